@@ -1,0 +1,101 @@
+// The poll's data files in the data directory: the settings record
+// "Plebisc.df", the question records "Plebisc.vb" and one voter file
+// "Plebisc.U<n>" per question. Layouts are fixed to the byte; every failure
+// of the two record files stops the door through the run-time error trap.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+
+namespace door {
+
+inline constexpr size_t kSettingsRecordSize = 107;
+inline constexpr size_t kQuestionRecordSize = 2613;
+inline constexpr int kMaxQuestions = 99;
+inline constexpr int kMaxAnswers = 15;
+
+// Record flags keep the byte as stored: writers store 0 or 1, readers take
+// any non-zero value as yes (the sysop browser compares with 1).
+struct SettingsRecord {
+  int16_t MinSecurity = 0;
+  uint8_t OneVoteAllowed = 0;
+  uint8_t UserAnswersAllowed = 0;
+  uint8_t MultiLineAllowed = 0;
+  uint8_t QuestionCount = 0;
+  std::string LastMessage;  // String[78]
+  uint8_t DaysToKeep = 0;
+  std::string LocalSysopName;  // String[20]
+  bool operator==(const SettingsRecord&) const = default;
+};
+
+using AnswerText = std::array<std::string, 3>;  // String[50] each
+
+struct QuestionRecord {
+  std::array<std::string, 3> QuestionText;  // String[75] each
+  std::array<AnswerText, kMaxAnswers> Answers;
+  std::array<uint16_t, kMaxAnswers> Votes{};
+  std::string Creator;  // String[35]
+  int32_t CreationDay = 0;
+  std::string CreationDate;  // String[9], "24 Dez 95"
+  uint8_t AnswerCount = 0;
+  uint16_t TotalVotes = 0;
+  uint16_t Reserved = 0;
+  uint8_t OneVoteOnly = 0;
+  uint8_t Deleted = 0;
+  uint8_t UserAnswers = 0;
+  uint8_t Named = 0;
+  uint8_t MultiLine = 0;
+  bool operator==(const QuestionRecord&) const = default;
+};
+
+using SettingsBytes = std::array<uint8_t, kSettingsRecordSize>;
+using QuestionBytes = std::array<uint8_t, kQuestionRecordSize>;
+
+SettingsBytes EncodeSettings(const SettingsRecord& settings);
+SettingsRecord DecodeSettings(std::span<const uint8_t> bytes);
+QuestionBytes EncodeQuestion(const QuestionRecord& question);
+QuestionRecord DecodeQuestion(std::span<const uint8_t> bytes);
+
+// The in-memory copies and the open record files.
+struct PollFilesState {
+  platform::File SettingsFile;
+  platform::File QuestionFile;
+};
+
+extern SettingsRecord Settings;
+extern QuestionRecord Question;
+extern PollFilesState PollFiles;
+
+std::string SettingsFileName();  // DataDir + "Plebisc.df"
+std::string QuestionFileName();  // DataDir + "Plebisc.vb"
+std::string VoterFileName(int n);  // DataDir + "Plebisc.U" + n
+
+// Opens both record files and reads the settings.
+void OpenDataFiles();
+// Creates (or truncates) the settings file; the settings follow with
+// WriteSettings once asked.
+void CreateSettingsFile();
+// Creates (or truncates) the question file as an empty file.
+void CreateQuestionFile();
+void WriteSettings();
+void ReadQuestion(int n);
+void WriteQuestion(int n);
+void CloseDataFiles();
+
+void CreateVoterFile(int n);
+// True when a line of voter file n names the caller; only a to z are
+// folded to upper case, a missing file means nobody has voted.
+bool HasVoted(int n, std::string_view name);
+void RecordVoter(int n, std::string_view name);
+void DeleteVoterFiles();
+void DeleteVoterFile(int n);
+
+// Only a to z become A to Z.
+std::string UpperAsciiOnly(std::string_view text);
+
+}  // namespace door

@@ -1,0 +1,78 @@
+// DoorState: everything the kit knows about the running call, in one
+// process-wide record with its start values.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "kit/bbs/exit_info.h"
+#include "kit/bbs/ra_config.h"
+
+namespace kit {
+
+using MinuteHookProc = void (*)(int minutesLeft);
+using InactivityHookProc = bool (*)(int stage);
+using SysopKeyProc = void (*)();
+
+inline constexpr int kSysopKeySlots = 151;
+
+struct DoorStateRecord {
+  bool KitActive = false;
+  uint8_t BbsDetectState = 2;
+  bool ConfigLoaded = false;
+  bool ModemLoaded = false;
+
+  ExitInfoRecord ExitInfo;
+  std::string ExitInfoPath;
+  bool ExitInfoLoaded = false;
+  bool ExitInfoWritten = false;
+  bool DorInfoLoaded = false;
+
+  ConfigRecord ConfigRec;
+  ModemRecord ModemRec;
+
+  std::string HomeDir;      // directory of the program file, with trailing "/"
+  std::string StartDirRaw;  // current directory at program start
+  std::string StartDir;     // the same with a trailing "/"
+  std::string SystemDir;    // RemoteAccess system directory, with trailing "/"
+
+  uint8_t ComPort = 0;
+  uint8_t NodeNumber = 1;
+  bool LocalCall = false;
+  bool AnsiOn = false;
+  bool AvatarOn = false;
+  bool InShell = false;
+  bool DoorRunning = false;
+
+  std::string ChatStartText, ChatEndText, ChatText72, ChatText73;
+
+  MinuteHookProc MinuteHook = nullptr;
+  InactivityHookProc InactivityHook = nullptr;
+  std::array<SysopKeyProc, kSysopKeySlots> SysopKeyTable{};
+
+  // Multitasker: none on Linux; the screen is the local screen model.
+  bool DesqviewPresent = false;
+  uint16_t DesqviewVersion = 0;
+  uint16_t VideoSegment = 0xB800;
+
+  bool DisplayActive = false;
+  uint8_t DisplayMode = 0;
+
+  // Terminal side. The local colour (LocalAttr) is the local screen's
+  // text attribute, platform::Screen.TextAttr.
+  uint8_t RemoteAttr = 7;
+  std::string LocalKeyQueue;
+  std::string RemoteKeyQueue;
+  bool RemoteExtendedPending = false;
+  bool LastKeyWasLocal = false;
+  std::string AbortKeys;
+  bool SysopKeysEnabled = true;
+};
+
+extern DoorStateRecord DoorState;
+
+// Back to the start values (tests).
+void ResetDoorState();
+
+}  // namespace kit

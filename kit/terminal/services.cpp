@@ -1,0 +1,83 @@
+// The kit's services. While the kit is not started every one of them works
+// on the local screen and keyboard only.
+#include "kit/terminal/services.h"
+
+#include "kit/bbs/door_state.h"
+#include "kit/terminal/text_device.h"
+#include "platform/keyboard.h"
+#include "platform/local_screen.h"
+#include "platform/program_exit.h"
+
+namespace kit {
+
+void Write(std::string_view text) {
+  if (DoorState.KitActive) {
+    DeviceWrite(text);
+  } else {
+    platform::ConsoleWrite(text);
+  }
+}
+
+void WriteLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  Write(line);
+}
+
+void SetForeground(uint8_t colour) {
+  uint8_t& attr = platform::Screen.TextAttr;
+  if (colour & 0xF0) {
+    attr = static_cast<uint8_t>((attr & 0x70) | (colour & 15) | 0x80);
+  } else {
+    attr = static_cast<uint8_t>((attr & 0x70) | colour);
+  }
+}
+
+void SetBackground(uint8_t colour) {
+  uint8_t& attr = platform::Screen.TextAttr;
+  attr = static_cast<uint8_t>((attr & 0x8F) | (colour & 7) << 4);
+}
+
+uint8_t LocalAttr() { return platform::Screen.TextAttr; }
+
+void MoveCursor(int column, int row) { platform::GotoXY(column, row); }
+
+int WhereColumn() { return platform::WhereX(); }
+
+int WhereRow() { return platform::WhereY(); }
+
+void ClearScreen() { platform::ClearWindow(); }
+
+void ClearToEndOfLine() { platform::ClearToEndOfLine(); }
+
+void HideLocalCursor() { platform::SetCursorVisible(false); }
+
+void ShowLocalCursor() { platform::SetCursorVisible(true); }
+
+uint8_t GetKey() { return DoorState.KitActive ? DeviceGetKey() : platform::ReadLocalKey(); }
+
+uint8_t WaitForKeyFrom(std::string_view accepted) {
+  while (true) {
+    uint8_t key = GetKey();
+    if (key == 0) GetKey();  // the scan code of an extended key
+    if (accepted.find(static_cast<char>(key)) != std::string_view::npos) return key;
+  }
+}
+
+void EndProgram(int code) { platform::EndProgram(code); }
+
+const std::string& UserName() { return DoorState.ExitInfo.UserName; }
+
+void SetUserName(std::string_view name) { DoorState.ExitInfo.UserName = name.substr(0, 35); }
+
+uint16_t SecurityLevel() { return DoorState.ExitInfo.SecurityLevel; }
+
+bool CallerHasAnsi() { return DoorState.AnsiOn; }
+
+const std::string& BbsName() { return DoorState.ConfigRec.SystemName; }
+
+void SetBbsName(std::string_view name) { DoorState.ConfigRec.SystemName = name; }
+
+const std::string& SysopName() { return DoorState.ConfigRec.SysopName; }
+
+}  // namespace kit

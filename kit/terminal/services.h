@@ -1,0 +1,52 @@
+// The kit's services for the door: the only way the door reaches the
+// screen, the keys, time, sound, the caller's identity and the BBS. Before
+// StartDoor they work on the local screen and keyboard alone; once the kit
+// is started they reach the caller as well.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kit/bbs/text_helpers.h"
+
+namespace kit {
+
+// One write statement to standard output.
+void Write(std::string_view text);
+// The text and a line end (CR LF).
+void WriteLine(std::string_view text = {});
+
+void SetForeground(uint8_t colour);
+void SetBackground(uint8_t colour);
+uint8_t LocalAttr();
+void MoveCursor(int column, int row);
+int WhereColumn();
+int WhereRow();
+void ClearScreen();
+void ClearToEndOfLine();
+
+// The local PC cursor: off, or its normal shape. The caller's terminal is
+// not affected.
+void HideLocalCursor();
+void ShowLocalCursor();
+
+// Waits for a key; an extended key is 0, then its scan code on the next call.
+uint8_t GetKey();
+// GetKey until the key is one of accepted; an extended key counts as 0.
+uint8_t WaitForKeyFrom(std::string_view accepted);
+
+// Ends the program with the exit code, through the kit's exit routine.
+[[noreturn]] void EndProgram(int code);
+
+// The caller as the door sees it.
+const std::string& UserName();
+void SetUserName(std::string_view name);
+uint16_t SecurityLevel();
+bool CallerHasAnsi();
+// The BBS as the door sees it.
+const std::string& BbsName();
+void SetBbsName(std::string_view name);
+const std::string& SysopName();
+
+}  // namespace kit

@@ -1,0 +1,130 @@
+// Real and virtual clocks, the tick counter and the poll()-based wait.
+#include "platform/clock.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct ClockState {
+  bool Virtual = false;
+  int64_t VirtualMs = 0;           // monotonic virtual time
+  std::time_t VirtualWallStart = 0;  // local wall time at VirtualMs == 0
+};
+
+ClockState Clock;
+
+int64_t RealMonotonicMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+DateTime FromTm(const std::tm& tm, int hundredths) {
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
+                  tm.tm_hour,        tm.tm_min,     tm.tm_sec,  hundredths};
+}
+
+}  // namespace
+
+int64_t NowMs() { return Clock.Virtual ? Clock.VirtualMs : RealMonotonicMs(); }
+
+DateTime LocalNow() {
+  std::time_t seconds;
+  int hundredths;
+  if (Clock.Virtual) {
+    seconds = Clock.VirtualWallStart + Clock.VirtualMs / 1000;
+    hundredths = static_cast<int>(Clock.VirtualMs % 1000) / 10;
+  } else {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    seconds = ts.tv_sec;
+    hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  }
+  std::tm tm{};
+  localtime_r(&seconds, &tm);
+  return FromTm(tm, hundredths);
+}
+
+uint32_t TickCount() {
+  // Monotonic milliseconds, shifted so that 0 is local midnight, at 18.2
+  // ticks a second.
+  static int64_t realOffset = [] {
+    std::time_t seconds = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&seconds, &tm);
+    return ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000LL - RealMonotonicMs();
+  }();
+  int64_t ms;
+  if (Clock.Virtual) {
+    std::tm tm{};
+    localtime_r(&Clock.VirtualWallStart, &tm);
+    ms = ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000LL + Clock.VirtualMs;
+  } else {
+    ms = RealMonotonicMs() + realOffset;
+  }
+  constexpr int64_t kMsPerDay = 86400000;
+  ms = ((ms % kMsPerDay) + kMsPerDay) % kMsPerDay;
+  return static_cast<uint32_t>(ms * 182 / 10000);
+}
+
+void UseVirtualClock(const DateTime& start) {
+  std::tm tm{};
+  tm.tm_year = start.Year - 1900;
+  tm.tm_mon = start.Month - 1;
+  tm.tm_mday = start.Day;
+  tm.tm_hour = start.Hour;
+  tm.tm_min = start.Minute;
+  tm.tm_sec = start.Second;
+  tm.tm_isdst = -1;
+  Clock.Virtual = true;
+  Clock.VirtualWallStart = std::mktime(&tm);
+  Clock.VirtualMs = start.Hundredths * 10;
+}
+
+void UseRealClock() { Clock = ClockState{}; }
+
+bool ClockIsVirtual() { return Clock.Virtual; }
+
+void AdvanceClock(int64_t ms) {
+  if (Clock.Virtual && ms > 0) Clock.VirtualMs += ms;
+}
+
+void UseVirtualClockFromEnvironment() {
+  const char* text = std::getenv("PLEBISCAN_VIRTUAL_CLOCK");
+  if (text == nullptr || *text == '\0') return;
+  DateTime start;
+  if (std::sscanf(text, "%d-%d-%dT%d:%d:%d", &start.Year, &start.Month, &start.Day, &start.Hour,
+                  &start.Minute, &start.Second) == 6) {
+    UseVirtualClock(start);
+  }
+}
+
+int WaitForInput(std::span<const int> fds, int timeoutMs) {
+  if (Clock.Virtual && fds.empty()) {
+    AdvanceClock(timeoutMs);
+    return 0;
+  }
+  std::vector<pollfd> polls;
+  for (int fd : fds) polls.push_back(pollfd{fd, POLLIN, 0});
+  int64_t started = RealMonotonicMs();
+  int ready;
+  do {
+    ready = poll(polls.data(), polls.size(), timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  if (Clock.Virtual) AdvanceClock(RealMonotonicMs() - started);
+  return ready < 0 ? 0 : ready;
+}
+
+void Sleep(int ms) {
+  if (ms > 0) WaitForInput({}, ms);
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+// Time for the whole program: a monotonic millisecond clock, the PC timer
+// tick counter derived from it, the wall-clock date and time, and waiting for
+// input without spinning. Tests (and the PLEBISCAN_VIRTUAL_CLOCK setting)
+// replace the real clock by a virtual one that advances when the program
+// waits, so pauses cost no real time.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace platform {
+
+// The counter wraps to 0 at midnight; at exactly 18.2 ticks a second a day
+// has this many ticks.
+inline constexpr uint32_t kTicksPerDay = 1572480;
+
+struct DateTime {
+  int Year = 1980;
+  int Month = 1;      // 1..12
+  int Day = 1;        // 1..31
+  int DayOfWeek = 2;  // 0 = Sunday
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+  int Hundredths = 0;
+};
+
+// Milliseconds on a monotonic clock (virtual while the virtual clock runs).
+int64_t NowMs();
+
+// The PC timer tick counter: 18.2 ticks a second since local midnight,
+// wrapping to 0 at midnight like the BIOS counter.
+uint32_t TickCount();
+
+// The local date and time.
+DateTime LocalNow();
+
+// Switches to a virtual clock that starts at the given local date and time.
+void UseVirtualClock(const DateTime& start);
+void UseRealClock();
+bool ClockIsVirtual();
+// Moves the virtual clock forward (no effect on the real clock).
+void AdvanceClock(int64_t ms);
+
+// Reads PLEBISCAN_VIRTUAL_CLOCK ("YYYY-MM-DDTHH:MM:SS") and starts the
+// virtual clock there when it is set and valid.
+void UseVirtualClockFromEnvironment();
+
+// Waits until one of the descriptors is readable or timeoutMs passes
+// (-1: no limit). Returns the number of readable descriptors, 0 on timeout.
+// On the virtual clock a wait with no descriptors returns at once with the
+// clock moved on; a wait with descriptors blocks for real and the virtual
+// clock moves on by the real time waited.
+int WaitForInput(std::span<const int> fds, int timeoutMs);
+
+// A plain pause.
+void Sleep(int ms);
+
+}  // namespace platform

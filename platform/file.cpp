@@ -1,0 +1,325 @@
+// DOS-style files on Linux: case-insensitive lookup, locks for sharing modes,
+// DOS error numbers.
+#include "platform/file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "platform/dos_error.h"
+
+namespace platform {
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name equals name ignoring ASCII case, or name.
+std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return name;
+  std::string found = name;
+  while (dirent* entry = readdir(d)) {
+    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+void PauseForLock() {
+  timespec ts{0, 20 * 1000 * 1000};
+  nanosleep(&ts, nullptr);
+}
+
+constexpr int kLockAttempts = 250;  // 5 seconds of 20 ms
+
+}  // namespace
+
+std::string ResolvePath(std::string_view path) {
+  std::string spelt(path);
+  for (char& c : spelt) {
+    if (c == '\\') c = '/';
+  }
+  std::string result = spelt.starts_with('/') ? "/" : "";
+  size_t pos = 0;
+  while (pos < spelt.size()) {
+    size_t slash = spelt.find('/', pos);
+    if (slash == std::string::npos) slash = spelt.size();
+    std::string part = spelt.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (part.empty()) continue;
+    std::string candidate = result + part;
+    if (part != "." && part != ".." && !Exists(candidate)) {
+      candidate = result + MatchIgnoringCase(result, part);
+    }
+    result = candidate;
+    if (slash < spelt.size()) result += '/';
+  }
+  return result;
+}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+File::~File() { Close(); }
+
+uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
+  Close();
+  std::string resolved = ResolvePath(path);
+  if (resolved.empty()) return kPathNotFound;
+  int fd = ::open(resolved.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ENOENT) {
+      size_t slash = resolved.find_last_of('/');
+      if (slash != std::string::npos && slash > 0 && !DirectoryExists(resolved.substr(0, slash))) {
+        return kPathNotFound;
+      }
+    }
+    return DosErrorFromErrno(err);
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kAccessDenied;
+  }
+  fd_ = fd;
+  path_ = resolved;
+  if (share == Share::DenyWrite || share == Share::DenyAll) {
+    int mode = flags & O_ACCMODE;
+    LockKind kind = share == Share::DenyAll && mode != O_RDONLY ? LockKind::Exclusive
+                    : mode == O_WRONLY                          ? LockKind::Exclusive
+                                                                : LockKind::Shared;
+    if (uint16_t err = Lock(kind); err != kNoError) {
+      Close();
+      return err;
+    }
+  }
+  return kNoError;
+}
+
+uint16_t File::Open(std::string_view path, Access access, Share share) {
+  int flags = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
+  return OpenWith(path, flags, share);
+}
+
+uint16_t File::Create(std::string_view path, Share share) {
+  return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC, share);
+}
+
+uint16_t File::OpenAppend(std::string_view path, Share share) {
+  return OpenWith(path, O_WRONLY | O_CREAT | O_APPEND, share);
+}
+
+uint16_t File::Close() {
+  if (fd_ < 0) return kNoError;
+  int rc = ::close(fd_);
+  fd_ = -1;
+  return rc == 0 ? kNoError : DosErrorFromErrno(errno);
+}
+
+uint16_t File::ReadSomeAt(uint64_t offset, std::span<uint8_t> out, size_t& got) {
+  got = 0;
+  if (fd_ < 0) return kFileNotOpen;
+  while (got < out.size()) {
+    ssize_t n = ::pread(fd_, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EBADF ? kFileNotOpenForInput : kDiskReadError;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return kNoError;
+}
+
+uint16_t File::ReadAt(uint64_t offset, std::span<uint8_t> out) {
+  size_t got;
+  if (uint16_t err = ReadSomeAt(offset, out, got); err != kNoError) return err;
+  return got == out.size() ? kNoError : kDiskReadError;
+}
+
+uint16_t File::WriteAt(uint64_t offset, std::span<const uint8_t> data) {
+  if (fd_ < 0) return kFileNotOpen;
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EBADF ? kFileNotOpenForOutput : kDiskWriteError;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return kNoError;
+}
+
+uint16_t File::Append(std::span<const uint8_t> data) {
+  if (fd_ < 0) return kFileNotOpen;
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EBADF ? kFileNotOpenForOutput : kDiskWriteError;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return kNoError;
+}
+
+uint16_t File::Append(std::string_view text) {
+  return Append(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+uint16_t File::Size(uint64_t& size) const {
+  size = 0;
+  if (fd_ < 0) return kFileNotOpen;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return DosErrorFromErrno(errno);
+  size = static_cast<uint64_t>(st.st_size);
+  return kNoError;
+}
+
+uint16_t File::Truncate(uint64_t size) {
+  if (fd_ < 0) return kFileNotOpen;
+  return ::ftruncate(fd_, static_cast<off_t>(size)) == 0 ? kNoError : kDiskWriteError;
+}
+
+uint16_t File::Sync() {
+  if (fd_ < 0) return kFileNotOpen;
+  return ::fsync(fd_) == 0 ? kNoError : kDiskWriteError;
+}
+
+uint16_t File::Lock(LockKind kind) {
+  if (fd_ < 0) return kFileNotOpen;
+  // Open-file-description locks: held per open file, so two opens in one
+  // process (or two threads) exclude each other like two nodes do.
+  struct flock fl {};
+  fl.l_type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    if (fcntl(fd_, F_OFD_SETLK, &fl) == 0) return kNoError;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return DosErrorFromErrno(errno);
+    PauseForLock();
+  }
+  return kAccessDenied;
+}
+
+uint16_t File::Unlock() {
+  if (fd_ < 0) return kFileNotOpen;
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  return fcntl(fd_, F_OFD_SETLK, &fl) == 0 ? kNoError : DosErrorFromErrno(errno);
+}
+
+bool LineReader::Next(std::string& line) {
+  line.clear();
+  while (true) {
+    size_t lf = buffer_.find('\n', pos_);
+    if (lf != std::string::npos) {
+      line.assign(buffer_, pos_, lf - pos_);
+      pos_ = lf + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+    if (eof_) {
+      if (pos_ >= buffer_.size()) return false;
+      line.assign(buffer_, pos_);
+      pos_ = buffer_.size();
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+    uint8_t chunk[4096];
+    size_t got;
+    if (uint16_t err = file_.ReadSomeAt(offset_, chunk, got); err != kNoError) {
+      error_ = err;
+      return false;
+    }
+    offset_ += got;
+    if (got == 0) eof_ = true;
+    buffer_.append(reinterpret_cast<const char*>(chunk), got);
+  }
+}
+
+bool FileExists(std::string_view path) {
+  File file;
+  return file.Open(path, Access::Read) == kNoError;
+}
+
+bool DirectoryExists(std::string_view path) {
+  struct stat st;
+  std::string resolved = ResolvePath(path);
+  return stat(resolved.empty() ? "." : resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+uint16_t DeleteFile(std::string_view path) {
+  std::string resolved = ResolvePath(path);
+  return ::unlink(resolved.c_str()) == 0 ? kNoError : DosErrorFromErrno(errno);
+}
+
+uint16_t RenameFile(std::string_view from, std::string_view to) {
+  std::string source = ResolvePath(from);
+  std::string target = ResolvePath(to);
+  return ::rename(source.c_str(), target.c_str()) == 0 ? kNoError : DosErrorFromErrno(errno);
+}
+
+uint16_t SyncDirectory(std::string_view dir) {
+  std::string resolved = ResolvePath(dir);
+  int fd = ::open(resolved.empty() ? "." : resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  int rc = ::fsync(fd);
+  ::close(fd);
+  return rc == 0 ? kNoError : kDiskWriteError;
+}
+
+uint16_t ReadWholeFile(std::string_view path, std::string& content) {
+  content.clear();
+  File file;
+  if (uint16_t err = file.Open(path, Access::Read); err != kNoError) return err;
+  uint64_t size;
+  if (uint16_t err = file.Size(size); err != kNoError) return err;
+  content.resize(size);
+  size_t got;
+  uint16_t err = file.ReadSomeAt(
+      0, std::span(reinterpret_cast<uint8_t*>(content.data()), content.size()), got);
+  content.resize(got);
+  return err;
+}
+
+uint16_t ChangeDirectory(std::string_view path) {
+  std::string resolved = ResolvePath(path);
+  return ::chdir(resolved.c_str()) == 0 ? kNoError : kPathNotFound;
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
+  return buffer.data();
+}
+
+}  // namespace platform

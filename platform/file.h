@@ -1,0 +1,119 @@
+// The file layer in place of DOS files: names looked up ignoring case, "\" as
+// a directory separator, DOS sharing modes as advisory locks, and every
+// failure as a DOS error number.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class Access { Read, Write, ReadWrite };
+
+// DOS sharing modes. DenyWrite takes a shared lock for as long as the file is
+// open, DenyAll an exclusive one; Compatibility and DenyNone take none.
+enum class Share { Compatibility, DenyNone, DenyWrite, DenyAll };
+
+enum class LockKind { Shared, Exclusive };
+
+// The path as it exists on disk: "\" becomes "/", and each component that
+// does not exist as spelt is matched against its directory ignoring case
+// (ASCII letters). Components that match nothing keep their spelling, so a
+// new file is created with the name the code uses.
+std::string ResolvePath(std::string_view path);
+
+// An open file; closes itself. Offsets are bytes from the start.
+class File {
+ public:
+  File() = default;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // Open an existing file. Returns kNoError or the DOS error number.
+  uint16_t Open(std::string_view path, Access access, Share share = Share::Compatibility);
+  // Create a file, or truncate an existing one, for reading and writing.
+  uint16_t Create(std::string_view path, Share share = Share::Compatibility);
+  // Open for appending at the end, creating the file if it is missing.
+  uint16_t OpenAppend(std::string_view path, Share share = Share::Compatibility);
+  uint16_t Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
+  const std::string& Path() const { return path_; }
+
+  // Reads exactly out.size() bytes; a short read is kDiskReadError (100).
+  uint16_t ReadAt(uint64_t offset, std::span<uint8_t> out);
+  // Reads up to out.size() bytes; got holds how many arrived.
+  uint16_t ReadSomeAt(uint64_t offset, std::span<uint8_t> out, size_t& got);
+  uint16_t WriteAt(uint64_t offset, std::span<const uint8_t> data);
+  uint16_t Append(std::span<const uint8_t> data);
+  uint16_t Append(std::string_view text);
+  uint16_t Size(uint64_t& size) const;
+  uint16_t Truncate(uint64_t size);
+  // Flushes the file's data to the disk.
+  uint16_t Sync();
+
+  // Advisory lock on the whole file, waiting for other holders (up to a few
+  // seconds, then kAccessDenied as a DOS sharing violation would give).
+  uint16_t Lock(LockKind kind);
+  uint16_t Unlock();
+
+ private:
+  uint16_t OpenWith(std::string_view path, int flags, Share share);
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Holds a lock on an open file for one scope.
+class FileLock {
+ public:
+  FileLock(File& file, LockKind kind) : file_(file), error_(file.Lock(kind)) {}
+  ~FileLock() {
+    if (error_ == 0) file_.Unlock();
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  uint16_t Error() const { return error_; }
+
+ private:
+  File& file_;
+  uint16_t error_;
+};
+
+// Reads a text file line by line; a line ends in LF, CR LF or at the end of
+// the file, and the line end is not part of the line.
+class LineReader {
+ public:
+  explicit LineReader(File& file) : file_(file) {}
+  // False at the end of the file or on an error (see Error()).
+  bool Next(std::string& line);
+  uint16_t Error() const { return error_; }
+
+ private:
+  File& file_;
+  uint64_t offset_ = 0;
+  std::string buffer_;
+  size_t pos_ = 0;
+  bool eof_ = false;
+  uint16_t error_ = 0;
+};
+
+// True when the file can be opened for reading (it is closed again at once).
+bool FileExists(std::string_view path);
+bool DirectoryExists(std::string_view path);
+uint16_t DeleteFile(std::string_view path);
+// Renames, replacing an existing target in one atomic step.
+uint16_t RenameFile(std::string_view from, std::string_view to);
+// Flushes a directory's entries (after a rename) to the disk.
+uint16_t SyncDirectory(std::string_view dir);
+// The whole content of a file.
+uint16_t ReadWholeFile(std::string_view path, std::string& content);
+uint16_t ChangeDirectory(std::string_view path);
+std::string CurrentDirectory();
+
+}  // namespace platform

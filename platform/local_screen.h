@@ -1,0 +1,75 @@
+// The sysop's local screen: an 80 x 25 model of PC text cells (a CP437
+// character and a PC attribute) with the PC console writer on top of it:
+// an output window, a cursor, the current text attribute, BEL/BS/CR/LF,
+// wrapping and scrolling, line insert and delete, clearing, and direct cell
+// access. It is the single truth of what the sysop sees; the terminal view
+// draws it on the local terminal and tests read it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+
+struct Cell {
+  uint8_t Char = ' ';
+  uint8_t Attr = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+struct ScreenWindow {
+  // Absolute, 0-based, inclusive.
+  int Left = 0, Top = 0, Right = kScreenColumns - 1, Bottom = kScreenRows - 1;
+};
+
+struct LocalScreen {
+  std::array<Cell, kScreenColumns * kScreenRows> Cells{};
+  int CursorX = 0;  // absolute, 0-based
+  int CursorY = 0;
+  ScreenWindow Window;
+  uint8_t TextAttr = 7;  // the colour every write uses
+  bool CursorVisible = true;
+  uint64_t Generation = 0;  // changes whenever anything visible changes
+};
+
+extern LocalScreen Screen;
+
+void ResetLocalScreen();
+
+// Direct cell access, absolute 0-based.
+Cell& CellAt(int column, int row);
+const Cell& CellAt(const LocalScreen& screen, int column, int row);
+void PutCell(int column, int row, Cell cell);
+
+// The console writer.
+void ConsoleWrite(uint8_t byte);
+void ConsoleWrite(std::string_view text);
+// Window-relative, 1-based; a position outside the window is ignored.
+void GotoXY(int column, int row);
+int WhereX();
+int WhereY();
+// Absolute, 1-based; an invalid window is ignored.
+void SetWindow(int left, int top, int right, int bottom);
+void ClearWindow();  // blanks in TextAttr, cursor to (1,1)
+void ClearToEndOfLine();
+void InsertLine();
+void DeleteLine();
+void SetCursorVisible(bool visible);
+
+// A saved rectangle of cells, absolute 1-based position.
+struct SavedRect {
+  int Left = 1, Top = 1, Width = 0, Height = 0;
+  std::vector<Cell> Cells;
+};
+SavedRect SaveRect(int left, int top, int width, int height);
+void RestoreRect(const SavedRect& saved);
+
+// The text of one row (characters only), for tests and diagnostics.
+std::string_view RowText(int row, std::array<char, kScreenColumns>& buffer);
+
+}  // namespace platform
