@@ -51,6 +51,85 @@ void Check(uint16_t error, std::source_location where = std::source_location::cu
   if (error != platform::kNoError) platform::RunError(error, where);
 }
 
+// Holds a lock on one of the open files for a scope; a lock that cannot be
+// had stops the door.
+class HeldLock {
+ public:
+  HeldLock(platform::File& file, platform::LockKind kind,
+           std::source_location where = std::source_location::current())
+      : lock_(file, kind) {
+    Check(lock_.Error(), where);
+  }
+
+ private:
+  platform::FileLock lock_;
+};
+
+bool FileHoldsName(platform::File& file, std::string_view name) {
+  std::string wanted = UpperAsciiOnly(name);
+  platform::LineReader lines(file);
+  std::string line;
+  while (lines.Next(line)) {
+    if (line.size() > 36) line.resize(36);
+    if (UpperAsciiOnly(line) == wanted) return true;
+  }
+  return false;
+}
+
+// Voter file n open for reading and appending under an exclusive lock,
+// created empty when it is missing.
+class LockedVoterFile {
+ public:
+  explicit LockedVoterFile(int n) {
+    std::string name = VoterFileName(n);
+    if (file_.Open(name, platform::Access::ReadWrite) != platform::kNoError) {
+      platform::File created;
+      Check(created.OpenAppend(name));
+      Check(created.Close());
+      Check(file_.Open(name, platform::Access::ReadWrite));
+    }
+    Check(file_.Lock(platform::LockKind::Exclusive));
+  }
+  ~LockedVoterFile() { file_.Unlock(); }
+  LockedVoterFile(const LockedVoterFile&) = delete;
+  LockedVoterFile& operator=(const LockedVoterFile&) = delete;
+
+  bool Holds(std::string_view name) { return FileHoldsName(file_, name); }
+
+  void Add(std::string_view name) {
+    std::string line(name);
+    line += "\r\n";
+    uint64_t size;
+    Check(file_.Size(size));
+    Check(
+        file_.WriteAt(size, std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size())));
+  }
+
+ private:
+  platform::File file_;
+};
+
+SettingsRecord ReadSettingsRecord() {
+  SettingsBytes bytes;
+  Check(PollFiles.SettingsFile.ReadAt(0, bytes));
+  return DecodeSettings(bytes);
+}
+
+QuestionRecord ReadQuestionRecord(int n) {
+  QuestionBytes bytes;
+  Check(PollFiles.QuestionFile.ReadAt(uint64_t(n - 1) * kQuestionRecordSize, bytes));
+  return DecodeQuestion(bytes);
+}
+
+void WriteQuestionRecord(int n, const QuestionRecord& question) {
+  Check(PollFiles.QuestionFile.WriteAt(uint64_t(n - 1) * kQuestionRecordSize,
+                                       EncodeQuestion(question)));
+}
+
+void RequireOpen(const platform::File& file) {
+  if (!file.IsOpen()) platform::RunError(platform::kFileNotOpen);
+}
+
 }  // namespace
 
 SettingsBytes EncodeSettings(const SettingsRecord& s) {
@@ -87,7 +166,8 @@ QuestionBytes EncodeQuestion(const QuestionRecord& q) {
   namespace f = question_field;
   QuestionBytes bytes{};
   platform::RecordWriter w(bytes);
-  for (size_t i = 0; i < 3; ++i) w.Str(f::QuestionText + f::QuestionLine * i, 75, q.QuestionText[i]);
+  for (size_t i = 0; i < 3; ++i)
+    w.Str(f::QuestionText + f::QuestionLine * i, 75, q.QuestionText[i]);
   for (size_t a = 0; a < kMaxAnswers; ++a) {
     for (size_t j = 0; j < 3; ++j) {
       w.Str(f::Answers + f::AnswerStride * a + f::AnswerLine * j, 50, q.Answers[a][j]);
@@ -112,7 +192,8 @@ QuestionRecord DecodeQuestion(std::span<const uint8_t> bytes) {
   namespace f = question_field;
   platform::RecordReader r(bytes);
   QuestionRecord q;
-  for (size_t i = 0; i < 3; ++i) q.QuestionText[i] = r.Str(f::QuestionText + f::QuestionLine * i, 75);
+  for (size_t i = 0; i < 3; ++i)
+    q.QuestionText[i] = r.Str(f::QuestionText + f::QuestionLine * i, 75);
   for (size_t a = 0; a < kMaxAnswers; ++a) {
     for (size_t j = 0; j < 3; ++j) {
       q.Answers[a][j] = r.Str(f::Answers + f::AnswerStride * a + f::AnswerLine * j, 50);
@@ -133,18 +214,25 @@ QuestionRecord DecodeQuestion(std::span<const uint8_t> bytes) {
   return q;
 }
 
-std::string SettingsFileName() { return Session.DataDir + "Plebisc.df"; }
+std::string SettingsFileName() {
+  return Session.DataDir + "Plebisc.df";
+}
 
-std::string QuestionFileName() { return Session.DataDir + "Plebisc.vb"; }
+std::string QuestionFileName() {
+  return Session.DataDir + "Plebisc.vb";
+}
 
-std::string VoterFileName(int n) { return Session.DataDir + "Plebisc.U" + std::to_string(n); }
+std::string VoterFileName(int n) {
+  return Session.DataDir + "Plebisc.U" + std::to_string(n);
+}
 
 void OpenDataFiles() {
   Check(PollFiles.SettingsFile.Open(SettingsFileName(), platform::Access::ReadWrite));
   Check(PollFiles.QuestionFile.Open(QuestionFileName(), platform::Access::ReadWrite));
-  SettingsBytes bytes;
-  Check(PollFiles.SettingsFile.ReadAt(0, bytes));
-  Settings = DecodeSettings(bytes);
+  {
+    HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Shared);
+    Settings = ReadSettingsRecord();
+  }
   // A question file shorter than the count of questions would be misread
   // later; stop now as reading past its end would.
   uint64_t size;
@@ -154,26 +242,112 @@ void OpenDataFiles() {
   }
 }
 
-void CreateSettingsFile() { Check(PollFiles.SettingsFile.Create(SettingsFileName())); }
+void CreateSettingsFile() {
+  Check(PollFiles.SettingsFile.Create(SettingsFileName()));
+}
 
-void CreateQuestionFile() { Check(PollFiles.QuestionFile.Create(QuestionFileName())); }
+void CreateQuestionFile() {
+  Check(PollFiles.QuestionFile.Create(QuestionFileName()));
+}
 
 void WriteSettings() {
-  if (!PollFiles.SettingsFile.IsOpen()) platform::RunError(platform::kFileNotOpen);
+  RequireOpen(PollFiles.SettingsFile);
+  HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
   Check(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(Settings)));
 }
 
 void ReadQuestion(int n) {
-  if (!PollFiles.QuestionFile.IsOpen()) platform::RunError(platform::kFileNotOpen);
-  QuestionBytes bytes;
-  Check(PollFiles.QuestionFile.ReadAt(uint64_t(n - 1) * kQuestionRecordSize, bytes));
-  Question = DecodeQuestion(bytes);
+  RequireOpen(PollFiles.QuestionFile);
+  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Shared);
+  Question = ReadQuestionRecord(n);
 }
 
 void WriteQuestion(int n) {
-  if (!PollFiles.QuestionFile.IsOpen()) platform::RunError(platform::kFileNotOpen);
-  Check(PollFiles.QuestionFile.WriteAt(uint64_t(n - 1) * kQuestionRecordSize,
-                                       EncodeQuestion(Question)));
+  RequireOpen(PollFiles.QuestionFile);
+  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+  WriteQuestionRecord(n, Question);
+}
+
+int RefreshQuestionCount() {
+  RequireOpen(PollFiles.SettingsFile);
+  HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Shared);
+  Settings.QuestionCount = ReadSettingsRecord().QuestionCount;
+  return Settings.QuestionCount;
+}
+
+bool AddVote(int n, int answer) {
+  RequireOpen(PollFiles.QuestionFile);
+  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+  QuestionRecord fresh = ReadQuestionRecord(n);
+  bool exists = answer >= 1 && answer <= fresh.AnswerCount && answer <= kMaxAnswers;
+  if (exists) {
+    ++fresh.Votes[answer - 1];
+    ++fresh.TotalVotes;
+    WriteQuestionRecord(n, fresh);
+  }
+  Question = fresh;
+  return exists;
+}
+
+int AddOwnAnswer(int n, const AnswerText& answer) {
+  RequireOpen(PollFiles.QuestionFile);
+  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+  QuestionRecord fresh = ReadQuestionRecord(n);
+  int slot = 0;
+  if (fresh.AnswerCount < kMaxAnswers) {
+    slot = fresh.AnswerCount + 1;
+    fresh.Answers[slot - 1] = answer;
+    fresh.Votes[slot - 1] = 1;
+    fresh.AnswerCount = static_cast<uint8_t>(slot);
+    ++fresh.TotalVotes;
+    WriteQuestionRecord(n, fresh);
+  }
+  Question = fresh;
+  return slot;
+}
+
+int AppendQuestion() {
+  RequireOpen(PollFiles.SettingsFile);
+  RequireOpen(PollFiles.QuestionFile);
+  HeldLock settingsLock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
+  SettingsRecord fresh = ReadSettingsRecord();
+  Settings.QuestionCount = fresh.QuestionCount;
+  if (fresh.QuestionCount >= kMaxQuestions) return 0;
+  int n = fresh.QuestionCount + 1;
+  {
+    // The record first: a count never covers a record not yet written.
+    HeldLock questionLock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+    WriteQuestionRecord(n, Question);
+  }
+  fresh.QuestionCount = static_cast<uint8_t>(n);
+  Check(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(fresh)));
+  Settings.QuestionCount = fresh.QuestionCount;
+  return n;
+}
+
+void WriteLastMessage(std::string_view message) {
+  RequireOpen(PollFiles.SettingsFile);
+  HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
+  SettingsRecord fresh = ReadSettingsRecord();
+  fresh.LastMessage = message.substr(0, 78);
+  Check(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(fresh)));
+  Settings.LastMessage = fresh.LastMessage;
+  Settings.QuestionCount = fresh.QuestionCount;
+}
+
+bool RecordFirstVote(int n, std::string_view name) {
+  LockedVoterFile voters(n);
+  if (voters.Holds(name)) return false;
+  voters.Add(name);
+  return true;
+}
+
+int AddOwnAnswerOnce(int n, const AnswerText& answer, std::string_view name) {
+  LockedVoterFile voters(n);
+  if (voters.Holds(name)) return -1;
+  int slot = AddOwnAnswer(n, answer);
+  if (slot > 0) voters.Add(name);
+  return slot;
 }
 
 void CloseDataFiles() {
@@ -197,20 +371,15 @@ std::string UpperAsciiOnly(std::string_view text) {
 
 bool HasVoted(int n, std::string_view name) {
   platform::File file;
-  if (file.Open(VoterFileName(n), platform::Access::Read) != platform::kNoError) return false;
-  std::string wanted = UpperAsciiOnly(name);
-  platform::LineReader lines(file);
-  std::string line;
-  while (lines.Next(line)) {
-    if (line.size() > 36) line.resize(36);
-    if (UpperAsciiOnly(line) == wanted) return true;
-  }
-  return false;
+  uint16_t error = file.Open(VoterFileName(n), platform::Access::Read, platform::Share::DenyWrite);
+  if (error == platform::kFileNotFound || error == platform::kPathNotFound) return false;
+  Check(error);
+  return FileHoldsName(file, name);
 }
 
 void RecordVoter(int n, std::string_view name) {
   platform::File file;
-  Check(file.OpenAppend(VoterFileName(n)));
+  Check(file.OpenAppend(VoterFileName(n), platform::Share::DenyAll));
   std::string line(name);
   line += "\r\n";
   Check(file.Append(line));

@@ -71,8 +71,8 @@ extern SettingsRecord Settings;
 extern QuestionRecord Question;
 extern PollFilesState PollFiles;
 
-std::string SettingsFileName();  // DataDir + "Plebisc.df"
-std::string QuestionFileName();  // DataDir + "Plebisc.vb"
+std::string SettingsFileName();    // DataDir + "Plebisc.df"
+std::string QuestionFileName();    // DataDir + "Plebisc.vb"
 std::string VoterFileName(int n);  // DataDir + "Plebisc.U" + n
 
 // Opens both record files and reads the settings.
@@ -94,6 +94,38 @@ bool HasVoted(int n, std::string_view name);
 void RecordVoter(int n, std::string_view name);
 void DeleteVoterFiles();
 void DeleteVoterFile(int n);
+
+// Changes that several nodes may make at once. Each one takes an exclusive
+// lock on the file it changes, re-reads the record there, applies only its
+// own change and writes it back before unlocking; the readers above hold a
+// shared lock while they read. A lock that cannot be had stops the door as a
+// DOS sharing violation would (error 5).
+
+// The question count as the settings file holds it now (other nodes may
+// have added questions since the start); sets Settings.QuestionCount.
+int RefreshQuestionCount();
+// One vote for answer `answer` of question n. Question becomes the record
+// as written; false (nothing written) when the answer does not exist.
+bool AddVote(int n, int answer);
+// The own answer in the next free slot of question n, with one vote.
+// Question becomes the record as written. Returns the slot, or 0 (nothing
+// written) when the question has 15 answers by now.
+int AddOwnAnswer(int n, const AnswerText& answer);
+// Question as the next question of the poll: the count is raised in the
+// settings file and Settings. Returns the new question's number, or 0
+// (nothing written) when 99 questions exist by now.
+int AppendQuestion();
+// The message for the next caller into the settings record, keeping the
+// count and whatever else the file holds now.
+void WriteLastMessage(std::string_view message);
+// The one-vote check and the recording of the voter under one lock on voter
+// file n: records the name and returns true, or returns false when the name
+// is already there.
+bool RecordFirstVote(int n, std::string_view name);
+// The own answer on a one-vote question: under the lock on voter file n,
+// refused (-1) when the name is already there; otherwise AddOwnAnswer and,
+// when it stored the answer, the name recorded. Returns AddOwnAnswer's slot.
+int AddOwnAnswerOnce(int n, const AnswerText& answer, std::string_view name);
 
 // Only a to z become A to Z.
 std::string UpperAsciiOnly(std::string_view text);

@@ -1,0 +1,289 @@
+// Several nodes on one poll: every change re-reads its record under a lock
+// and keeps what the other nodes wrote, and door processes running at once
+// lose no vote, answer or question.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "door/door_session.h"
+#include "door/poll_files.h"
+#include "platform/file.h"
+
+namespace door {
+namespace {
+
+QuestionRecord MakeQuestion(std::string_view text, int answers) {
+  QuestionRecord q;
+  q.QuestionText[0] = text;
+  for (int i = 0; i < answers; ++i) q.Answers[i][0] = "Antwort " + std::to_string(i + 1);
+  q.AnswerCount = static_cast<uint8_t>(answers);
+  q.Creator = "Hans";
+  q.CreationDate = "24 Dez 95";
+  return q;
+}
+
+class PollNodesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        std::filesystem::temp_directory_path() / ("plebiscan-nodes-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    ResetDoorSession();
+    Session.DataDir = dir_.string() + "/";
+  }
+  void TearDown() override {
+    CloseDataFiles();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // A poll with the given questions, opened as the door opens it.
+  void MakePoll(const std::vector<QuestionRecord>& questions) {
+    SettingsRecord settings;
+    settings.QuestionCount = static_cast<uint8_t>(questions.size());
+    settings.LastMessage = "alt";
+    WriteFileBytes("Plebisc.df", EncodeSettings(settings));
+    std::string all;
+    for (const QuestionRecord& q : questions) {
+      QuestionBytes bytes = EncodeQuestion(q);
+      all.append(bytes.begin(), bytes.end());
+    }
+    std::ofstream(dir_ / "Plebisc.vb", std::ios::binary) << all;
+    OpenDataFiles();
+  }
+
+  template <typename Bytes>
+  void WriteFileBytes(const char* name, const Bytes& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+
+  // What another node does: its own open of the file.
+  void OtherNodeWritesQuestion(int n, const QuestionRecord& q) {
+    platform::File file;
+    ASSERT_EQ(file.Open(QuestionFileName(), platform::Access::ReadWrite), 0);
+    ASSERT_EQ(file.WriteAt(uint64_t(n - 1) * kQuestionRecordSize, EncodeQuestion(q)), 0);
+  }
+  void OtherNodeWritesSettings(const SettingsRecord& s) {
+    platform::File file;
+    ASSERT_EQ(file.Open(SettingsFileName(), platform::Access::ReadWrite), 0);
+    ASSERT_EQ(file.WriteAt(0, EncodeSettings(s)), 0);
+  }
+
+  QuestionRecord StoredQuestion(int n) {
+    std::ifstream in(dir_ / "Plebisc.vb", std::ios::binary);
+    in.seekg(static_cast<std::streamoff>((n - 1) * kQuestionRecordSize));
+    QuestionBytes bytes{};
+    in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    return DecodeQuestion(bytes);
+  }
+  SettingsRecord StoredSettings() {
+    std::ifstream in(dir_ / "Plebisc.df", std::ios::binary);
+    SettingsBytes bytes{};
+    in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    return DecodeSettings(bytes);
+  }
+  std::vector<std::string> VoterLines(int n) {
+    std::ifstream in(dir_ / ("Plebisc.U" + std::to_string(n)), std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+      EXPECT_TRUE(line.ends_with('\r'));
+      line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(PollNodesTest, VoteKeepsTheVotesOfOtherNodes) {
+  MakePoll({MakeQuestion("Frage", 3)});
+  ReadQuestion(1);  // shown to this caller
+  QuestionRecord meanwhile = Question;
+  meanwhile.Votes[0] = 5;
+  meanwhile.TotalVotes = 5;
+  OtherNodeWritesQuestion(1, meanwhile);
+
+  EXPECT_TRUE(AddVote(1, 2));
+  QuestionRecord stored = StoredQuestion(1);
+  EXPECT_EQ(stored.Votes[0], 5);
+  EXPECT_EQ(stored.Votes[1], 1);
+  EXPECT_EQ(stored.TotalVotes, 6);
+  EXPECT_EQ(Question, stored);
+}
+
+TEST_F(PollNodesTest, VoteForAMissingAnswerWritesNothing) {
+  MakePoll({MakeQuestion("Frage", 3)});
+  EXPECT_FALSE(AddVote(1, 4));
+  EXPECT_FALSE(AddVote(1, 0));
+  EXPECT_EQ(StoredQuestion(1).TotalVotes, 0);
+}
+
+TEST_F(PollNodesTest, OwnAnswerTakesTheNextSlotFreeNow) {
+  QuestionRecord q = MakeQuestion("Frage", 13);
+  q.UserAnswers = 1;
+  MakePoll({q});
+  ReadQuestion(1);
+  QuestionRecord meanwhile = Question;  // another caller added answer 14
+  meanwhile.Answers[13][0] = "von Knoten 2";
+  meanwhile.Votes[13] = 1;
+  meanwhile.AnswerCount = 14;
+  meanwhile.TotalVotes = 1;
+  OtherNodeWritesQuestion(1, meanwhile);
+
+  EXPECT_EQ(AddOwnAnswer(1, {"meine", "", ""}), 15);
+  QuestionRecord stored = StoredQuestion(1);
+  EXPECT_EQ(stored.AnswerCount, 15);
+  EXPECT_EQ(stored.Answers[13][0], "von Knoten 2");
+  EXPECT_EQ(stored.Answers[14][0], "meine");
+  EXPECT_EQ(stored.Votes[14], 1);
+  EXPECT_EQ(stored.TotalVotes, 2);
+
+  EXPECT_EQ(AddOwnAnswer(1, {"noch eine", "", ""}), 0);  // 15 answers now exist
+  EXPECT_EQ(StoredQuestion(1), stored);
+  EXPECT_EQ(Question.AnswerCount, 15);
+}
+
+TEST_F(PollNodesTest, NewQuestionTakesItsNumberFromTheFreshCount) {
+  MakePoll({MakeQuestion("eins", 2)});
+  SettingsRecord meanwhile = StoredSettings();  // another node added question 2
+  meanwhile.QuestionCount = 2;
+  OtherNodeWritesSettings(meanwhile);
+  OtherNodeWritesQuestion(2, MakeQuestion("zwei", 2));
+
+  Question = MakeQuestion("drei", 3);
+  EXPECT_EQ(AppendQuestion(), 3);
+  EXPECT_EQ(Settings.QuestionCount, 3);
+  EXPECT_EQ(StoredSettings().QuestionCount, 3);
+  EXPECT_EQ(StoredSettings().LastMessage, "alt");
+  EXPECT_EQ(StoredQuestion(2).QuestionText[0], "zwei");
+  EXPECT_EQ(StoredQuestion(3).QuestionText[0], "drei");
+}
+
+TEST_F(PollNodesTest, NewQuestionIsRefusedWhenOtherNodesFilledThePoll) {
+  MakePoll({MakeQuestion("eins", 2)});
+  SettingsRecord meanwhile = StoredSettings();
+  meanwhile.QuestionCount = kMaxQuestions;
+  OtherNodeWritesSettings(meanwhile);
+
+  Question = MakeQuestion("zu viel", 2);
+  EXPECT_EQ(AppendQuestion(), 0);
+  EXPECT_EQ(Settings.QuestionCount, kMaxQuestions);
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "Plebisc.vb"), kQuestionRecordSize);
+}
+
+TEST_F(PollNodesTest, MessageKeepsTheCountOfOtherNodes) {
+  MakePoll({MakeQuestion("eins", 2)});
+  SettingsRecord meanwhile = StoredSettings();
+  meanwhile.QuestionCount = 2;
+  OtherNodeWritesSettings(meanwhile);
+
+  WriteLastMessage("Hallo");
+  EXPECT_EQ(StoredSettings().QuestionCount, 2);
+  EXPECT_EQ(StoredSettings().LastMessage, "Hallo");
+  EXPECT_EQ(RefreshQuestionCount(), 2);
+}
+
+TEST_F(PollNodesTest, FirstVoteIsRecordedOnce) {
+  MakePoll({MakeQuestion("eins", 2)});
+  EXPECT_TRUE(RecordFirstVote(1, "Erika Muster"));
+  EXPECT_FALSE(RecordFirstVote(1, "ERIKA MUSTER"));
+  EXPECT_TRUE(RecordFirstVote(1, "Otto"));
+  EXPECT_EQ(VoterLines(1), (std::vector<std::string>{"Erika Muster", "Otto"}));
+}
+
+TEST_F(PollNodesTest, OwnAnswerOnAOneVoteQuestionChecksTheVoterFile) {
+  QuestionRecord q = MakeQuestion("eins", 2);
+  q.OneVoteOnly = 1;
+  q.UserAnswers = 1;
+  MakePoll({q});
+  EXPECT_EQ(AddOwnAnswerOnce(1, {"drei", "", ""}, "Erika"), 3);
+  EXPECT_EQ(AddOwnAnswerOnce(1, {"vier", "", ""}, "erika"), -1);
+  EXPECT_EQ(StoredQuestion(1).AnswerCount, 3);
+  EXPECT_EQ(VoterLines(1), std::vector<std::string>{"Erika"});
+}
+
+TEST_F(PollNodesTest, OwnAnswerRefusedForFullQuestionRecordsNoVoter) {
+  QuestionRecord q = MakeQuestion("eins", kMaxAnswers);
+  q.OneVoteOnly = 1;
+  MakePoll({q});
+  EXPECT_EQ(AddOwnAnswerOnce(1, {"zu viel", "", ""}, "Erika"), 0);
+  EXPECT_TRUE(VoterLines(1).empty());
+}
+
+// Door processes on several nodes at once, each with its own opens of the
+// files, vote, add answers, record voters and create questions.
+TEST_F(PollNodesTest, NodesAtOnceLoseNothing) {
+  constexpr int kNodes = 4;
+  constexpr int kVotesEach = 40;
+  constexpr int kQuestionsEach = 30;  // more than the poll can take
+  QuestionRecord own = MakeQuestion("eigene", 2);
+  own.UserAnswers = 1;
+  MakePoll({MakeQuestion("Abstimmung", 3), own});
+  CloseDataFiles();
+
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < kNodes; ++node) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      OpenDataFiles();
+      int created = 0;
+      std::string name = "Knoten " + std::to_string(node);
+      for (int i = 0; i < kQuestionsEach; ++i) {
+        AddVote(1, 1 + (i % 3));
+        if (i < kVotesEach - kQuestionsEach) AddVote(1, 1 + (i % 3));
+        AddOwnAnswer(2, {name + " Antwort " + std::to_string(i), "", ""});
+        RecordFirstVote(1, "Immer Derselbe");
+        RecordFirstVote(1, name);
+        Question = MakeQuestion(name + " Frage " + std::to_string(i), 2);
+        if (AppendQuestion() > 0) ++created;
+      }
+      CloseDataFiles();
+      _exit(created);
+    }
+    nodes.push_back(pid);
+  }
+  int created = 0;
+  for (pid_t pid : nodes) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    created += WEXITSTATUS(status);
+  }
+
+  QuestionRecord votes = StoredQuestion(1);
+  EXPECT_EQ(votes.TotalVotes, kNodes * kVotesEach);
+  EXPECT_EQ(votes.Votes[0] + votes.Votes[1] + votes.Votes[2], kNodes * kVotesEach);
+
+  QuestionRecord answers = StoredQuestion(2);
+  EXPECT_EQ(answers.AnswerCount, kMaxAnswers);
+  EXPECT_EQ(answers.TotalVotes, kMaxAnswers - 2);
+  std::set<std::string> ownAnswers;
+  for (int i = 2; i < kMaxAnswers; ++i) {
+    EXPECT_EQ(answers.Votes[i], 1);
+    ownAnswers.insert(answers.Answers[i][0]);
+  }
+  EXPECT_EQ(ownAnswers.size(), size_t{kMaxAnswers - 2});
+
+  EXPECT_EQ(StoredSettings().QuestionCount, kMaxQuestions);
+  EXPECT_EQ(created, kMaxQuestions - 2);
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "Plebisc.vb"), kMaxQuestions * kQuestionRecordSize);
+  std::set<std::string> texts;
+  for (int n = 3; n <= kMaxQuestions; ++n) texts.insert(StoredQuestion(n).QuestionText[0]);
+  EXPECT_EQ(texts.size(), size_t{kMaxQuestions - 2});
+
+  std::vector<std::string> voters = VoterLines(1);
+  EXPECT_EQ(std::count(voters.begin(), voters.end(), "Immer Derselbe"), 1);
+  EXPECT_EQ(voters.size(), size_t{kNodes + 1});
+}
+
+}  // namespace
+}  // namespace door
