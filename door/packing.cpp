@@ -1,0 +1,159 @@
+// Packing the question file so that no kill can lose the poll. The order:
+//   1. the copy "PL1UTBD.$$$" gets the kept questions, then the marked ones,
+//      and is flushed to disk (with nothing marked it is left there and
+//      the poll is not touched);
+//   2. one atomic rename puts it in place of "Plebisc.vb": the poll still
+//      counts every question, the kept ones first, the marked ones (still
+//      marked) after them;
+//   3. the settings get the new QuestionCount: the marked ones drop out;
+//   4. the kept questions' voter files move to their new numbers in rising
+//      order (a kept question only moves down, so no file still needed is
+//      overwritten), then the dropped questions' voter files are deleted;
+//   5. the question file is cut to the kept questions.
+// Both record files stay exclusively locked, so no node votes meanwhile.
+#include "door/packing.h"
+
+#include <csignal>
+#include <vector>
+
+#include "door/door_session.h"
+#include "door/poll_files.h"
+#include "platform/dos_error.h"
+#include "platform/file.h"
+#include "platform/program_exit.h"
+
+namespace door {
+
+PackingState Packing;
+
+void ResetPacking() {
+  Packing = PackingState{};
+}
+
+std::string PackFileName() {
+  return Session.DataDir + "PL1UTBD.$$$";
+}
+
+namespace {
+
+void Check(uint16_t error, std::source_location where = std::source_location::current()) {
+  if (error != platform::kNoError) platform::RunError(error, where);
+}
+
+void StepDone() {
+  ++Packing.StepsDone;
+  if (Packing.StepsDone == Packing.KillAfterStep) std::raise(SIGKILL);
+}
+
+// The directory that holds the data files, for flushing renames.
+std::string DataDirectory() {
+  std::string path = platform::ResolvePath(QuestionFileName());
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void ReadSettingsAgain() {
+  SettingsBytes bytes;
+  Check(PollFiles.SettingsFile.ReadAt(0, bytes));
+  Settings = DecodeSettings(bytes);
+}
+
+struct SortedQuestions {
+  std::vector<QuestionBytes> Kept, Dropped;
+  std::vector<int> KeptNumbers;  // old number of each kept question
+};
+
+SortedQuestions ReadAndSort(int count) {
+  SortedQuestions sorted;
+  for (int n = 1; n <= count; ++n) {
+    QuestionBytes bytes;
+    Check(PollFiles.QuestionFile.ReadAt(uint64_t(n - 1) * kQuestionRecordSize, bytes));
+    if (DecodeQuestion(bytes).Deleted == 0) {
+      sorted.Kept.push_back(bytes);
+      sorted.KeptNumbers.push_back(n);
+    } else {
+      sorted.Dropped.push_back(bytes);
+    }
+  }
+  return sorted;
+}
+
+void WritePackFile(const SortedQuestions& sorted) {
+  platform::File pack;
+  Check(pack.Create(PackFileName()));
+  StepDone();
+  for (const auto* part : {&sorted.Kept, &sorted.Dropped}) {
+    for (const QuestionBytes& bytes : *part) Check(pack.Append(bytes));
+  }
+  Check(pack.Sync());
+  Check(pack.Close());
+  StepDone();
+}
+
+void ReplaceQuestionFile() {
+  Check(platform::RenameFile(PackFileName(), QuestionFileName()));
+  Check(platform::SyncDirectory(DataDirectory()));
+  StepDone();
+  // The open handle still names the replaced file.
+  Check(PollFiles.QuestionFile.Close());
+  Check(PollFiles.QuestionFile.Open(QuestionFileName(), platform::Access::ReadWrite));
+  Check(PollFiles.QuestionFile.Lock(platform::LockKind::Exclusive));
+}
+
+void WriteQuestionCount(int count) {
+  Settings.QuestionCount = static_cast<uint8_t>(count);
+  WriteSettings();
+  Check(PollFiles.SettingsFile.Sync());
+  StepDone();
+}
+
+void RemoveVoterFile(int n) {
+  if (!platform::FileExists(VoterFileName(n))) return;
+  Check(platform::DeleteFile(VoterFileName(n)));
+  StepDone();
+}
+
+void MoveVoterFiles(const std::vector<int>& keptNumbers, int oldCount) {
+  for (size_t i = 0; i < keptNumbers.size(); ++i) {
+    int from = keptNumbers[i], to = static_cast<int>(i) + 1;
+    if (from == to) continue;
+    if (platform::FileExists(VoterFileName(from))) {
+      Check(platform::RenameFile(VoterFileName(from), VoterFileName(to)));
+      StepDone();
+    } else {
+      RemoveVoterFile(to);  // the dropped question's voters that stood here
+    }
+  }
+  for (int n = static_cast<int>(keptNumbers.size()) + 1; n <= oldCount; ++n) RemoveVoterFile(n);
+  Check(platform::SyncDirectory(DataDirectory()));
+}
+
+void CutQuestionFile(int count) {
+  Check(PollFiles.QuestionFile.Truncate(uint64_t(count) * kQuestionRecordSize));
+  Check(PollFiles.QuestionFile.Sync());
+  StepDone();
+}
+
+}  // namespace
+
+PackResult PackMarkedQuestions() {
+  Check(PollFiles.SettingsFile.Lock(platform::LockKind::Exclusive));
+  Check(PollFiles.QuestionFile.Lock(platform::LockKind::Exclusive));
+  ReadSettingsAgain();
+  int oldCount = Settings.QuestionCount;
+  SortedQuestions sorted = ReadAndSort(oldCount);
+  PackResult result{static_cast<int>(sorted.Kept.size()), static_cast<int>(sorted.Dropped.size())};
+  WritePackFile(sorted);
+  if (result.Dropped > 0) {
+    ReplaceQuestionFile();
+    WriteQuestionCount(result.Kept);
+    MoveVoterFiles(sorted.KeptNumbers, oldCount);
+    CutQuestionFile(result.Kept);
+  }
+  Check(PollFiles.QuestionFile.Unlock());
+  Check(PollFiles.SettingsFile.Unlock());
+  return result;
+}
+
+}  // namespace door

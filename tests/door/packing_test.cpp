@@ -1,0 +1,242 @@
+// Packing the question file: which questions stay, where their voter files
+// go, and that a kill at any step leaves a working poll that lost nothing
+// but marked questions.
+#include "door/packing.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "door/door_session.h"
+#include "door/poll_files.h"
+#include "platform/file.h"
+#include "platform/program_exit.h"
+
+namespace door {
+namespace {
+
+struct FixtureQuestion {
+  std::string Text;
+  bool Marked = false;
+  std::optional<std::string> Voters;  // content of its voter file, if any
+};
+
+QuestionRecord MakeQuestion(const FixtureQuestion& fq) {
+  QuestionRecord q;
+  q.QuestionText[0] = fq.Text;
+  q.Answers[0][0] = "Ja";
+  q.Answers[1][0] = "Nein";
+  q.AnswerCount = 2;
+  q.Votes[0] = 3;
+  q.TotalVotes = 3;
+  q.Creator = "Erika Muster";
+  q.CreationDay = 3;
+  q.CreationDate = "03 Mar 96";
+  q.OneVoteOnly = fq.Voters.has_value();
+  q.Deleted = fq.Marked;
+  return q;
+}
+
+class PackingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        std::filesystem::temp_directory_path() / ("plebiscan-pack-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    ResetDoorSession();
+    ResetPacking();
+    platform::ResetProgramExit();
+    Session.DataDir = dir_.string() + "/";
+  }
+  void TearDown() override {
+    PollFiles = PollFilesState{};
+    std::filesystem::remove_all(dir_);
+  }
+
+  void WritePoll(const std::vector<FixtureQuestion>& questions) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    SettingsRecord s;
+    s.QuestionCount = static_cast<uint8_t>(questions.size());
+    s.DaysToKeep = 7;
+    s.LastMessage = "Bis bald";
+    WriteBytes("Plebisc.df", EncodeSettings(s));
+    std::string vb;
+    for (size_t i = 0; i < questions.size(); ++i) {
+      QuestionBytes bytes = EncodeQuestion(MakeQuestion(questions[i]));
+      vb.append(bytes.begin(), bytes.end());
+      if (questions[i].Voters) {
+        WriteText("Plebisc.U" + std::to_string(i + 1), *questions[i].Voters);
+      }
+    }
+    WriteText("Plebisc.vb", vb);
+  }
+
+  void WriteBytes(const std::string& name, std::span<const uint8_t> bytes) {
+    WriteText(name, std::string(bytes.begin(), bytes.end()));
+  }
+  void WriteText(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::optional<std::string> ReadText(const std::string& name) {
+    std::string content;
+    if (platform::ReadWholeFile((dir_ / name).string(), content) != 0) return std::nullopt;
+    return content;
+  }
+
+  SettingsRecord StoredSettings() {
+    std::string df = *ReadText("Plebisc.df");
+    return DecodeSettings(std::span(reinterpret_cast<const uint8_t*>(df.data()), df.size()));
+  }
+  // Every whole record of the question file, as stored.
+  std::vector<QuestionRecord> StoredQuestions() {
+    std::string vb = *ReadText("Plebisc.vb");
+    std::vector<QuestionRecord> records;
+    for (size_t at = 0; at + kQuestionRecordSize <= vb.size(); at += kQuestionRecordSize) {
+      records.push_back(DecodeQuestion(
+          std::span(reinterpret_cast<const uint8_t*>(vb.data()) + at, kQuestionRecordSize)));
+    }
+    return records;
+  }
+
+  PackResult Pack() {
+    OpenDataFiles();
+    PackResult result = PackMarkedQuestions();
+    CloseDataFiles();
+    return result;
+  }
+
+  std::filesystem::path dir_;
+};
+
+const std::vector<FixtureQuestion> kFiveWithTwoAndFourMarked = {
+    {"Frage 1", false, "Anna\r\n"},          {"Frage 2", true, "Bernd\r\n"},
+    {"Frage 3", false, std::nullopt},        {"Frage 4", true, "Dora\r\n"},
+    {"Frage 5", false, "Emil\r\nFritz\r\n"},
+};
+
+TEST_F(PackingTest, KeptQuestionsMoveUpWithTheirVoters) {
+  WritePoll(kFiveWithTwoAndFourMarked);
+  PackResult result = Pack();
+  EXPECT_EQ(result.Kept, 3);
+  EXPECT_EQ(result.Dropped, 2);
+
+  SettingsRecord settings = StoredSettings();
+  EXPECT_EQ(settings.QuestionCount, 3);
+  EXPECT_EQ(settings.LastMessage, "Bis bald");
+  EXPECT_EQ(settings.DaysToKeep, 7);
+  EXPECT_EQ(*ReadText("Plebisc.vb"), [] {
+    std::string vb;
+    for (int old : {0, 2, 4}) {
+      QuestionBytes b = EncodeQuestion(MakeQuestion(kFiveWithTwoAndFourMarked[old]));
+      vb.append(b.begin(), b.end());
+    }
+    return vb;
+  }());
+  EXPECT_EQ(ReadText("Plebisc.U1"), "Anna\r\n");
+  EXPECT_EQ(ReadText("Plebisc.U2"), std::nullopt);  // old 3 had none; old 2's voters are gone
+  EXPECT_EQ(ReadText("Plebisc.U3"), "Emil\r\nFritz\r\n");
+  EXPECT_EQ(ReadText("Plebisc.U4"), std::nullopt);
+  EXPECT_EQ(ReadText("Plebisc.U5"), std::nullopt);
+}
+
+TEST_F(PackingTest, VoterFilesSpeltInCapitalsMoveToo) {
+  WritePoll({{"Frage 1", true, std::nullopt}, {"Frage 2", false, std::nullopt}});
+  WriteText("PLEBISC.U1", "Alt\r\n");
+  WriteText("PLEBISC.U2", "Neu\r\n");
+  Pack();
+  std::string u1;
+  EXPECT_EQ(platform::ReadWholeFile(VoterFileName(1), u1), 0);
+  EXPECT_EQ(u1, "Neu\r\n");
+  EXPECT_FALSE(platform::FileExists(VoterFileName(2)));
+}
+
+TEST_F(PackingTest, PackingEverythingLeavesAnEmptyPoll) {
+  WritePoll({{"Frage 1", true, "Anna\r\n"}, {"Frage 2", true, std::nullopt}});
+  EXPECT_EQ(Pack().Kept, 0);
+  EXPECT_EQ(StoredSettings().QuestionCount, 0);
+  EXPECT_EQ(ReadText("Plebisc.vb"), "");
+  EXPECT_EQ(ReadText("Plebisc.U1"), std::nullopt);
+}
+
+TEST_F(PackingTest, NothingMarkedChangesNothing) {
+  WritePoll({{"Frage 1", false, "Anna\r\n"}, {"Frage 2", false, std::nullopt}});
+  std::string vbBefore = *ReadText("Plebisc.vb");
+  std::string dfBefore = *ReadText("Plebisc.df");
+  PackResult result = Pack();
+  EXPECT_EQ(result.Dropped, 0);
+  EXPECT_EQ(result.Kept, 2);
+  EXPECT_EQ(*ReadText("Plebisc.vb"), vbBefore);
+  EXPECT_EQ(*ReadText("Plebisc.df"), dfBefore);
+  EXPECT_EQ(ReadText("Plebisc.U1"), "Anna\r\n");
+  EXPECT_EQ(ReadText("PL1UTBD.$$$"), vbBefore);  // the copy stays behind
+}
+
+// Opens the poll as a start does, reads every question and votes on each.
+void StartListAndVote() {
+  OpenDataFiles();
+  for (int n = 1; n <= Settings.QuestionCount; ++n) {
+    ReadQuestion(n);
+    if (Question.AnswerCount < 2 || Question.AnswerCount > kMaxAnswers) std::exit(3);
+    if (HasVoted(n, "Neuer Waehler")) std::exit(4);
+    ++Question.Votes[0];
+    ++Question.TotalVotes;
+    WriteQuestion(n);
+    RecordVoter(n, "Neuer Waehler");
+  }
+  CloseDataFiles();
+  std::exit(0);
+}
+
+TEST_F(PackingTest, AKillAtAnyStepLeavesAWorkingPoll) {
+  WritePoll(kFiveWithTwoAndFourMarked);
+  Pack();
+  const int steps = Packing.StepsDone;
+  ASSERT_GT(steps, 3);
+
+  for (int kill = 1; kill <= steps; ++kill) {
+    SCOPED_TRACE("killed after step " + std::to_string(kill));
+    WritePoll(kFiveWithTwoAndFourMarked);
+    EXPECT_EXIT(
+        {
+          ResetPacking();
+          Packing.KillAfterStep = kill;
+          Pack();
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+
+    // Every question that was not marked is still counted, unharmed and in
+    // its order; anything counted beyond them is a marked one.
+    int count = StoredSettings().QuestionCount;
+    std::vector<QuestionRecord> stored = StoredQuestions();
+    ASSERT_GE(int(stored.size()), count);
+    std::vector<std::string> unmarked;
+    for (int n = 0; n < count; ++n) {
+      if (stored[n].Deleted == 0) unmarked.push_back(stored[n].QuestionText[0]);
+    }
+    EXPECT_EQ(unmarked, (std::vector<std::string>{"Frage 1", "Frage 3", "Frage 5"}));
+    for (int n = 0; n < count; ++n) {
+      int old = stored[n].QuestionText[0].back() - '1';
+      EXPECT_EQ(stored[n], MakeQuestion(kFiveWithTwoAndFourMarked[old]));
+    }
+
+    EXPECT_EXIT(StartListAndVote(), ::testing::ExitedWithCode(0), "");
+
+    // A second pack finishes the job.
+    ResetPacking();
+    Pack();
+    ASSERT_EQ(StoredSettings().QuestionCount, 3);
+    stored = StoredQuestions();
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(stored[n].QuestionText[0], unmarked[n]);
+  }
+}
+
+}  // namespace
+}  // namespace door
