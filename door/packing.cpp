@@ -13,7 +13,6 @@
 // Both record files stay exclusively locked, so no node votes meanwhile.
 #include "door/packing.h"
 
-#include <csignal>
 #include <vector>
 
 #include "door/door_session.h"
@@ -42,7 +41,7 @@ void Check(uint16_t error, std::source_location where = std::source_location::cu
 
 void StepDone() {
   ++Packing.StepsDone;
-  if (Packing.StepsDone == Packing.KillAfterStep) std::raise(SIGKILL);
+  if (Packing.AfterStep != nullptr) Packing.AfterStep(Packing.StepsDone);
 }
 
 // The directory that holds the data files, for flushing renames.
@@ -79,31 +78,35 @@ SortedQuestions ReadAndSort(int count) {
   return sorted;
 }
 
-void WritePackFile(const SortedQuestions& sorted) {
+// The copy, locked like the file it is to replace; it stays open.
+platform::File WritePackFile(const SortedQuestions& sorted) {
   platform::File pack;
   Check(pack.Create(PackFileName()));
+  Check(pack.Lock(platform::LockKind::Exclusive));
   StepDone();
   for (const auto* part : {&sorted.Kept, &sorted.Dropped}) {
     for (const QuestionBytes& bytes : *part) Check(pack.Append(bytes));
   }
   Check(pack.Sync());
-  Check(pack.Close());
   StepDone();
+  return pack;
 }
 
-void ReplaceQuestionFile() {
+// The lock moves with the copy, so the new question file is never free for
+// another node before the pack ends.
+void ReplaceQuestionFile(platform::File& pack) {
   Check(platform::RenameFile(PackFileName(), QuestionFileName()));
   Check(platform::SyncDirectory(DataDirectory()));
   StepDone();
-  // The open handle still names the replaced file.
   Check(PollFiles.QuestionFile.Close());
-  Check(PollFiles.QuestionFile.Open(QuestionFileName(), platform::Access::ReadWrite));
-  Check(PollFiles.QuestionFile.Lock(platform::LockKind::Exclusive));
+  PollFiles.QuestionFile = std::move(pack);
 }
 
 void WriteQuestionCount(int count) {
   Settings.QuestionCount = static_cast<uint8_t>(count);
-  WriteSettings();
+  // Written here rather than by WriteSettings, whose own lock would end
+  // the one the pack holds.
+  Check(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(Settings)));
   Check(PollFiles.SettingsFile.Sync());
   StepDone();
 }
@@ -144,9 +147,11 @@ PackResult PackMarkedQuestions() {
   int oldCount = Settings.QuestionCount;
   SortedQuestions sorted = ReadAndSort(oldCount);
   PackResult result{static_cast<int>(sorted.Kept.size()), static_cast<int>(sorted.Dropped.size())};
-  WritePackFile(sorted);
-  if (result.Dropped > 0) {
-    ReplaceQuestionFile();
+  platform::File pack = WritePackFile(sorted);
+  if (result.Dropped == 0) {
+    Check(pack.Close());
+  } else {
+    ReplaceQuestionFile(pack);
     WriteQuestionCount(result.Kept);
     MoveVoterFiles(sorted.KeptNumbers, oldCount);
     CutQuestionFile(result.Kept);

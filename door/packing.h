@@ -13,11 +13,11 @@ struct PackResult {
   int Dropped = 0;
 };
 
-// Tests only: the pack kills its own process right after step KillAfterStep
-// (as a power cut would stop it there; 0: never). StepsDone counts the steps
-// that changed something on disk.
+// Tests only: AfterStep, when set, is called after each step that changed
+// something on disk (a test kills the process there, as a power cut would);
+// StepsDone counts those steps.
 struct PackingState {
-  int KillAfterStep = 0;
+  void (*AfterStep)(int step) = nullptr;
   int StepsDone = 0;
 };
 

@@ -3,6 +3,7 @@
 // but marked questions.
 #include "door/packing.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -178,6 +179,34 @@ TEST_F(PackingTest, NothingMarkedChangesNothing) {
   EXPECT_EQ(ReadText("PL1UTBD.$$$"), vbBefore);  // the copy stays behind
 }
 
+// True when another open of the file could not write-lock it now.
+bool LockedElsewhere(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR);
+  struct flock fl {};
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  bool locked = fd >= 0 && fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  if (fd >= 0) ::close(fd);
+  return locked;
+}
+
+std::vector<int> stepsUnlocked;
+
+TEST_F(PackingTest, BothRecordFilesStayLockedThroughout) {
+  WritePoll(kFiveWithTwoAndFourMarked);
+  stepsUnlocked.clear();
+  Packing.AfterStep = [](int step) {
+    if (!LockedElsewhere(platform::ResolvePath(SettingsFileName())) ||
+        !LockedElsewhere(platform::ResolvePath(QuestionFileName()))) {
+      stepsUnlocked.push_back(step);
+    }
+  };
+  Pack();
+  EXPECT_GT(Packing.StepsDone, 3);
+  EXPECT_EQ(stepsUnlocked, std::vector<int>{});
+  EXPECT_FALSE(LockedElsewhere(platform::ResolvePath(SettingsFileName())));
+}
+
 // Opens the poll as a start does, reads every question and votes on each.
 void StartListAndVote() {
   OpenDataFiles();
@@ -194,6 +223,8 @@ void StartListAndVote() {
   std::exit(0);
 }
 
+int killAfterStep = 0;
+
 TEST_F(PackingTest, AKillAtAnyStepLeavesAWorkingPoll) {
   WritePoll(kFiveWithTwoAndFourMarked);
   Pack();
@@ -206,7 +237,10 @@ TEST_F(PackingTest, AKillAtAnyStepLeavesAWorkingPoll) {
     EXPECT_EXIT(
         {
           ResetPacking();
-          Packing.KillAfterStep = kill;
+          killAfterStep = kill;
+          Packing.AfterStep = [](int step) {
+            if (step == killAfterStep) std::raise(SIGKILL);
+          };
           Pack();
           std::exit(0);
         },
