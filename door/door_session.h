@@ -2,9 +2,28 @@
 // mode it runs in, and the line editor's keys.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace door {
+
+// A selector bar as its user fills it before each use.
+struct MenuBarRecord {
+  std::array<std::string, 10> Items;  // String[50] each
+  std::array<uint8_t, 10> ItemX{};
+  std::array<uint8_t, 10> ItemY{};
+  uint8_t ItemCount = 0;
+  bool HotkeyEnds = false;  // a matching hotkey ends the bar at once
+};
+
+// The date as the date text last read it.
+struct TodayRecord {
+  uint16_t Year = 0;
+  uint16_t Month = 0;
+  uint16_t Day = 0;
+  uint16_t DayOfWeek = 0;
+};
 
 struct DoorSessionState {
   std::string DataDir;  // every door file is DataDir + file name
@@ -18,6 +37,19 @@ struct DoorSessionState {
   char KeyDelete = 127;
   char KeyKillLine = '|';
   char KeyTab = 9;
+
+  // Screen and input helpers.
+  MenuBarRecord MenuBar;
+  uint8_t MenuChoice = 0;   // main menu and configuration bars: start item and result
+  uint8_t LeaveChoice = 0;  // the leave question's bar
+  uint8_t EditX = 1;
+  uint8_t EditY = 1;
+  uint8_t EditMaxLen = 80;
+  bool EditShowQuestion = false;  // show the question's line 1 until the first key
+  bool EditShowCreator = false;   // show the question's creator until the first key
+  char LastKey = 0;
+  bool InputDone = false;  // the pulsing prompt saw Enter
+  TodayRecord Today;
 };
 
 extern DoorSessionState Session;

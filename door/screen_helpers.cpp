@@ -1,0 +1,347 @@
+// The door's screen and input helpers, on top of the kit's services.
+#include "door/screen_helpers.h"
+
+#include <algorithm>
+
+#include "door/poll_files.h"
+#include "kit/bbs/user_does.h"
+#include "kit/terminal/services.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+
+namespace door {
+
+const std::string_view kTitleBanner =
+    "               Plebiscan v1.0b3   Freeware (c) 2026 vom Plebiscan-Team ";
+const std::string_view kConfigBanner =
+    "Plebiscan - Eine Freeware-Door (c) 2026  \xB4 Plebiscan-Team \xC3";
+const std::string_view kDropFileBanner =
+    " Plebiscan v1.0b3  Eine Freeware-Door (c) 2026 Plebiscan-Team";
+
+namespace {
+
+constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "Mai", "Jun",
+                                        "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+
+uint8_t UpperAscii(uint8_t key) {
+  return key >= 'a' && key <= 'z' ? key - 32 : key;
+}
+
+// --- Selector bar -------------------------------------------------------
+
+void DrawItem(const MenuBarRecord& bar, int item, uint8_t background) {
+  SetColours(background, kWhite);
+  kit::MoveCursor(bar.ItemX[item - 1], bar.ItemY[item - 1]);
+  kit::Write(bar.Items[item - 1]);
+}
+
+void DrawNormal(const MenuBarRecord& bar, int item) {
+  DrawItem(bar, item, kBlack);
+}
+
+void Highlight(const MenuBarRecord& bar, int item) {
+  DrawItem(bar, item, kBlue);
+  kit::MoveCursor(bar.ItemX[item - 1], bar.ItemY[item - 1]);
+}
+
+void MoveTo(const MenuBarRecord& bar, int& current, int item) {
+  if (item == current) return;
+  DrawNormal(bar, current);
+  current = item;
+}
+
+bool Matches(const MenuBarRecord& bar, int item, uint8_t key) {
+  const std::string& text = bar.Items[item - 1];
+  return !text.empty() && UpperAscii(static_cast<uint8_t>(text[0])) == key;
+}
+
+// Searches the items after the current one, wrapping to item 1 once.
+bool HotkeySearch(const MenuBarRecord& bar, int& current, uint8_t key) {
+  int count = bar.ItemCount;
+  if (current == count && Matches(bar, 1, key)) {
+    DrawNormal(bar, current);
+    current = 1;
+    Highlight(bar, current);
+    return true;
+  }
+  for (int item = current + 1; item <= count; ++item) {
+    if (Matches(bar, item, key)) {
+      DrawNormal(bar, current);
+      current = item;
+      Highlight(bar, current);
+      return true;
+    }
+  }
+  if (current == 1) return Matches(bar, 1, key);
+  DrawNormal(bar, current);
+  current = 1;
+  bool found = HotkeySearch(bar, current, key);
+  Highlight(bar, current);
+  return found;
+}
+
+void MoveByScanCode(const MenuBarRecord& bar, int& current, uint8_t scan) {
+  int count = bar.ItemCount;
+  switch (scan) {
+    case kScanUp:
+    case kScanLeft:
+      MoveTo(bar, current, current == 1 ? count : current - 1);
+      break;
+    case kScanDown:
+    case kScanRight:
+      MoveTo(bar, current, current == count ? 1 : current + 1);
+      break;
+    case kScanHome:
+      MoveTo(bar, current, 1);
+      break;
+    case kScanEnd:
+      MoveTo(bar, current, count);
+      break;
+    default:
+      break;
+  }
+}
+
+// --- Line editor ----------------------------------------------------------
+
+bool IsUmlaut(uint8_t key) {
+  switch (key) {
+    case 132:  // ä
+    case 148:  // ö
+    case 129:  // ü
+    case 142:  // Ä
+    case 153:  // Ö
+    case 154:  // Ü
+    case 225:  // ß
+      return true;
+    default:
+      return false;
+  }
+}
+
+void BlankField() {
+  kit::MoveCursor(Session.EditX, Session.EditY);
+  kit::Write(std::string(Session.EditMaxLen, ' '));
+  kit::MoveCursor(Session.EditX, Session.EditY);
+}
+
+void RubOut(std::string& entry) {
+  entry.pop_back();
+  kit::Write("\b \b");
+}
+
+void AppendShown(std::string& entry, char c) {
+  entry += c;
+  kit::Write(std::string_view(&c, 1));
+}
+
+void AppendTab(std::string& entry) {
+  if (static_cast<int>(entry.size()) >= Session.EditMaxLen - 5) {
+    Beep();
+    return;
+  }
+  do {
+    AppendShown(entry, ' ');
+  } while (entry.size() % 5 != 0);
+}
+
+}  // namespace
+
+void HideCursor() {
+  kit::HideLocalCursor();
+}
+
+void ShowCursor() {
+  kit::ShowLocalCursor();
+}
+
+void SetColours(uint8_t background, uint8_t foreground) {
+  kit::SetForeground(foreground);
+  kit::SetBackground(background);
+}
+
+void Beep() {
+  kit::KitSound(1500);
+  kit::KitDelay(20);
+  kit::KitNoSound();
+}
+
+void DrawTitleBar(bool colour) {
+  const std::string line(80, kLineChar);
+  kit::SetBackground(kBlack);
+  kit::ClearScreen();
+  if (colour) kit::SetForeground(kBlue);
+  kit::Write(line);
+  if (colour) kit::SetForeground(kLightGreen);
+  kit::WriteLine(kTitleBanner);
+  if (colour) kit::SetForeground(kBlue);
+  kit::Write(line);
+  kit::SetForeground(kLightGrey);
+}
+
+void NewPage() {
+  SetColours(kBlack, kLightGrey);
+  DrawTitleBar(true);
+  kit::MoveCursor(1, 4);
+}
+
+void BackToMenu() {
+  SetColours(kBlack, kLightGrey);
+}
+
+uint8_t RunMenuBar(const MenuBarRecord& bar, uint8_t& choice) {
+  int current = choice == 0 || choice > bar.ItemCount ? 1 : choice;
+  for (int item = 1; item <= bar.ItemCount; ++item) DrawNormal(bar, item);
+  Highlight(bar, current);
+  while (true) {
+    uint8_t key = kit::GetKey();
+    if (key == 0) {
+      MoveByScanCode(bar, current, kit::GetKey());
+      Highlight(bar, current);
+      continue;
+    }
+    if (key == kKeyEscape) {
+      choice = 0;
+      ShowCursor();
+      return choice;
+    }
+    if (key == kKeyEnterCode) break;
+    if (HotkeySearch(bar, current, UpperAscii(key)) && bar.HotkeyEnds) break;
+  }
+  choice = static_cast<uint8_t>(current);
+  return choice;
+}
+
+void PulseText(std::string_view text, int x, int y, bool endProgram, bool wait) {
+  for (uint8_t colour : {kDarkGrey, kLightGrey, kWhite}) {
+    kit::MoveCursor(x, y);
+    kit::SetForeground(colour);
+    if (wait) {
+      kit::Write(text);
+    } else {
+      kit::WriteLine(text);
+    }
+    kit::KitDelay(100);
+  }
+  if (wait) {
+    Session.LastKey = static_cast<char>(kit::WaitForKeyFrom("\r"));
+    Session.InputDone = true;
+  }
+  if (endProgram) {
+    ShowCursor();
+    kit::EraseUserDoes();
+    kit::EndProgram(0);
+  }
+  HideCursor();
+}
+
+void FadeOutAndEnd(std::string_view text, int x, int y) {
+  for (uint8_t colour : {kWhite, kLightGrey, kDarkGrey, kBlack}) {
+    kit::MoveCursor(x, y);
+    kit::SetForeground(colour);
+    kit::WriteLine(text);
+    kit::KitDelay(90);
+  }
+  kit::WriteLine();
+  kit::WriteLine();
+  ShowCursor();
+  kit::EraseUserDoes();
+  kit::EndProgram(0);
+}
+
+char AskYesNo(char defaultLetter) {
+  kit::Write(std::string{defaultLetter, '\b'});
+  while (true) {
+    uint8_t key = kit::GetKey();
+    if (key == 0) {
+      kit::GetKey();  // an extended key is no answer; drop its scan code
+      continue;
+    }
+    key = UpperAscii(key);
+    if (key == static_cast<uint8_t>(Session.KeyEnter)) key = static_cast<uint8_t>(defaultLetter);
+    Session.LastKey = static_cast<char>(key);
+    if (key == 'J' || key == 'N') break;
+  }
+  kit::WriteLine(Session.LastKey == 'J' ? "Ja" : "Nein");
+  return Session.LastKey;
+}
+
+std::string EditLine() {
+  Session.InputDone = false;
+  ShowCursor();
+  std::string entry;
+  SetColours(kBlue, kWhite);
+  BlankField();
+  if (Session.EditShowQuestion) kit::Write(Question.QuestionText[0]);
+  if (Session.EditShowCreator) kit::Write(Question.Creator);
+  kit::MoveCursor(Session.EditX, Session.EditY);
+  while (true) {
+    uint8_t key = kit::GetKey();
+    if (Session.EditShowQuestion || Session.EditShowCreator) {
+      BlankField();
+      Session.EditShowQuestion = false;
+      Session.EditShowCreator = false;
+    }
+    char c = static_cast<char>(key);
+    if (c == Session.KeyEnter) {
+      kit::SetBackground(kBlack);
+      kit::WriteLine();
+      break;
+    }
+    if (c == Session.KeyBackspace || c == Session.KeyDelete) {
+      if (entry.empty()) {
+        Beep();
+      } else {
+        RubOut(entry);
+      }
+    } else if (c == Session.KeyKillLine) {
+      while (!entry.empty()) RubOut(entry);
+    } else if (c == Session.KeyTab) {
+      AppendTab(entry);
+    } else if ((key >= 32 && key <= 126) || IsUmlaut(key)) {
+      if (static_cast<int>(entry.size()) < Session.EditMaxLen) {
+        AppendShown(entry, c);
+      } else {
+        Beep();
+      }
+    } else {
+      Beep();
+      // An extended key is refused as a whole: its scan code is no text.
+      if (key == 0) kit::GetKey();
+    }
+  }
+  SetColours(kBlack, kLightGrey);
+  HideCursor();
+  return entry;
+}
+
+std::string TwoDigits(unsigned n) {
+  std::string text = std::to_string(n);
+  return n < 10 ? "0" + text : text;
+}
+
+std::string DateText() {
+  platform::DateTime now = platform::LocalNow();
+  Session.Today = TodayRecord{static_cast<uint16_t>(now.Year), static_cast<uint16_t>(now.Month),
+                              static_cast<uint16_t>(now.Day), static_cast<uint16_t>(now.DayOfWeek)};
+  std::string year = TwoDigits(Session.Today.Year);
+  year = year.size() >= 4 ? year.substr(2, 2) : year;
+  return TwoDigits(Session.Today.Day) + " " + std::string(kMonths[now.Month - 1]) + " " + year;
+}
+
+std::string TimeText() {
+  platform::DateTime now = platform::LocalNow();
+  return TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute) + ":" + TwoDigits(now.Second);
+}
+
+std::string UpperCopy(std::string_view text) {
+  std::string copy(text.substr(0, 80));
+  for (char& c : copy) c = static_cast<char>(UpperAscii(static_cast<uint8_t>(c)));
+  return copy;
+}
+
+bool FileExists(std::string_view name) {
+  return platform::FileExists(name.substr(0, 80));
+}
+
+}  // namespace door

@@ -1,0 +1,97 @@
+// The building blocks of every door screen: cursor, title bar, selector bar,
+// pulsing and fading texts, yes/no prompt, line editor, date and time texts.
+// All output and keys go through the kit's services; the state they share
+// (MenuBar, MenuChoice, EditX, LastKey...) lives in Session.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/door_session.h"
+
+namespace door {
+
+// Colour numbers of the PC text attribute.
+inline constexpr uint8_t kBlack = 0;
+inline constexpr uint8_t kBlue = 1;
+inline constexpr uint8_t kGreen = 2;
+inline constexpr uint8_t kRed = 4;
+inline constexpr uint8_t kLightGrey = 7;
+inline constexpr uint8_t kDarkGrey = 8;
+inline constexpr uint8_t kLightGreen = 10;
+inline constexpr uint8_t kLightCyan = 11;
+inline constexpr uint8_t kLightRed = 12;
+inline constexpr uint8_t kYellow = 14;
+inline constexpr uint8_t kWhite = 15;
+
+// CP437 box-drawing characters the door's screens use.
+inline constexpr char kLineChar = '\xC4';        // ─
+inline constexpr char kDoubleLineChar = '\xCD';  // ═
+
+// The product banners: the title bar's (71 characters), the one that fades
+// out at the end of configuration mode (59) and the one of the
+// missing-drop-file screen (61).
+extern const std::string_view kTitleBanner;
+extern const std::string_view kConfigBanner;
+extern const std::string_view kDropFileBanner;
+
+void HideCursor();
+void ShowCursor();
+void SetColours(uint8_t background, uint8_t foreground);
+// 1500 Hz for 20 ms.
+void Beep();
+
+// Rows 1 to 3: lines, the banner, lines; blue and light green when colour
+// is set. Clears the screen first and ends in light grey, cursor at (1,4).
+void DrawTitleBar(bool colour);
+// Light grey on black, the title bar in colour, cursor to (1,4).
+void NewPage();
+// Light grey on black. The caller's operation then returns at once; the
+// main loop draws the menu again.
+void BackToMenu();
+
+// Key codes the selector bar and the line editor look at.
+inline constexpr uint8_t kKeyEscape = 27;
+inline constexpr uint8_t kKeyEnterCode = 13;
+inline constexpr uint8_t kScanHome = 71;
+inline constexpr uint8_t kScanUp = 72;
+inline constexpr uint8_t kScanLeft = 75;
+inline constexpr uint8_t kScanRight = 77;
+inline constexpr uint8_t kScanEnd = 79;
+inline constexpr uint8_t kScanDown = 80;
+
+// Shows the bar and lets the caller choose. choice is the item to start on
+// (0 or past ItemCount: item 1) and becomes the chosen item, 0 after
+// Escape; the result is the same number.
+uint8_t RunMenuBar(const MenuBarRecord& bar, uint8_t& choice);
+
+// Writes text at (x,y) in dark grey, light grey and white, 100 ms each.
+// With wait, then waits for Enter (LastKey, InputDone); without, each write
+// ends the line. With endProgram the program then ends with exit code 0.
+void PulseText(std::string_view text, int x, int y, bool endProgram, bool wait);
+
+// Writes text at (x,y) in white, light grey, dark grey and black, 90 ms
+// each, and ends the program with exit code 0.
+[[noreturn]] void FadeOutAndEnd(std::string_view text, int x, int y);
+
+// Shows the default letter ('J' or 'N') under the cursor and waits for J or
+// N (Enter takes the default); writes "Ja" or "Nein". Result in LastKey.
+char AskYesNo(char defaultLetter);
+
+// The line editor at (EditX, EditY), at most EditMaxLen characters.
+std::string EditLine();
+
+// Decimal, with a 0 in front below 10.
+std::string TwoDigits(unsigned n);
+// "05 Mar 96"; also fills Session.Today.
+std::string DateText();
+// "09:05:30".
+std::string TimeText();
+// The first 80 characters, a to z upper-cased.
+std::string UpperCopy(std::string_view text);
+// True when the file (first 80 characters of the name) can be opened for
+// reading.
+bool FileExists(std::string_view name);
+
+}  // namespace door

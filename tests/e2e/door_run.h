@@ -1,0 +1,96 @@
+// One run of the real plebisc binary with a pseudo-terminal as its local
+// terminal: keys are typed into the pty and the sysop's screen is read back
+// as cells through a terminal emulator. The poll lives in a fresh temporary
+// data directory (PLEBS) and the door runs on the virtual clock.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/pc_terminal.h"
+
+namespace e2e {
+
+// Keys as the sysop's terminal sends them.
+inline constexpr std::string_view kEnter = "\r";
+inline constexpr std::string_view kEscape = "\x1B";
+inline constexpr std::string_view kBackspace = "\x7F";
+inline constexpr std::string_view kUp = "\x1B[A";
+inline constexpr std::string_view kDown = "\x1B[B";
+inline constexpr std::string_view kRight = "\x1B[C";
+inline constexpr std::string_view kLeft = "\x1B[D";
+inline constexpr std::string_view kHome = "\x1B[H";
+inline constexpr std::string_view kEnd = "\x1B[F";
+
+struct RunOptions {
+  std::vector<std::string> Args;
+  // Empty: a fresh temporary directory, removed afterwards.
+  std::string DataDir;
+  // Unset PLEBS instead of pointing it at DataDir.
+  bool WithoutPlebs = false;
+  // PLEBISCAN_VIRTUAL_CLOCK.
+  std::string Clock = "2026-12-22T10:00:00";
+  // The working directory of the door; empty: DataDir.
+  std::string WorkDir;
+  std::vector<std::pair<std::string, std::string>> Env;
+};
+
+class DoorRun {
+ public:
+  explicit DoorRun(RunOptions options = {});
+  ~DoorRun();
+  DoorRun(const DoorRun&) = delete;
+  DoorRun& operator=(const DoorRun&) = delete;
+
+  // The data directory (without a trailing "/") and a file in it.
+  const std::string& Dir() const { return dataDir_; }
+  std::string PathOf(std::string_view name) const { return dataDir_ + "/" + std::string(name); }
+
+  // Starts the binary (path from the PLEBISC_BINARY setting).
+  void Start();
+  void Type(std::string_view keys);
+  // Waits until the screen shows the text (UTF-8) anywhere, or at (column,
+  // row); false after the timeout (real milliseconds).
+  bool WaitForText(std::string_view text, int timeoutMs = 5000);
+  bool WaitForTextAt(int column, int row, std::string_view text, int timeoutMs = 5000);
+  // Reads whatever the door wrote so far, waiting up to ms for quiet.
+  void Settle(int quietMs = 150);
+  // The exit code; -1 after the timeout or when killed by a signal.
+  int WaitForExit(int timeoutMs = 5000);
+  bool Running() const { return pid_ > 0 && !exited_; }
+
+  const PcTerminal& Screen() const { return terminal_; }
+  std::string Row(int row) const { return terminal_.Row(row); }
+  ScreenCell Cell(int column, int row) const { return terminal_.Cell(column, row); }
+  // What the screen shows, for failure messages.
+  std::string ScreenText() const { return terminal_.Text(); }
+
+ private:
+  // Reads from the pty into the emulator for up to ms; false when the pty
+  // is closed.
+  bool Pump(int ms);
+  void Reap(bool wait);
+
+  RunOptions options_;
+  std::string dataDir_;
+  bool ownsDir_ = false;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int exitCode_ = -1;
+  bool exited_ = false;
+  PcTerminal terminal_{false};
+};
+
+// Writes or reads a whole file as bytes.
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+std::string ReadFileBytes(const std::string& path);
+bool PathExists(const std::string& path);
+
+// CP437 bytes as the UTF-8 the terminal shows.
+std::string FromCp437(std::string_view bytes);
+
+}  // namespace e2e
