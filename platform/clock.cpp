@@ -10,13 +10,15 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/terminal_view.h"
+
 namespace platform {
 
 namespace {
 
 struct ClockState {
   bool Virtual = false;
-  int64_t VirtualMs = 0;           // monotonic virtual time
+  int64_t VirtualMs = 0;             // monotonic virtual time
   std::time_t VirtualWallStart = 0;  // local wall time at VirtualMs == 0
 };
 
@@ -34,7 +36,9 @@ DateTime FromTm(const std::tm& tm, int hundredths) {
 
 }  // namespace
 
-int64_t NowMs() { return Clock.Virtual ? Clock.VirtualMs : RealMonotonicMs(); }
+int64_t NowMs() {
+  return Clock.Virtual ? Clock.VirtualMs : RealMonotonicMs();
+}
 
 DateTime LocalNow() {
   std::time_t seconds;
@@ -89,9 +93,13 @@ void UseVirtualClock(const DateTime& start) {
   Clock.VirtualMs = start.Hundredths * 10;
 }
 
-void UseRealClock() { Clock = ClockState{}; }
+void UseRealClock() {
+  Clock = ClockState{};
+}
 
-bool ClockIsVirtual() { return Clock.Virtual; }
+bool ClockIsVirtual() {
+  return Clock.Virtual;
+}
 
 void AdvanceClock(int64_t ms) {
   if (Clock.Virtual && ms > 0) Clock.VirtualMs += ms;
@@ -108,6 +116,8 @@ void UseVirtualClockFromEnvironment() {
 }
 
 int WaitForInput(std::span<const int> fds, int timeoutMs) {
+  // The sysop sees the screen as it is whenever the program waits.
+  if (timeoutMs != 0) PresentScreen();
   if (Clock.Virtual && fds.empty()) {
     AdvanceClock(timeoutMs);
     return 0;
@@ -116,9 +126,16 @@ int WaitForInput(std::span<const int> fds, int timeoutMs) {
   for (int fd : fds) polls.push_back(pollfd{fd, POLLIN, 0});
   int64_t started = RealMonotonicMs();
   int ready;
-  do {
-    ready = poll(polls.data(), polls.size(), timeoutMs);
-  } while (ready < 0 && errno == EINTR);
+  while (true) {
+    int left = timeoutMs;
+    if (timeoutMs > 0) {
+      int64_t waited = RealMonotonicMs() - started;
+      left = waited >= timeoutMs ? 0 : static_cast<int>(timeoutMs - waited);
+    }
+    ready = poll(polls.data(), polls.size(), left);
+    if (ready >= 0 || errno != EINTR) break;
+    PresentScreen();  // a signal (a resized terminal) may want a new frame
+  }
   if (Clock.Virtual) AdvanceClock(RealMonotonicMs() - started);
   return ready < 0 ? 0 : ready;
 }

@@ -46,11 +46,10 @@ void AdvanceClock(int64_t ms);
 // virtual clock there when it is set and valid.
 void UseVirtualClockFromEnvironment();
 
-// Waits until one of the descriptors is readable or timeoutMs passes
-// (-1: no limit). Returns the number of readable descriptors, 0 on timeout.
-// On the virtual clock a wait with no descriptors returns at once with the
-// clock moved on; a wait with descriptors blocks for real and the virtual
-// clock moves on by the real time waited.
+// Draws the screen (PresentScreen), then waits until one of the descriptors
+// is readable or timeoutMs passes (-1: no limit). Returns the number of readable descriptors, 0 on
+// timeout. On the virtual clock a wait with no descriptors returns at once with the clock moved on;
+// a wait with descriptors blocks for real and the virtual clock moves on by the real time waited.
 int WaitForInput(std::span<const int> fds, int timeoutMs);
 
 // A plain pause.

@@ -83,7 +83,9 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-File::~File() { Close(); }
+File::~File() {
+  Close();
+}
 
 uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
   Close();
@@ -165,7 +167,8 @@ uint16_t File::WriteAt(uint64_t offset, std::span<const uint8_t> data) {
   if (fd_ < 0) return kFileNotOpen;
   size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+    ssize_t n =
+        ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno == EBADF ? kFileNotOpenForOutput : kDiskWriteError;

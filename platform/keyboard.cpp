@@ -1,30 +1,155 @@
-// Placeholder keyboard: queued keys only, until the decoder lands.
+// The local keyboard: raw mode on the sysop's terminal (given back at every
+// end), bytes read as they arrive and decoded into PC key codes.
 #include "platform/keyboard.h"
 
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/key_decoder.h"
 #include "platform/program_exit.h"
+#include "platform/terminal_signals.h"
 
 namespace platform {
 
 namespace {
-std::string Queued;
+
+struct LocalKeyboardState {
+  int Fd = -1;
+  bool Raw = false;  // the terminal is in raw mode now
+  termios Saved{};   // its mode before
+  KeyDecoder Decoder;
+  std::string Keys;    // decoded from the terminal, not yet read
+  std::string Queued;  // queued by QueueLocalKeys, read first
+};
+
+LocalKeyboardState Keyboard;
+
+// Async-signal-safe: also called from the fatal-signal handler.
+void RestoreMode() {
+  if (Keyboard.Raw) {
+    tcsetattr(Keyboard.Fd, TCSANOW, &Keyboard.Saved);
+    Keyboard.Raw = false;
+  }
 }
 
-bool OpenLocalKeyboard(int) { return false; }
-void CloseLocalKeyboard() {}
-int LocalKeyboardFd() { return -1; }
-bool LocalKeyPressed() { return !Queued.empty(); }
+bool EnterRawMode() {
+  termios raw = Keyboard.Saved;
+  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(Keyboard.Fd, TCSANOW, &raw) != 0) return false;
+  Keyboard.Raw = true;
+  return true;
+}
 
-uint8_t ReadLocalKey() {
-  if (Queued.empty()) RunError(kDiskReadError);
-  uint8_t key = static_cast<uint8_t>(Queued.front());
-  Queued.erase(0, 1);
+// The terminal went away (EOF, EIO): stop polling it, so that no wait
+// returns at once forever.
+void LoseKeyboard() {
+  RestoreMode();
+  Keyboard.Fd = -1;
+  Keyboard.Decoder = KeyDecoder{};
+}
+
+// Reads and decodes whatever the terminal has sent, without waiting.
+void ReadTerminal() {
+  while (Keyboard.Fd >= 0) {
+    pollfd p{Keyboard.Fd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) break;
+    if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) break;
+    uint8_t bytes[256];
+    ssize_t n = read(Keyboard.Fd, bytes, sizeof bytes);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      LoseKeyboard();
+      break;
+    }
+    int64_t now = NowMs();
+    for (ssize_t i = 0; i < n; ++i) DecodeKeyByte(Keyboard.Decoder, bytes[i], now, Keyboard.Keys);
+  }
+  ExpireKeyDecoder(Keyboard.Decoder, NowMs(), Keyboard.Keys);
+}
+
+uint8_t TakeFirst(std::string& keys) {
+  auto key = static_cast<uint8_t>(keys.front());
+  keys.erase(0, 1);
   return key;
 }
 
-void QueueLocalKeys(std::string_view keys) { Queued.append(keys); }
-void ResetLocalKeyboard() { Queued.clear(); }
+}  // namespace
+
+bool OpenLocalKeyboard(int fd) {
+  CloseLocalKeyboard();
+  if (!isatty(fd) || tcgetattr(fd, &Keyboard.Saved) != 0) return false;
+  Keyboard.Fd = fd;
+  if (!EnterRawMode()) {
+    Keyboard.Fd = -1;
+    return false;
+  }
+  AddRestoreHook(RestoreMode);
+  RestoreTerminalOnSignals(RestoreMode);
+  return true;
+}
+
+void CloseLocalKeyboard() {
+  RestoreMode();
+  Keyboard.Fd = -1;
+  Keyboard.Decoder = KeyDecoder{};
+  Keyboard.Keys.clear();
+}
+
+void SuspendLocalKeyboard() {
+  RestoreMode();
+}
+
+void ResumeLocalKeyboard() {
+  if (Keyboard.Fd >= 0 && !Keyboard.Raw) EnterRawMode();
+}
+
+int LocalKeyboardFd() {
+  return Keyboard.Fd;
+}
+
+bool LocalKeyPressed() {
+  if (Keyboard.Queued.empty() && Keyboard.Keys.empty()) ReadTerminal();
+  return !Keyboard.Queued.empty() || !Keyboard.Keys.empty();
+}
+
+uint8_t ReadLocalKey() {
+  while (true) {
+    if (!Keyboard.Queued.empty()) return TakeFirst(Keyboard.Queued);
+    if (!Keyboard.Keys.empty()) return TakeFirst(Keyboard.Keys);
+    if (Keyboard.Fd < 0) RunError(kDiskReadError);
+    int fd = Keyboard.Fd;
+    WaitForInput({&fd, 1}, LocalKeyWaitMs(-1));
+    ReadTerminal();
+  }
+}
+
+int LocalKeyWaitMs(int ms) {
+  int64_t deadline = KeyDecoderDeadline(Keyboard.Decoder);
+  if (deadline < 0) return ms;
+  int64_t left = deadline - NowMs();
+  int limit = left < 0 ? 0 : static_cast<int>(left);
+  return ms < 0 || limit < ms ? limit : ms;
+}
+
+void QueueLocalKeys(std::string_view keys) {
+  Keyboard.Queued.append(keys);
+}
+
+void ResetLocalKeyboard() {
+  Keyboard.Decoder = KeyDecoder{};
+  Keyboard.Keys.clear();
+  Keyboard.Queued.clear();
+}
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 // The sysop's keyboard: the local terminal in raw mode, its bytes decoded
-// into PC key codes. An ordinary key is one byte (UTF-8 umlauts arrive as
-// their CP437 bytes); an extended key (cursor keys, Home, End, PgUp, PgDn,
-// Ins, Del, F1-F10, ALT+letter, ALT+F1-F10) is 0 followed by its PC scan
-// code on the next read.
+// into PC key codes (platform/key_decoder.h). An ordinary key is one byte
+// (UTF-8 umlauts arrive as their CP437 bytes); an extended key (cursor keys,
+// Home, End, PgUp, PgDn, Ins, Del, F1-F10, ALT+letter, ALT+F1-F10) is 0
+// followed by its PC scan code on the next read.
 #pragma once
 
 #include <cstdint>
@@ -11,20 +11,35 @@
 namespace platform {
 
 // Puts the terminal on fd into raw mode (restored at every end of the
-// program, also on SIGINT, SIGTERM and SIGHUP) and reads keys from it.
+// program, also on SIGINT, SIGTERM, SIGHUP and SIGQUIT) and reads keys from
+// it. False when fd is not a terminal.
 bool OpenLocalKeyboard(int fd);
 void CloseLocalKeyboard();
-// The descriptor to poll for keys, -1 when there is no local keyboard.
+// Gives the terminal back in its own mode for an external program, and
+// takes it again afterwards.
+void SuspendLocalKeyboard();
+void ResumeLocalKeyboard();
+// The descriptor to poll for keys, -1 when there is no local keyboard (none
+// was opened, or its terminal went away).
 int LocalKeyboardFd();
 
 // True when a key is waiting (never blocks).
 bool LocalKeyPressed();
-// The next key byte; waits (drawing the screen first) when none is waiting.
+
+// The next key byte. Waits in poll() when none is waiting (the wait draws
+// the screen first). With no keyboard and no queued keys no key can ever
+// come: the program ends through the run-time error trap with error 100
+// (read past the end), as a read from exhausted input would.
 uint8_t ReadLocalKey();
 
-// Keys (in PC key code form) queued as if typed; tests drive the door with
-// them.
+// A wait of ms (-1: no limit) for input shortened so that a pending lone
+// ESC is delivered on time; every wait that polls LocalKeyboardFd() uses it.
+int LocalKeyWaitMs(int ms);
+
+// Keys (in PC key code form) queued as if typed, read before the terminal's
+// keys; tests drive the door with them.
 void QueueLocalKeys(std::string_view keys);
+// Forgets queued and half-decoded keys; the terminal stays open.
 void ResetLocalKeyboard();
 
 }  // namespace platform

@@ -13,7 +13,9 @@ LocalScreen Screen;
 
 namespace {
 
-void Touch() { ++Screen.Generation; }
+void Touch() {
+  ++Screen.Generation;
+}
 
 void BlankRow(int row, int left, int right) {
   for (int x = left; x <= right; ++x) CellAt(x, row) = Cell{' ', Screen.TextAttr};
@@ -37,9 +39,13 @@ void LineFeed() {
 
 }  // namespace
 
-void ResetLocalScreen() { Screen = LocalScreen{}; }
+void ResetLocalScreen() {
+  Screen = LocalScreen{};
+}
 
-Cell& CellAt(int column, int row) { return Screen.Cells[row * kScreenColumns + column]; }
+Cell& CellAt(int column, int row) {
+  return Screen.Cells[row * kScreenColumns + column];
+}
 
 const Cell& CellAt(const LocalScreen& screen, int column, int row) {
   return screen.Cells[row * kScreenColumns + column];
@@ -90,9 +96,13 @@ void GotoXY(int column, int row) {
   Touch();
 }
 
-int WhereX() { return Screen.CursorX - Screen.Window.Left + 1; }
+int WhereX() {
+  return Screen.CursorX - Screen.Window.Left + 1;
+}
 
-int WhereY() { return Screen.CursorY - Screen.Window.Top + 1; }
+int WhereY() {
+  return Screen.CursorY - Screen.Window.Top + 1;
+}
 
 void SetWindow(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || right > kScreenColumns || bottom > kScreenRows || left > right ||

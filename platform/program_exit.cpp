@@ -34,9 +34,13 @@ std::vector<ExitProc>& RestoreHooks() {
 
 }  // namespace
 
-void AddExitProc(ExitProc proc) { ExitProcs().push_back(proc); }
+void AddExitProc(ExitProc proc) {
+  ExitProcs().push_back(proc);
+}
 
-void AddRestoreHook(ExitProc hook) { RestoreHooks().push_back(hook); }
+void AddRestoreHook(ExitProc hook) {
+  RestoreHooks().push_back(hook);
+}
 
 void RunRestoreHooks() {
   // Each hook runs once even if a hook ends the program again.

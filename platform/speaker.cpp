@@ -31,6 +31,8 @@ void RingBell() {
   RingTerminalBell();
 }
 
-void ResetSpeaker() { Speaker = SpeakerState{}; }
+void ResetSpeaker() {
+  Speaker = SpeakerState{};
+}
 
 }  // namespace platform

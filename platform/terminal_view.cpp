@@ -1,12 +1,232 @@
-// Placeholder view: headless until the renderer lands.
+// The terminal view: hand-written ECMA-48 output that xterm-family
+// emulators and the Linux console share. Each frame is the difference
+// between the screen model and the last frame drawn, sent in one write().
 #include "platform/terminal_view.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/program_exit.h"
+#include "platform/terminal_signals.h"
 
 namespace platform {
 
-bool OpenTerminalView(int) { return false; }
-void CloseTerminalView() {}
-bool TerminalViewActive() { return false; }
-void PresentScreen() {}
-void RingTerminalBell() {}
+namespace {
+
+// Alternate screen, no automatic margins (so the bottom-right cell never
+// scrolls), a blank page.
+constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+// Colours reset, the page blanked (the Linux console has no alternate
+// screen), margins and cursor back, main screen.
+constexpr std::string_view kLeave = "\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+// PC colour number (0-7) to the ANSI colour number.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct TerminalViewState {
+  int Fd = -1;
+  bool Active = false;
+  bool Suspended = false;
+  bool LinuxConsole = false;  // TERM=linux: bright colours as bold
+  int Columns = 0, Rows = 0;
+  bool ShowingMessage = false;  // the terminal is too small
+  bool ShownValid = false;      // Shown is what the terminal shows
+  LocalScreen Shown;
+};
+
+TerminalViewState View;
+volatile sig_atomic_t ResizePending = 0;
+
+void OnResize(int) {
+  ResizePending = 1;
+}
+
+bool WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(View.Fd, bytes.data(), bytes.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Async-signal-safe: also called from the fatal-signal handler.
+void LeaveTerminal() {
+  if (View.Active && !View.Suspended) {
+    ssize_t ignored = write(View.Fd, kLeave.data(), kLeave.size());
+    (void)ignored;
+  }
+}
+
+void RestoreAtExit() {
+  LeaveTerminal();
+  View.Active = false;
+}
+
+void QuerySize() {
+  winsize ws{};
+  if (ioctl(View.Fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    View.Columns = ws.ws_col;
+    View.Rows = ws.ws_row;
+  } else {
+    View.Columns = kScreenColumns;
+    View.Rows = kScreenRows;
+  }
+}
+
+void ShowTooSmall() {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "\x1b[0m\x1b[H\x1b[2J\x1b[?25l"
+                "Plebiscan needs a terminal of\r\nat least 80 x 25 characters;\r\n"
+                "this one has %d x %d.\r\nPlease make it larger.",
+                View.Columns, View.Rows);
+  WriteAll(text);
+}
+
+void AppendCursorTo(std::string& out, int column, int row) {
+  char text[32];
+  std::snprintf(text, sizeof text, "\x1b[%d;%dH", row + 1, column + 1);
+  out += text;
+}
+
+void AppendColour(std::string& out, uint8_t attr, bool linuxConsole) {
+  int fg = attr & 15, bg = attr >> 4 & 7;
+  bool blink = attr & 0x80;
+  char text[48];
+  if (linuxConsole) {
+    std::snprintf(text, sizeof text, "\x1b[0;%s3%d;4%d%sm", fg > 7 ? "1;" : "", kAnsiColour[fg & 7],
+                  kAnsiColour[bg], blink ? ";5" : "");
+  } else {
+    std::snprintf(text, sizeof text, "\x1b[0;%d;4%d%sm", (fg > 7 ? 90 : 30) + kAnsiColour[fg & 7],
+                  kAnsiColour[bg], blink ? ";5" : "");
+  }
+  out += text;
+}
+
+}  // namespace
+
+std::string RenderFrame(const LocalScreen& screen, const LocalScreen* shown, bool linuxConsole) {
+  std::string out;
+  bool drawing = false;
+  int pen = -1;            // attribute the terminal writes with, -1 unknown
+  int atX = -1, atY = -1;  // where the terminal's cursor is, -1 unknown
+  for (int y = 0; y < kScreenRows; ++y) {
+    for (int x = 0; x < kScreenColumns; ++x) {
+      const Cell& cell = CellAt(screen, x, y);
+      if (shown != nullptr && CellAt(*shown, x, y) == cell) continue;
+      if (!drawing) {
+        out += "\x1b[?25l";  // no cursor flying about while cells change
+        drawing = true;
+      }
+      if (x != atX || y != atY) AppendCursorTo(out, x, y);
+      if (cell.Attr != pen) {
+        AppendColour(out, cell.Attr, linuxConsole);
+        pen = cell.Attr;
+      }
+      AppendUtf8(out, Cp437ToUnicode(cell.Char));
+      atX = x + 1 < kScreenColumns ? x + 1 : -1;
+      atY = y;
+    }
+  }
+  bool moved =
+      shown == nullptr || shown->CursorX != screen.CursorX || shown->CursorY != screen.CursorY;
+  if (drawing || moved) AppendCursorTo(out, screen.CursorX, screen.CursorY);
+  bool visibilityChanged = shown == nullptr || shown->CursorVisible != screen.CursorVisible;
+  if ((drawing || visibilityChanged) && screen.CursorVisible) out += "\x1b[?25h";
+  if (!drawing && visibilityChanged && !screen.CursorVisible) out += "\x1b[?25l";
+  return out;
+}
+
+bool OpenTerminalView(int fd) {
+  CloseTerminalView();
+  if (!isatty(fd)) return false;
+  View = TerminalViewState{};
+  View.Fd = fd;
+  const char* term = std::getenv("TERM");
+  View.LinuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  QuerySize();
+  if (!WriteAll(kEnter)) return false;
+  View.Active = true;
+  struct sigaction action {};
+  action.sa_handler = OnResize;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, nullptr);
+  AddRestoreHook(RestoreAtExit);
+  RestoreTerminalOnSignals(LeaveTerminal);
+  return true;
+}
+
+void CloseTerminalView() {
+  if (!View.Active) return;
+  LeaveTerminal();
+  View.Active = false;
+  std::signal(SIGWINCH, SIG_DFL);
+}
+
+bool TerminalViewActive() {
+  return View.Active;
+}
+
+void SuspendTerminalView() {
+  if (!View.Active || View.Suspended) return;
+  LeaveTerminal();
+  View.Suspended = true;
+}
+
+void ResumeTerminalView() {
+  if (!View.Active || !View.Suspended) return;
+  View.Suspended = false;
+  View.ShownValid = false;
+  View.ShowingMessage = false;
+  QuerySize();
+  WriteAll(kEnter);
+}
+
+void PresentScreen() {
+  if (!View.Active || View.Suspended) return;
+  if (ResizePending) {
+    ResizePending = 0;
+    QuerySize();
+    View.ShownValid = false;
+  }
+  if (View.Columns < kScreenColumns || View.Rows < kScreenRows) {
+    if (!View.ShowingMessage) ShowTooSmall();
+    View.ShowingMessage = true;
+    View.ShownValid = false;
+    return;
+  }
+  View.ShowingMessage = false;
+  const LocalScreen& shown = View.Shown;
+  if (View.ShownValid && shown.Generation == Screen.Generation && shown.CursorX == Screen.CursorX &&
+      shown.CursorY == Screen.CursorY && shown.CursorVisible == Screen.CursorVisible) {
+    return;
+  }
+  std::string frame;
+  if (!View.ShownValid) {
+    frame = "\x1b[0m\x1b[H\x1b[2J" + RenderFrame(Screen, nullptr, View.LinuxConsole);
+  } else {
+    frame = RenderFrame(Screen, &View.Shown, View.LinuxConsole);
+  }
+  if (!frame.empty() && !WriteAll(frame)) {
+    View.Active = false;  // the terminal went away
+    return;
+  }
+  View.Shown = Screen;
+  View.ShownValid = true;
+}
+
+void RingTerminalBell() {
+  if (View.Active && !View.Suspended) WriteAll("\a");
+}
 
 }  // namespace platform

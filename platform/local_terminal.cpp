@@ -1,0 +1,42 @@
+// Opens keyboard and view together on the terminal of standard input and
+// output, and hands that terminal to external programs and back.
+#include "platform/local_terminal.h"
+
+#include <unistd.h>
+
+#include "platform/keyboard.h"
+#include "platform/terminal_view.h"
+
+namespace platform {
+
+bool OpenLocalTerminal() {
+  CloseLocalTerminal();
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  if (!OpenLocalKeyboard(STDIN_FILENO)) return false;
+  if (!OpenTerminalView(STDOUT_FILENO)) {
+    CloseLocalKeyboard();
+    return false;
+  }
+  return true;
+}
+
+void CloseLocalTerminal() {
+  CloseTerminalView();
+  CloseLocalKeyboard();
+}
+
+bool HasLocalTerminal() {
+  return TerminalViewActive() && LocalKeyboardFd() >= 0;
+}
+
+void SuspendLocalTerminal() {
+  SuspendTerminalView();
+  SuspendLocalKeyboard();
+}
+
+void ResumeLocalTerminal() {
+  ResumeLocalKeyboard();
+  ResumeTerminalView();
+}
+
+}  // namespace platform
