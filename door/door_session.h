@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file.h"
+
 namespace door {
 
 // A selector bar as its user fills it before each use.
@@ -50,6 +52,10 @@ struct DoorSessionState {
   char LastKey = 0;
   bool InputDone = false;  // the pulsing prompt saw Enter
   TodayRecord Today;
+
+  // The activity log "Plebisc.log", open for appending from its opening
+  // until the caller leaves.
+  platform::File LogFile;
 };
 
 extern DoorSessionState Session;

@@ -1,15 +1,150 @@
-// Start-up: mode from the last parameter, data directory, data files.
+// Start-up: environment, command line, the mode they choose, the data files,
+// the log, the last caller's message and the main loop.
 #include "door/start_up.h"
 
+#include <cstdlib>
+#include <string>
+
+#include "door/activity_log.h"
+#include "door/config_mode.h"
 #include "door/door_session.h"
+#include "door/main_menu.h"
 #include "door/poll_files.h"
+#include "door/screen_helpers.h"
+#include "door/sysop_browser.h"
 #include "kit/terminal/services.h"
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "platform/file.h"
 
 namespace door {
 
-void RunDoor(int, char**) {
-  kit::WriteLine("Plebiscan v1.0b3: not yet");
+namespace {
+
+constexpr std::string_view kLocalModeLabel =
+    "\xC4\xC4\xCD\xCD[ Lokaler-Modus ]\xCD\xCD\xC4\xC4";  // ──══[ Lokaler-Modus ]══──
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? "" : value;
+}
+
+// A directory value longer than one character gets its separator.
+std::string NormaliseDirectory(std::string value) {
+  if (value.size() > 1 && value.back() != '\\' && value.back() != '/') value += '/';
+  return value;
+}
+
+std::string LastParameter(int argc, char** argv) {
+  return argc > 1 ? UpperCopy(argv[argc - 1]) : "";
+}
+
+void ShowPlebsNotice() {
+  kit::ClearScreen();
+  HideCursor();
+  DrawTitleBar(true);
+  Beep();
+  PulseText(" PLEBS-Env-Variable kann entfernt werden ", 17, 7, false, false);
+  kit::KitDelay(1000);
+  kit::WriteLine();
+  kit::WriteLine();
+  kit::WriteLine();
+  ShowCursor();
+  kit::SetForeground(kLightGrey);
+}
+
+// An empty settings file is what an abandoned configuration leaves; it
+// leads into configuration mode like a missing one.
+bool SettingsFileHoldsData() {
+  platform::File file;
+  uint64_t size = 0;
+  if (file.Open(SettingsFileName(), platform::Access::Read) != platform::kNoError) return false;
+  return file.Size(size) == platform::kNoError && size > 0;
+}
+
+void RunLocalStart() {
+  Session.LocalMode = true;
+  kit::ClearScreen();
+  DrawTitleBar(true);
+  kit::SetForeground(kLightGrey);
+  kit::Write(kLocalModeLabel);
+  kit::WriteLine();
+  kit::WriteLine();
+  kit::Write("Welchen Namen moechten Sie benutzen : ");
+  Session.EditX = 39;
+  Session.EditY = 6;
+  Session.EditMaxLen = 35;
+  std::string name = EditLine();
+  kit::SetUserName(name.empty() ? Settings.LocalSysopName : name);
+  kit::SetBbsName(kLocalModeLabel);
+}
+
+[[noreturn]] void RunBbsCall() {
+  SetColours(kBlack, kLightGrey);
+  kit::WriteLine(
+      "Plebiscan v1.0b3: BBS-Aufrufe sind noch nicht verfuegbar; lokal mit /LOCAL starten.");
   kit::EndProgram(0);
+}
+
+void ShowLastMessage() {
+  if (Settings.LastMessage.empty()) return;
+  if (!Session.LocalMode) DrawTitleBar(true);
+  kit::MoveCursor(1, 12);
+  kit::Write("Der letzte Waehler sagte: ");
+  SetColours(kBlue, kWhite);
+  kit::Write("\"" + Settings.LastMessage + "\"");
+  kit::WriteLine();
+  SetColours(kBlack, kLightGrey);
+  kit::WriteLine();
+  HideCursor();
+  PulseText("Bitte druecken Sie <RETURN>", 25, 18, false, true);
+}
+
+}  // namespace
+
+void RunDoor(int argc, char** argv) {
+  platform::UseVirtualClockFromEnvironment();
+
+  Session.UseAnsScreen = false;
+  Session.LocalMode = false;
+  kit::SetBackground(kBlack);
+  kit::ClearScreen();
+
+  Session.DataDir = Environment("PLEBS");
+  Session.RaDir = NormaliseDirectory(Environment("RA"));
+  if (Session.DataDir.empty()) {
+    ShowPlebsNotice();
+  } else {
+    Session.DataDir = NormaliseDirectory(Session.DataDir);
+  }
+  Session.CommandParam = LastParameter(argc, argv);
+  Session.KeyEnter = 13;
+  Session.KeyBackspace = 8;
+  Session.KeyDelete = 127;
+  Session.KeyKillLine = '|';
+  Session.KeyTab = 9;
+
+  if (Session.CommandParam == "/CONFIG") {
+    OpenActivityLog();
+    LogTimed(" Config-Mode");
+    LogLine("");
+    HideCursor();
+    RunConfigMode();
+  }
+  if (!SettingsFileHoldsData()) {
+    Session.FirstRunSetup = true;
+    RunConfigMode();
+  }
+  OpenDataFiles();
+  if (Session.CommandParam == "/WORK") RunSysopBrowser();
+  if (Session.CommandParam == "/LOCAL") RunLocalStart();
+  if (!Session.LocalMode) RunBbsCall();
+
+  OpenActivityLog();
+  if (Session.LocalMode) LogTimed(" LOKALER-MODUS");
+  LogTimed(" " + kit::UserName() + " startete Plebiscan");
+  ShowLastMessage();
+  while (true) RunMainMenuPass();
 }
 
 }  // namespace door

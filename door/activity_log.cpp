@@ -1,0 +1,58 @@
+// The activity log. Every line goes to the file in one append, so it is
+// complete there however the program ends afterwards.
+#include "door/activity_log.h"
+
+#include <string>
+
+#include "door/door_session.h"
+#include "door/screen_helpers.h"
+#include "platform/dos_error.h"
+#include "platform/program_exit.h"
+
+namespace door {
+
+namespace {
+
+std::string LogFileName() {
+  return Session.DataDir + "Plebisc.log";
+}
+
+void Check(uint16_t error) {
+  if (error != platform::kNoError) platform::RunError(error);
+}
+
+void AppendLine(platform::File& file, std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  Check(file.Append(line));
+}
+
+}  // namespace
+
+void OpenActivityLog() {
+  if (!FileExists(LogFileName())) {
+    platform::File created;
+    Check(created.Create(LogFileName()));
+    AppendLine(created, DateText() + " / " + TimeText() + " - Systemdateien erstellt");
+    AppendLine(created, "");
+    Check(created.Close());
+  }
+  Check(Session.LogFile.OpenAppend(LogFileName()));
+  AppendLine(Session.LogFile, "---------- " + DateText() + ", Plebiscan v1.0b3");
+}
+
+void LogLine(std::string_view text) {
+  if (Session.LogFile.IsOpen()) AppendLine(Session.LogFile, text);
+}
+
+void LogTimed(std::string_view text) {
+  LogLine("> " + TimeText() + std::string(text));
+}
+
+void CloseActivityLog() {
+  LogTimed(" Plebiscan beendet");
+  LogLine("");
+  if (Session.LogFile.IsOpen()) Check(Session.LogFile.Close());
+}
+
+}  // namespace door

@@ -1,0 +1,103 @@
+// Configuration mode: the six settings asked at the local screen.
+#include "door/config_mode.h"
+
+#include <string>
+#include <string_view>
+
+#include "door/door_session.h"
+#include "door/number_input.h"
+#include "door/poll_files.h"
+#include "door/screen_helpers.h"
+#include "kit/terminal/services.h"
+#include "platform/program_exit.h"
+
+namespace door {
+
+namespace {
+
+// The prompt and a JA/NEIN bar on its row; Escape ends the program.
+uint8_t AskJaNein(std::string_view prompt, int row) {
+  kit::Write(prompt);
+  MenuBarRecord& bar = Session.MenuBar;
+  bar = MenuBarRecord{};
+  bar.Items[0] = " JA ";
+  bar.Items[1] = " NEIN ";
+  bar.ItemX[0] = 54;
+  bar.ItemX[1] = 59;
+  bar.ItemY[0] = bar.ItemY[1] = static_cast<uint8_t>(row);
+  bar.ItemCount = 2;
+  bar.HotkeyEnds = true;
+  if (RunMenuBar(bar, Session.MenuChoice) == 0) kit::EndProgram(0);
+  return Session.MenuChoice == 1 ? 1 : 0;
+}
+
+// A prompt with the line editor right after it and an optional hint on the
+// next row.
+std::string AskText(std::string_view prompt, std::string_view hint, int maxLen) {
+  ShowCursor();
+  SetColours(kBlack, kLightGrey);
+  kit::WriteLine();
+  kit::WriteLine();
+  kit::Write(prompt);
+  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
+  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
+  if (!hint.empty()) {
+    kit::WriteLine();
+    kit::Write(hint);
+  }
+  Session.EditMaxLen = static_cast<uint8_t>(maxLen);
+  std::string entry = EditLine();
+  kit::WriteLine();
+  ShowCursor();
+  return entry;
+}
+
+void CheckClose(platform::File& file) {
+  uint16_t error = file.Close();
+  if (error != 0) platform::RunError(error);
+}
+
+}  // namespace
+
+void RunConfigMode() {
+  Settings = SettingsRecord{};
+  CreateSettingsFile();
+  DeleteVoterFiles();
+
+  DrawTitleBar(true);
+  kit::WriteLine();
+  HideCursor();
+  Settings.OneVoteAllowed = AskJaNein("Duerfen Ihre User nur einmal pro Frage antworten? ", 5);
+  SetColours(kBlack, kLightGrey);
+  kit::WriteLine();
+  kit::WriteLine();
+  Settings.UserAnswersAllowed = AskJaNein("Duerfen User eigene Antworten auf Fragen eingeben? ", 7);
+  SetColours(kBlack, kLightGrey);
+  kit::WriteLine();
+  kit::WriteLine();
+  Settings.MultiLineAllowed = AskJaNein("Mehrzeilige Fragen & Antworten erlauben? ", 9);
+
+  std::string days = AskText("Wieviele Tage soll eine Frage im System bleiben ?    ",
+                             "  (0 fuer unbeschraenkt -> Loeschen nur manuell)", 2);
+  Settings.DaysToKeep = static_cast<uint8_t>(NumberFromEntry(days) & 0xFF);
+  Settings.LocalSysopName = AskText("Wie soll der lokale SysOpName lauten ?              ",
+                                    "   Beispiel : 'SYSOP LOKAL'", 20);
+  std::string security = AskText("Minimaler Security-Level um eine Frage zu erstellen? ", "", 5);
+  Settings.MinSecurity = static_cast<int16_t>(NumberFromEntry(security) & 0xFFFF);
+
+  WriteSettings();
+  CreateQuestionFile();
+  CheckClose(PollFiles.QuestionFile);
+  kit::WriteLine();
+  CheckClose(PollFiles.SettingsFile);
+  kit::WriteLine();
+
+  if (Session.FirstRunSetup) {
+    kit::SetForeground(kWhite);
+    kit::Write(" Sie koennen das Programm jetzt durch die Eingabe von \"PLEBISC.EXE\" starten.");
+  }
+  kit::Write(std::string(9, ' '));
+  FadeOutAndEnd(kConfigBanner, kit::WhereColumn(), kit::WhereRow());
+}
+
+}  // namespace door

@@ -1,0 +1,170 @@
+// The main menu and leaving the door.
+#include "door/main_menu.h"
+
+#include <string>
+
+#include "door/activity_log.h"
+#include "door/door_session.h"
+#include "door/poll_files.h"
+#include "door/question_creation.h"
+#include "door/question_list.h"
+#include "door/results.h"
+#include "door/screen_helpers.h"
+#include "door/voting.h"
+#include "kit/bbs/bbs_log.h"
+#include "kit/terminal/services.h"
+
+namespace door {
+
+namespace {
+
+struct MenuEntry {
+  const char* Text;
+  uint8_t X, Y;        // without the screen file
+  uint8_t AnsX, AnsY;  // over the screen file
+};
+
+constexpr MenuEntry kMenuEntries[] = {
+    {" Stimme abgeben ", 29, 9, 30, 16},
+    {" Fragen auflisten ", 28, 10, 29, 17},
+    {" Ergebnisse anzeigen ", 27, 11, 28, 18},
+    {" Eigene Frage eingeben ", 26, 12, 27, 19},
+    {" Zur Mailbox zurueckkehren ", 24, 13, 25, 20},
+};
+
+bool AnsScreenExists() {
+  return FileExists(Session.DataDir + "PLEBISC.ANS");
+}
+
+void FillMenuBar(bool overAnsScreen) {
+  MenuBarRecord& bar = Session.MenuBar;
+  bar = MenuBarRecord{};
+  for (int i = 0; i < 5; ++i) {
+    const MenuEntry& e = kMenuEntries[i];
+    bar.Items[i] = e.Text;
+    bar.ItemX[i] = overAnsScreen ? e.AnsX : e.X;
+    bar.ItemY[i] = overAnsScreen ? e.AnsY : e.Y;
+  }
+  bar.ItemCount = 5;
+  bar.HotkeyEnds = true;
+}
+
+void DrawSystemLine() {
+  kit::MoveCursor(1, 4);
+  for (int i = 0; i < 4; ++i) kit::WriteLine(std::string(75, ' '));
+  kit::MoveCursor(1, 5);
+  kit::SetForeground(kLightGrey);
+  kit::Write(" Plebiscan laeuft auf der " + kit::BbsName());
+  kit::WriteLine();
+  kit::WriteLine();
+}
+
+[[noreturn]] void EndFromMenu() {
+  DrawTitleBar(true);
+  kit::SetForeground(kWhite);
+  kit::WriteLine();
+  kit::Write("Plebiscan v1.0b3 beendet");
+  kit::WriteLine();
+  kit::WriteLine();
+  kit::WriteLine();
+  kit::EndProgram(0);
+}
+
+[[noreturn]] void SayGoodbye() {
+  kit::ClearScreen();
+  kit::SetForeground(kBlue);
+  kit::Write(std::string(78, kLineChar));
+  kit::MoveCursor(1, 4);
+  kit::Write(std::string(78, kLineChar));
+  PulseText("Vielen Dank fuer die Benutzung von Plebiscan v1.0b3 !", 1, 2, false, false);
+  PulseText("Kehre nun zurueck zur " + kit::BbsName(), 1, 3, false, false);
+  kit::WriteLine();
+  ShowCursor();
+  if (!Session.LocalMode) kit::WriteLog(">> Plebiscan beendet <<");
+  kit::EndProgram(0);
+}
+
+}  // namespace
+
+void RunMainMenuPass() {
+  Session.InputDone = false;
+  if (!Session.LocalMode && !Session.UseAnsScreen && AnsScreenExists()) {
+    Session.UseAnsScreen = true;
+  }
+  if (!Session.UseAnsScreen) DrawTitleBar(true);
+  kit::MoveCursor(1, 4);
+  SetColours(kBlack, kLightGrey);
+  HideCursor();
+  if (!Session.UseAnsScreen) DrawSystemLine();
+  FillMenuBar(Session.UseAnsScreen);
+  switch (RunMenuBar(Session.MenuBar, Session.MenuChoice)) {
+    case 0:
+      EndFromMenu();
+    case 1:
+      RunVoting();
+      break;
+    case 2:
+      ListQuestions(ListForm::Menu);
+      break;
+    case 3:
+      RunResultsView();
+      break;
+    case 4:
+      CreateQuestion();
+      break;
+    case 5:
+      LeaveDoor();
+      break;
+  }
+}
+
+void LeaveDoor() {
+  bool overAnsScreen = !Session.LocalMode && AnsScreenExists();
+  int row = overAnsScreen ? 22 : 16;
+  kit::MoveCursor(17, row);
+  kit::SetBackground(kBlack);
+  kit::SetForeground(overAnsScreen ? kLightCyan : kLightGrey);
+  kit::Write("Moechten Sie Plebiscan wirklich verlassen ? ");
+
+  MenuBarRecord bar;
+  bar.Items[0] = " JA ";
+  bar.Items[1] = " NEIN ";
+  bar.ItemX[0] = 61;
+  bar.ItemX[1] = 66;
+  bar.ItemY[0] = bar.ItemY[1] = static_cast<uint8_t>(row);
+  bar.ItemCount = 2;
+  bar.HotkeyEnds = true;
+  Session.MenuBar = bar;
+  switch (RunMenuBar(Session.MenuBar, Session.LeaveChoice)) {
+    case 0:
+      kit::EndProgram(0);
+    case 2:
+      kit::SetBackground(kBlack);
+      if (!overAnsScreen) {
+        kit::MoveCursor(1, 16);
+        kit::Write(std::string(98, ' '));
+      }
+      return;
+    default:
+      break;
+  }
+
+  if (!overAnsScreen) kit::WriteLine();
+  ShowCursor();
+  kit::WriteLine();
+  SetColours(kBlack, kLightGrey);
+  kit::WriteLine("     Moeglichkeit zum Eingeben einer Nachricht an den naechsten Benutzer :");
+  kit::Write(">");
+  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
+  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
+  Session.EditMaxLen = 78;
+  std::string message = EditLine();
+  // Other nodes may have changed the settings meanwhile: only the message
+  // is replaced in the record as the file holds it now.
+  WriteLastMessage(message);
+  if (!message.empty()) LogTimed(" Hinterliess Nachricht: \"" + message + "\"");
+  CloseActivityLog();
+  SayGoodbye();
+}
+
+}  // namespace door
