@@ -8,12 +8,21 @@
 
 #include "kit/bbs/exit_info.h"
 #include "kit/bbs/ra_config.h"
+#include "kit/terminal/terminal_state.h"
 
 namespace kit {
 
 using MinuteHookProc = void (*)(int minutesLeft);
 using InactivityHookProc = bool (*)(int stage);
 using SysopKeyProc = void (*)();
+using StatusPageProc = void (*)(int page);
+using TextProc = std::string (*)(int number);
+using DisplayFileProc = uint8_t (*)(const std::string& name, const std::string& abortKeys,
+                                    uint8_t mode);
+using CommandProc = void (*)(const std::string& command);
+using WatchdogProc = void (*)();
+using InactivityCheckProc = void (*)(bool keysQueued);
+using NodeMessagesProc = bool (*)();  // true when messages were shown
 
 inline constexpr int kSysopKeySlots = 151;
 
@@ -68,6 +77,26 @@ struct DoorStateRecord {
   bool LastKeyWasLocal = false;
   std::string AbortKeys;
   bool SysopKeysEnabled = true;
+
+  // The line: 255 = no port. SendBreakOnPurge is the modem record's
+  // send-break flag, set where MODEM.RA is read.
+  uint16_t FossilPort = 255;
+  bool SendBreakOnPurge = false;
+
+  // Interpreters of the output pipeline.
+  bool AvatarInsertMode = false;
+  std::string AvatarPending;
+  AnsiState Ansi;
+  TextCodeState TextCodes;
+
+  // Where the terminal side calls the parts around it; empty = nothing.
+  WatchdogProc RunTimeWatchdogHook = nullptr;         // first step of the input poll
+  InactivityCheckProc InactivityCheckHook = nullptr;  // last step of the input poll
+  StatusPageProc ShowStatusPageHook = nullptr;        // status line page
+  TextProc GetTextHook = nullptr;                     // language text by number
+  DisplayFileProc ShowDisplayFileHook = nullptr;      // display file, abort keys, mode
+  CommandProc RunCommandHook = nullptr;               // DOS shell for a command
+  NodeMessagesProc ShowNodeMessagesHook = nullptr;    // inter-node messages after a clear
 };
 
 extern DoorStateRecord DoorState;

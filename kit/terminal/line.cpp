@@ -1,0 +1,107 @@
+// The line operations over platform/line_port: the driver check, the
+// carrier rule for sending, draining and purging with the modem's break.
+#include "kit/terminal/line.h"
+
+#include "kit/bbs/door_state.h"
+#include "platform/clock.h"
+#include "platform/line_port.h"
+#include "platform/local_screen.h"
+#include "platform/program_exit.h"
+
+namespace kit {
+
+namespace {
+
+bool NoPort() {
+  return DoorState.FossilPort == kNoPort;
+}
+
+void DriverMissing() {
+  platform::ConsoleWrite("Unable to initialize fossil driver!!\r\n");
+  platform::ConsoleWrite("\a\a\a");
+  platform::EndProgram(0);
+}
+
+}  // namespace
+
+void OpenLine() {
+  if (NoPort()) return;
+  platform::LineSetting setting = platform::ChooseLineFromEnvironment(DoorState.FossilPort);
+  if (!platform::OpenLinePort(setting)) DriverMissing();
+}
+
+void CloseLine() {
+  if (NoPort()) return;
+  platform::CloseLinePort();
+}
+
+uint16_t LineStatus() {
+  if (NoPort() || !platform::LinePortOpen()) return 0;
+  uint16_t status = 0;
+  if (platform::LineByteWaiting()) status |= kByteWaitingBit;
+  if (platform::LineOutputEmpty()) status |= kOutputEmptyBit;
+  if (platform::LineCarrier()) status |= kCarrierBit;
+  return status;
+}
+
+void SendByte(uint8_t b) {
+  char c = static_cast<char>(b);
+  SendString(std::string_view(&c, 1));
+}
+
+uint8_t ReceiveByte() {
+  if (NoPort()) return 0;
+  return platform::LineReceiveByte();
+}
+
+void SetDtr(bool on) {
+  if (NoPort()) return;
+  platform::LineSetDtr(on);
+}
+
+void PurgeOutput() {
+  if (NoPort()) return;
+  platform::LinePurgeOutput();
+  if (DoorState.SendBreakOnPurge && platform::LineCanSendBreak()) {
+    platform::LineSetBreak(true);
+    platform::Sleep(250);
+    platform::LineSetBreak(false);
+    platform::Sleep(250);
+  }
+}
+
+bool ByteWaiting() {
+  if (NoPort()) return false;
+  return platform::LineByteWaiting();
+}
+
+bool CarrierPresent() {
+  return (LineStatus() & kCarrierBit) != 0;
+}
+
+void SendString(std::string_view s) {
+  // The carrier is what the line last saw; a closed peer shows at the next
+  // status or write, and the carrier watchdog ends the call.
+  if (NoPort() || DoorState.LocalCall || s.empty()) return;
+  platform::LineQueueOutput(s);
+}
+
+void WaitOutputDrained() {
+  if (NoPort()) return;
+  platform::LineFlushOutput();
+  while ((LineStatus() & (kOutputEmptyBit | kCarrierBit)) == kCarrierBit) {
+    platform::LineAwaitOutput();
+  }
+}
+
+void FlushLine() {
+  if (NoPort()) return;
+  platform::LineFlushOutput();
+}
+
+int LineWaitFd() {
+  if (NoPort()) return -1;
+  return platform::LineInputFd();
+}
+
+}  // namespace kit

@@ -1,0 +1,41 @@
+// The caller's line as the kit sees it: eight operations and three status
+// bits over the Linux line backends, with the port number 255 meaning no
+// port (a local call), when every operation does nothing.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kit {
+
+inline constexpr uint16_t kNoPort = 255;
+
+// Bits of the status word.
+inline constexpr uint16_t kByteWaitingBit = 0x0100;
+inline constexpr uint16_t kOutputEmptyBit = 0x4000;
+inline constexpr uint16_t kCarrierBit = 0x0080;
+
+// Opens the line chosen by the PLEBISCAN_LINE setting; without a usable
+// line the program ends after "Unable to initialize fossil driver!!".
+void OpenLine();
+void CloseLine();
+uint16_t LineStatus();
+// Queued with the rest of the current chunk; nothing is sent without
+// carrier or in a local call.
+void SendByte(uint8_t b);
+uint8_t ReceiveByte();
+void SetDtr(bool on);
+void PurgeOutput();
+
+bool ByteWaiting();
+bool CarrierPresent();
+void SendString(std::string_view s);
+void WaitOutputDrained();
+
+// Writes the bytes queued so far with one system call (end of a chunk,
+// before every wait).
+void FlushLine();
+// The descriptor that shows the caller's bytes arriving, -1 for none.
+int LineWaitFd();
+
+}  // namespace kit

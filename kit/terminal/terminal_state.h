@@ -1,0 +1,33 @@
+// The state records of the terminal pipeline's interpreters, kept in
+// DoorState so that a sequence split across writes is completed by the next.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kit {
+
+inline constexpr int kAnsiMaxParams = 100;
+
+// The local screen's ANSI interpreter.
+struct AnsiState {
+  bool AnsiInEscape = false;
+  uint8_t AnsiParamCount = 0;
+  std::array<uint8_t, kAnsiMaxParams + 1> AnsiParams{};  // 1-based
+  uint8_t AnsiSavedColumn = 1;
+  uint8_t AnsiSavedRow = 1;
+};
+
+// The text-code interpreter: each code collected so far, with its marker.
+struct TextCodeState {
+  std::string BacktickCode;
+  bool ControlKPending = false;
+  bool ControlFPending = false;
+  std::string ColourCode;
+  std::string TextNumberCode;
+  std::string DisplayFileCode;
+  std::string CommandCode;
+};
+
+}  // namespace kit

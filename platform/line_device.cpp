@@ -1,0 +1,73 @@
+// termios and modem-control ioctls for serial and pty lines.
+#include "platform/line_device.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+struct SavedModes {
+  int Fd = -1;
+  termios Modes{};
+};
+
+SavedModes Saved;
+
+}  // namespace
+
+int OpenLineDevice(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  // Non-blocking only for the open itself (a modem port would wait for DCD).
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+bool SetRawLineModes(int fd) {
+  termios modes{};
+  if (tcgetattr(fd, &modes) != 0) return false;
+  Saved = SavedModes{fd, modes};
+  cfmakeraw(&modes);
+  modes.c_cflag |= CLOCAL | CREAD;
+  modes.c_cflag &= ~HUPCL;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return tcsetattr(fd, TCSANOW, &modes) == 0;
+}
+
+void RestoreTerminalModes(int fd) {
+  if (Saved.Fd != fd || fd < 0) return;
+  tcsetattr(fd, TCSADRAIN, &Saved.Modes);
+  Saved.Fd = -1;
+}
+
+bool DeviceHasModemLines(int fd) {
+  int lines = 0;
+  return ioctl(fd, TIOCMGET, &lines) == 0;
+}
+
+bool DeviceCarrier(int fd) {
+  int lines = 0;
+  if (ioctl(fd, TIOCMGET, &lines) != 0) return true;
+  return (lines & TIOCM_CD) != 0;
+}
+
+void DeviceSetDtr(int fd, bool on) {
+  int dtr = TIOCM_DTR;
+  ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &dtr);
+}
+
+void DeviceSetBreak(int fd, bool on) {
+  ioctl(fd, on ? TIOCSBRK : TIOCCBRK);
+}
+
+void DeviceFlushOutput(int fd) {
+  tcflush(fd, TCOFLUSH);
+}
+
+}  // namespace platform

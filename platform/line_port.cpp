@@ -1,0 +1,319 @@
+// The three kinds of line behind one set of operations. Reads never block
+// (poll first, or a non-waiting receive); the bytes of one chunk are written
+// with one system call.
+#include "platform/line_port.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/line_device.h"
+#include "platform/program_exit.h"
+
+namespace platform {
+
+LinePortState LinePort;
+
+namespace {
+
+constexpr size_t kReadSize = 4096;
+// A chunk grown this large by expansions is written before it grows more.
+constexpr size_t kOutLimit = 65536;
+
+bool IsSocket(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+bool IsPipeOrTerminal(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || isatty(fd);
+}
+
+bool ParseFd(std::string_view text, int& fd) {
+  if (text.empty() || text.size() > 6) return false;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  fd = n;
+  return true;
+}
+
+LineSetting Unusable(std::string problem) {
+  LineSetting s;
+  s.Problem = std::move(problem);
+  return s;
+}
+
+void RestoreLineModes() {
+  if (LinePort.SavedModes) RestoreTerminalModes(LinePort.InFd);
+  LinePort.SavedModes = false;
+}
+
+void HangUp() {
+  LinePort.HungUp = true;
+  LinePort.Out.clear();
+}
+
+void Take(std::string_view bytes) {
+  if (LinePort.Kind == LineKind::TelnetSocket) {
+    size_t answers = LinePort.Out.size();
+    TelnetReceive(LinePort.Telnet, bytes, LinePort.Received, LinePort.Out);
+    if (LinePort.Out.size() != answers) LineFlushOutput();
+  } else {
+    LinePort.Received.append(bytes);
+  }
+}
+
+// Reads whatever the caller has sent so far; EOF or an error is the other
+// end going away.
+void ReadAvailable() {
+  if (LinePort.Kind == LineKind::None || LinePort.HungUp) return;
+  if (LinePort.ReceivedPos == LinePort.Received.size()) {
+    LinePort.Received.clear();
+    LinePort.ReceivedPos = 0;
+  }
+  char buffer[kReadSize];
+  ssize_t n;
+  if (LinePort.Kind == LineKind::TelnetSocket) {
+    n = recv(LinePort.InFd, buffer, sizeof buffer, MSG_DONTWAIT);
+  } else {
+    pollfd p{LinePort.InFd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return;
+    n = read(LinePort.InFd, buffer, sizeof buffer);
+  }
+  if (n > 0) {
+    Take(std::string_view(buffer, static_cast<size_t>(n)));
+  } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    HangUp();
+  }
+}
+
+ssize_t WriteOnce(const char* data, size_t size) {
+  ++LinePort.WriteCalls;
+  if (LinePort.Kind == LineKind::TelnetSocket) {
+    return send(LinePort.OutFd, data, size, MSG_NOSIGNAL);
+  }
+  return write(LinePort.OutFd, data, size);
+}
+
+bool PeerClosed() {
+  pollfd p[2] = {{LinePort.InFd, POLLRDHUP, 0}, {LinePort.OutFd, 0, 0}};
+  int count = LinePort.OutFd == LinePort.InFd ? 1 : 2;
+  if (poll(p, count, 0) <= 0) return false;
+  for (int i = 0; i < count; ++i) {
+    if (p[i].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+LineSetting ChooseLine(std::string_view setting, int port) {
+  LineSetting s;
+  if (setting.empty() || setting == "auto") {
+    if (IsSocket(0)) {
+      s.Kind = LineKind::TelnetSocket;
+      s.InFd = s.OutFd = 0;
+    } else if (IsPipeOrTerminal(0)) {
+      s.Kind = LineKind::StandardIo;
+    } else {
+      return Unusable("standard input is neither a socket, a pipe nor a terminal");
+    }
+  } else if (setting == "stdio") {
+    s.Kind = LineKind::StandardIo;
+  } else if (setting == "socket" || setting.starts_with("socket:")) {
+    int fd = 0;
+    if (setting.size() > 6 && !ParseFd(setting.substr(7), fd)) {
+      return Unusable("bad descriptor in the line setting");
+    }
+    s.Kind = LineKind::TelnetSocket;
+    s.InFd = s.OutFd = fd;
+  } else if (setting == "serial") {
+    s.Kind = LineKind::Device;
+    s.DevicePath = "/dev/ttyS" + std::to_string(port);
+  } else if (setting.starts_with("/")) {
+    s.Kind = LineKind::Device;
+    s.DevicePath = std::string(setting);
+  } else {
+    return Unusable("unknown line setting");
+  }
+  return s;
+}
+
+LineSetting ChooseLineFromEnvironment(int port) {
+  const char* value = std::getenv("PLEBISCAN_LINE");
+  return ChooseLine(value ? value : "", port);
+}
+
+bool OpenLinePort(const LineSetting& setting) {
+  CloseLinePort();
+  ResetLinePort();
+  signal(SIGPIPE, SIG_IGN);  // a closed peer shows as an error, not a signal
+  LinePortState& line = LinePort;
+  switch (setting.Kind) {
+    case LineKind::None:
+      return false;
+    case LineKind::StandardIo:
+      if (!IsPipeOrTerminal(setting.InFd) || !IsPipeOrTerminal(setting.OutFd)) return false;
+      line.InFd = setting.InFd;
+      line.OutFd = setting.OutFd;
+      if (isatty(line.InFd)) line.SavedModes = SetRawLineModes(line.InFd);
+      break;
+    case LineKind::TelnetSocket:
+      if (!IsSocket(setting.InFd)) return false;
+      line.InFd = line.OutFd = setting.InFd;
+      StartTelnet(line.Telnet);
+      break;
+    case LineKind::Device: {
+      int fd = OpenLineDevice(setting.DevicePath);
+      if (fd < 0) return false;
+      line.InFd = line.OutFd = fd;
+      line.OwnsFd = true;
+      if (!SetRawLineModes(fd)) {
+        close(fd);
+        ResetLinePort();
+        return false;
+      }
+      line.SavedModes = true;
+      line.HasModemLines = DeviceHasModemLines(fd);
+      break;
+    }
+  }
+  line.Kind = setting.Kind;
+  if (line.SavedModes) AddRestoreHook(RestoreLineModes);
+  return true;
+}
+
+void CloseLinePort() {
+  if (LinePort.Kind == LineKind::None) return;
+  LineFlushOutput();
+  RestoreLineModes();
+  StopTelnet(LinePort.Telnet);
+  if (LinePort.OwnsFd) close(LinePort.InFd);
+  uint64_t writes = LinePort.WriteCalls;
+  ResetLinePort();
+  LinePort.WriteCalls = writes;
+}
+
+bool LinePortOpen() {
+  return LinePort.Kind != LineKind::None;
+}
+
+bool LineByteWaiting() {
+  if (LinePort.ReceivedPos < LinePort.Received.size()) return true;
+  ReadAvailable();
+  return LinePort.ReceivedPos < LinePort.Received.size();
+}
+
+uint8_t LineReceiveByte() {
+  if (!LineByteWaiting()) return 0;
+  return static_cast<uint8_t>(LinePort.Received[LinePort.ReceivedPos++]);
+}
+
+void LineQueueOutput(std::string_view bytes) {
+  if (LinePort.Kind == LineKind::None || LinePort.HungUp) return;
+  if (LinePort.Kind == LineKind::TelnetSocket) {
+    TelnetSend(LinePort.Telnet, bytes, LinePort.Out);
+  } else {
+    LinePort.Out.append(bytes);
+  }
+  if (LinePort.Out.size() >= kOutLimit) LineFlushOutput();
+}
+
+void LineFlushOutput() {
+  std::string& out = LinePort.Out;
+  size_t done = 0;
+  while (done < out.size() && !LinePort.HungUp) {
+    ssize_t n = WriteOnce(out.data() + done, out.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{LinePort.OutFd, POLLOUT, 0};
+      poll(&p, 1, 1000);
+    } else {
+      HangUp();
+    }
+  }
+  out.clear();
+}
+
+bool LineOutputEmpty() {
+  if (!LinePort.Out.empty()) return false;
+  if (LinePort.Kind == LineKind::None || LinePort.HungUp) return true;
+  int queued = 0;
+  if (ioctl(LinePort.OutFd, TIOCOUTQ, &queued) != 0 &&
+      ioctl(LinePort.OutFd, FIONREAD, &queued) != 0) {
+    return true;
+  }
+  return queued <= 0;
+}
+
+void LineAwaitOutput() {
+  LineFlushOutput();
+  poll(nullptr, 0, 10);
+}
+
+void LinePurgeOutput() {
+  LinePort.Out.clear();
+  if (LinePort.Kind == LineKind::Device || isatty(LinePort.OutFd)) {
+    DeviceFlushOutput(LinePort.OutFd);
+  }
+}
+
+bool LineCarrier() {
+  if (LinePort.Kind == LineKind::None || LinePort.HungUp) return false;
+  if (LinePort.HasModemLines) return DeviceCarrier(LinePort.InFd);
+  if (PeerClosed()) LinePort.HungUp = true;
+  return !LinePort.HungUp;
+}
+
+void LineSetDtr(bool on) {
+  if (LinePort.Kind == LineKind::None) return;
+  if (on) {
+    if (LinePort.HasModemLines) DeviceSetDtr(LinePort.InFd, true);
+    return;
+  }
+  LineFlushOutput();
+  if (LinePort.HasModemLines) DeviceSetDtr(LinePort.InFd, false);
+  if (LinePort.Kind == LineKind::TelnetSocket) shutdown(LinePort.InFd, SHUT_RDWR);
+  HangUp();
+}
+
+bool LineCanSendBreak() {
+  return LinePort.Kind == LineKind::Device && LinePort.HasModemLines;
+}
+
+void LineSetBreak(bool on) {
+  if (LineCanSendBreak()) DeviceSetBreak(LinePort.InFd, on);
+}
+
+int LineInputFd() {
+  if (LinePort.Kind == LineKind::None || LinePort.HungUp) return -1;
+  return LinePort.InFd;
+}
+
+void ResetLinePort() {
+  StopTelnet(LinePort.Telnet);
+  LinePort.Kind = LineKind::None;
+  LinePort.InFd = LinePort.OutFd = -1;
+  LinePort.OwnsFd = LinePort.HasModemLines = LinePort.HungUp = LinePort.SavedModes = false;
+  LinePort.Received.clear();
+  LinePort.ReceivedPos = 0;
+  LinePort.Out.clear();
+  LinePort.Telnet.AfterCr = false;
+  LinePort.WriteCalls = 0;
+}
+
+}  // namespace platform

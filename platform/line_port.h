@@ -1,0 +1,85 @@
+// The caller's line on Linux: the door's standard input and output, an
+// inherited telnet socket, or a serial or pty device by path, behind one set
+// of byte operations with carrier, buffered output and hang-up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/line_telnet.h"
+
+namespace platform {
+
+enum class LineKind { None, StandardIo, TelnetSocket, Device };
+
+// Where the caller is. InFd/OutFd are used by StandardIo (both) and
+// TelnetSocket (InFd); DevicePath by Device.
+struct LineSetting {
+  LineKind Kind = LineKind::None;
+  int InFd = 0;
+  int OutFd = 1;
+  std::string DevicePath;
+  std::string Problem;  // why no line could be chosen
+};
+
+// The setting text (the PLEBISCAN_LINE variable; empty or "auto" chooses):
+// "stdio", "socket" or "socket:N" (descriptor N, default 0), "serial"
+// (/dev/ttyS<port>), or a device path starting with "/". Automatic: a
+// socket on standard input is a telnet session, a pipe or terminal there is
+// the caller's standard input and output; anything else is no line.
+LineSetting ChooseLine(std::string_view setting, int port);
+LineSetting ChooseLineFromEnvironment(int port);
+
+struct LinePortState {
+  LineKind Kind = LineKind::None;
+  int InFd = -1;
+  int OutFd = -1;
+  bool OwnsFd = false;         // opened by path, closed with the line
+  bool HasModemLines = false;  // the device reports DCD and takes DTR
+  bool HungUp = false;         // DTR dropped or the other end closed
+  bool SavedModes = false;     // termios changed on InFd; put back at close
+  std::string Received;        // bytes from the caller not yet taken
+  size_t ReceivedPos = 0;
+  std::string Out;  // bytes of the current chunk, not yet written
+  TelnetLink Telnet;
+  uint64_t WriteCalls = 0;  // system calls that wrote to the line
+};
+
+extern LinePortState LinePort;
+
+// Opens the line; false when it is unusable.
+bool OpenLinePort(const LineSetting& setting);
+// Writes what is pending, puts terminal modes back and forgets the line;
+// inherited descriptors stay open for the programs that come after.
+void CloseLinePort();
+bool LinePortOpen();
+
+// True when a byte from the caller is waiting (reads what has arrived).
+bool LineByteWaiting();
+// The next byte, 0 when none is waiting.
+uint8_t LineReceiveByte();
+
+// Queues bytes for the caller; LineFlushOutput writes them together.
+void LineQueueOutput(std::string_view bytes);
+void LineFlushOutput();
+// Nothing queued and nothing left in the kernel's output queue.
+bool LineOutputEmpty();
+// Waits a little for the output to move on (real time, never spins).
+void LineAwaitOutput();
+// Drops queued output that has not reached the caller yet.
+void LinePurgeOutput();
+
+bool LineCarrier();
+// DTR: lowering it hangs up (on every kind of line the call is gone after).
+void LineSetDtr(bool on);
+// A break on the line (serial devices only).
+bool LineCanSendBreak();
+void LineSetBreak(bool on);
+
+// The descriptor to wait on for the caller's bytes, -1 without a line.
+int LineInputFd();
+
+void ResetLinePort();
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// The kit's line operations: no port means nothing happens, no usable line
+// ends the program, and the status bits over a real socket pair.
+#include "kit/terminal/line.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "kit/bbs/door_state.h"
+#include "platform/line_port.h"
+
+namespace kit {
+namespace {
+
+TEST(LineTest, WithoutAPortEveryOperationDoesNothing) {
+  ResetDoorState();
+  ASSERT_EQ(DoorState.FossilPort, kNoPort);
+  OpenLine();
+  EXPECT_FALSE(platform::LinePortOpen());
+  EXPECT_EQ(LineStatus(), 0);
+  EXPECT_FALSE(CarrierPresent());
+  EXPECT_FALSE(ByteWaiting());
+  EXPECT_EQ(ReceiveByte(), 0);
+  SendString("lost");
+  WaitOutputDrained();  // returns at once
+}
+
+TEST(LineDeathTest, NoUsableLineEndsTheProgramWithCodeZero) {
+  EXPECT_EXIT(
+      {
+        ResetDoorState();
+        DoorState.FossilPort = 0;
+        setenv("PLEBISCAN_LINE", "/nonexistent/ttyS0", 1);
+        OpenLine();
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(LineTest, StatusBitsFollowTheSocket) {
+  ResetDoorState();
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  DoorState.FossilPort = 0;
+  setenv("PLEBISCAN_LINE", ("socket:" + std::to_string(pair[0])).c_str(), 1);
+  OpenLine();
+  unsetenv("PLEBISCAN_LINE");
+  EXPECT_EQ(LineStatus(), kOutputEmptyBit | kCarrierBit);
+  ASSERT_EQ(write(pair[1], "k", 1), 1);
+  EXPECT_EQ(LineStatus(), kByteWaitingBit | kOutputEmptyBit | kCarrierBit);
+  EXPECT_EQ(ReceiveByte(), 'k');
+  SendString("hi");
+  EXPECT_EQ(LineStatus() & kOutputEmptyBit, 0);
+  FlushLine();
+  char got[2];
+  ASSERT_EQ(read(pair[1], got, 2), 2);
+  WaitOutputDrained();
+  EXPECT_EQ(LineStatus() & kOutputEmptyBit, kOutputEmptyBit);
+  close(pair[1]);
+  EXPECT_FALSE(CarrierPresent());
+  WaitOutputDrained();  // returns without carrier
+  CloseLine();
+  close(pair[0]);
+}
+
+}  // namespace
+}  // namespace kit
