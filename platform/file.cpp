@@ -6,13 +6,13 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dos_error.h"
 
 namespace platform {
@@ -39,12 +39,10 @@ std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
   return found;
 }
 
-void PauseForLock() {
-  timespec ts{0, 20 * 1000 * 1000};
-  nanosleep(&ts, nullptr);
-}
-
-constexpr int kLockAttempts = 250;  // 5 seconds of 20 ms
+// How long an open waits for another node's lock before it reports the
+// sharing violation; on the program's clock, so tests wait no real time.
+constexpr int64_t kLockWaitMs = 5000;
+constexpr int kLockRetryMs = 20;
 
 }  // namespace
 
@@ -222,12 +220,13 @@ uint16_t File::Lock(LockKind kind) {
   struct flock fl {};
   fl.l_type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
   fl.l_whence = SEEK_SET;
-  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+  int64_t started = NowMs();
+  while (true) {
     if (fcntl(fd_, F_OFD_SETLK, &fl) == 0) return kNoError;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return DosErrorFromErrno(errno);
-    PauseForLock();
+    if (NowMs() - started >= kLockWaitMs) return kAccessDenied;
+    Sleep(kLockRetryMs);
   }
-  return kAccessDenied;
 }
 
 uint16_t File::Unlock() {

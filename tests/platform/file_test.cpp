@@ -1,0 +1,160 @@
+// The file layer: names found ignoring case, DOS error numbers for every
+// kind of failure, and sharing modes as locks between two opens.
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "plebiscan-file-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern + "/";
+    UseVirtualClock(DateTime{});
+  }
+  void TearDown() override {
+    UseRealClock();
+    fs::remove_all(dir_);
+  }
+  void MakeFile(const std::string& name, std::string_view content) {
+    std::ofstream(dir_ + name, std::ios::binary) << content;
+  }
+  std::string dir_;
+};
+
+TEST_F(FileTest, NamesAreFoundIgnoringCase) {
+  fs::create_directory(dir_ + "Sub");
+  MakeFile("Sub/PLEBISC.VB", "x");
+  EXPECT_EQ(ResolvePath(dir_ + "sub\\plebisc.vb"), dir_ + "Sub/PLEBISC.VB");
+  EXPECT_TRUE(FileExists(dir_ + "SUB/Plebisc.Vb"));
+  // A missing name keeps the spelling the code uses.
+  EXPECT_EQ(ResolvePath(dir_ + "SUB/Plebisc.U7"), dir_ + "Sub/Plebisc.U7");
+}
+
+TEST_F(FileTest, CreateKeepsTheCodesSpellingAndOpenFindsItInAnyCase) {
+  File file;
+  ASSERT_EQ(file.Create(dir_ + "Plebisc.log"), kNoError);
+  ASSERT_EQ(file.Append("a line\r\n"), kNoError);
+  file.Close();
+  EXPECT_TRUE(fs::exists(dir_ + "Plebisc.log"));
+  ASSERT_EQ(file.Open(dir_ + "PLEBISC.LOG", Access::Read), kNoError);
+  uint64_t size;
+  EXPECT_EQ(file.Size(size), kNoError);
+  EXPECT_EQ(size, 8u);
+}
+
+TEST_F(FileTest, FailuresCarryDosErrorNumbers) {
+  MakeFile("short.dat", "abc");
+  fs::create_directory(dir_ + "adir");
+  File file;
+  EXPECT_EQ(file.Open(dir_ + "missing.dat", Access::Read), kFileNotFound);
+  EXPECT_EQ(file.Open(dir_ + "nodir/missing.dat", Access::Read), kPathNotFound);
+  EXPECT_EQ(file.Create(dir_ + "nodir/new.dat"), kPathNotFound);
+  EXPECT_EQ(file.Open(dir_ + "adir", Access::Read), kAccessDenied);
+  EXPECT_EQ(file.Open(dir_ + "short.dat/x", Access::Read), kPathNotFound);
+
+  ASSERT_EQ(file.Open(dir_ + "short.dat", Access::Read), kNoError);
+  uint8_t four[4];
+  EXPECT_EQ(file.ReadAt(0, four), kDiskReadError);  // only three bytes there
+  EXPECT_EQ(file.ReadAt(3, std::span(four, 1)), kDiskReadError);
+  EXPECT_EQ(file.ReadAt(0, std::span(four, 3)), kNoError);
+  file.Close();
+  EXPECT_EQ(file.ReadAt(0, std::span(four, 1)), kFileNotOpen);
+  EXPECT_EQ(file.WriteAt(0, std::span(four, 1)), kFileNotOpen);
+
+  EXPECT_EQ(DeleteFile(dir_ + "missing.dat"), kFileNotFound);
+  EXPECT_EQ(RenameFile(dir_ + "missing.dat", dir_ + "x.dat"), kFileNotFound);
+}
+
+// Opens as the door opens its shared files: reading with write denied, or
+// writing with all denied.
+struct ShareCase {
+  const char* Name;
+  Access FirstAccess;
+  Share FirstShare;
+  Access SecondAccess;
+  Share SecondShare;
+  uint16_t SecondResult;
+};
+
+class FileShareTest : public FileTest, public testing::WithParamInterface<ShareCase> {};
+
+TEST_P(FileShareTest, SecondOpenSeesTheFirst) {
+  const ShareCase& c = GetParam();
+  MakeFile("Plebisc.vb", "records");
+  File first, second;
+  ASSERT_EQ(first.Open(dir_ + "Plebisc.vb", c.FirstAccess, c.FirstShare), kNoError);
+  int64_t before = NowMs();
+  EXPECT_EQ(second.Open(dir_ + "PLEBISC.VB", c.SecondAccess, c.SecondShare), c.SecondResult)
+      << c.Name;
+  if (c.SecondResult == kAccessDenied) {
+    EXPECT_GE(NowMs() - before, 5000) << "waits for the other node first";
+  }
+  first.Close();
+  EXPECT_EQ(second.Open(dir_ + "Plebisc.vb", c.SecondAccess, c.SecondShare), kNoError);
+}
+
+const ShareCase kShareCases[] = {
+    {"two readers", Access::Read, Share::DenyWrite, Access::Read, Share::DenyWrite, kNoError},
+    {"writer keeps reader out", Access::ReadWrite, Share::DenyAll, Access::Read, Share::DenyWrite,
+     kAccessDenied},
+    {"reader keeps writer out", Access::Read, Share::DenyWrite, Access::ReadWrite, Share::DenyAll,
+     kAccessDenied},
+    {"two writers", Access::Write, Share::DenyAll, Access::ReadWrite, Share::DenyAll,
+     kAccessDenied},
+    {"compatibility ignores locks", Access::ReadWrite, Share::DenyAll, Access::Read,
+     Share::Compatibility, kNoError},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sharing, FileShareTest, testing::ValuesIn(kShareCases));
+
+TEST_F(FileTest, FileLockHoldsForItsScope) {
+  MakeFile("Plebisc.df", "settings");
+  File a, b;
+  ASSERT_EQ(a.Open(dir_ + "Plebisc.df", Access::ReadWrite), kNoError);
+  ASSERT_EQ(b.Open(dir_ + "Plebisc.df", Access::ReadWrite), kNoError);
+  {
+    FileLock lock(a, LockKind::Exclusive);
+    ASSERT_EQ(lock.Error(), kNoError);
+    EXPECT_EQ(b.Lock(LockKind::Shared), kAccessDenied);
+  }
+  EXPECT_EQ(b.Lock(LockKind::Shared), kNoError);
+}
+
+TEST_F(FileTest, LineReaderTakesEveryLineEnd) {
+  MakeFile("text.txt", "one\r\ntwo\nthree");
+  File file;
+  ASSERT_EQ(file.Open(dir_ + "text.txt", Access::Read), kNoError);
+  LineReader reader(file);
+  std::string line;
+  std::vector<std::string> lines;
+  while (reader.Next(line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(reader.Error(), kNoError);
+}
+
+TEST_F(FileTest, RenameReplacesTheTarget) {
+  MakeFile("PL1UTBD.$$$", "new");
+  MakeFile("Plebisc.vb", "old");
+  EXPECT_EQ(RenameFile(dir_ + "pl1utbd.$$$", dir_ + "PLEBISC.VB"), kNoError);
+  std::string content;
+  EXPECT_EQ(ReadWholeFile(dir_ + "Plebisc.vb", content), kNoError);
+  EXPECT_EQ(content, "new");
+  EXPECT_FALSE(FileExists(dir_ + "PL1UTBD.$$$"));
+}
+
+}  // namespace
+}  // namespace platform
