@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -81,11 +82,25 @@ std::string ReadFileBytes(const std::string& path) {
   return content.str();
 }
 
+std::string MaskTimes(std::string_view text) {
+  static const std::regex kTime("[0-9]{2}:[0-9]{2}:[0-9]{2}");
+  return std::regex_replace(std::string(text), kTime, "hh:mm:ss");
+}
+
 bool PathExists(const std::string& path) {
   return std::filesystem::exists(path);
 }
 
-DoorRun::DoorRun(RunOptions options) : options_(std::move(options)) {
+TempDir::TempDir() : path_(MakeTempDir()) {}
+
+TempDir::~TempDir() {
+  if (std::getenv("PLEBISCAN_E2E_KEEP") != nullptr) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+DoorRun::DoorRun(std::vector<std::string> args, RunOptions options)
+    : args_(std::move(args)), options_(std::move(options)) {
   if (options_.DataDir.empty()) {
     dataDir_ = MakeTempDir();
     ownsDir_ = std::getenv("PLEBISCAN_E2E_KEEP") == nullptr;
@@ -116,7 +131,7 @@ void DoorRun::Start() {
 #endif
   if (binary == nullptr) throw std::runtime_error("PLEBISC_BINARY is not set");
   std::vector<std::string> argv = {binary};
-  argv.insert(argv.end(), options_.Args.begin(), options_.Args.end());
+  argv.insert(argv.end(), args_.begin(), args_.end());
   std::string workDir = options_.WorkDir.empty() ? dataDir_ : options_.WorkDir;
 
   winsize size{};

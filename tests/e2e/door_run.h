@@ -27,7 +27,6 @@ inline constexpr std::string_view kHome = "\x1B[H";
 inline constexpr std::string_view kEnd = "\x1B[F";
 
 struct RunOptions {
-  std::vector<std::string> Args;
   // Empty: a fresh temporary directory, removed afterwards.
   std::string DataDir;
   // Unset PLEBS instead of pointing it at DataDir.
@@ -41,7 +40,7 @@ struct RunOptions {
 
 class DoorRun {
  public:
-  explicit DoorRun(RunOptions options = {});
+  explicit DoorRun(std::vector<std::string> args = {}, RunOptions options = RunOptions());
   ~DoorRun();
   DoorRun(const DoorRun&) = delete;
   DoorRun& operator=(const DoorRun&) = delete;
@@ -66,6 +65,9 @@ class DoorRun {
   const PcTerminal& Screen() const { return terminal_; }
   std::string Row(int row) const { return terminal_.Row(row); }
   ScreenCell Cell(int column, int row) const { return terminal_.Cell(column, row); }
+  // The screen as the door left it, before it blanked its terminal at the
+  // end of the program.
+  const ScreenSnapshot& LastScreen() const { return terminal_.BeforeLastClear(); }
   // What the screen shows, for failure messages.
   std::string ScreenText() const { return terminal_.Text(); }
 
@@ -75,6 +77,7 @@ class DoorRun {
   bool Pump(int ms);
   void Reap(bool wait);
 
+  std::vector<std::string> args_;
   RunOptions options_;
   std::string dataDir_;
   bool ownsDir_ = false;
@@ -85,10 +88,28 @@ class DoorRun {
   PcTerminal terminal_{false};
 };
 
+// A fresh temporary directory, removed with everything in it at the end
+// (kept when PLEBISCAN_E2E_KEEP is set).
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string PathOf(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
 // Writes or reads a whole file as bytes.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 std::string ReadFileBytes(const std::string& path);
 bool PathExists(const std::string& path);
+
+// Every HH:MM:SS in the text as "hh:mm:ss".
+std::string MaskTimes(std::string_view text);
 
 // CP437 bytes as the UTF-8 the terminal shows.
 std::string FromCp437(std::string_view bytes);

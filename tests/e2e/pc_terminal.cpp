@@ -142,7 +142,9 @@ PcTerminal::PcTerminal(bool pcWrap, int columns, int rows)
       .sb_popline = nullptr,
   };
   vterm_screen_set_callbacks(screen_, &callbacks, this);
-  vterm_screen_enable_altscreen(screen_, 1);
+  // The alternate screen is not kept apart, so the last screen stays
+  // readable after the door gives its terminal back.
+  vterm_screen_enable_altscreen(screen_, 0);
   vterm_screen_reset(screen_, 1);
   vterm_output_set_callback(
       vt_, [](const char* s, size_t len, void* user) { OnOutput(s, len, user); }, this);
@@ -172,19 +174,48 @@ int PcTerminal::OnBell(void* user) {
 }
 
 void PcTerminal::Feed(std::string_view bytes) {
-  if (!pcWrap_) {
-    vterm_input_write(vt_, bytes.data(), bytes.size());
-    vterm_screen_flush_damage(screen_);
-    return;
-  }
   for (char c : bytes) {
-    bool atLastColumn = CursorColumn() == columns_;
+    recent_ += c;
+    if (recent_.size() > 4) recent_.erase(0, recent_.size() - 4);
+    if (recent_ == "\x1B[2J") {
+      vterm_screen_flush_damage(screen_);
+      beforeLastClear_ = Snapshot();
+    }
+    bool atLastColumn = pcWrap_ && CursorColumn() == columns_;
     vterm_input_write(vt_, &c, 1);
     if (tracker_->Prints(static_cast<uint8_t>(c)) && atLastColumn) {
       vterm_input_write(vt_, "\r\n", 2);
     }
   }
   vterm_screen_flush_damage(screen_);
+}
+
+ScreenSnapshot PcTerminal::Snapshot() const {
+  ScreenSnapshot shot;
+  shot.Columns = columns_;
+  shot.Rows = rows_;
+  for (int row = 1; row <= rows_; ++row) {
+    for (int column = 1; column <= columns_; ++column) shot.Cells.push_back(Cell(column, row));
+  }
+  return shot;
+}
+
+ScreenCell ScreenSnapshot::Cell(int column, int row) const {
+  if (column < 1 || row < 1 || column > Columns || row > Rows) return ScreenCell{};
+  size_t i = static_cast<size_t>((row - 1) * Columns + column - 1);
+  return i < Cells.size() ? Cells[i] : ScreenCell{};
+}
+
+std::string ScreenSnapshot::Row(int row) const {
+  std::string text;
+  for (int column = 1; column <= Columns; ++column) text += Cell(column, row).Text;
+  return text;
+}
+
+std::string ScreenSnapshot::Text() const {
+  std::string text;
+  for (int row = 1; row <= Rows; ++row) text += Row(row) + "\n";
+  return text;
 }
 
 ScreenCell PcTerminal::Cell(int column, int row) const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -26,6 +27,17 @@ struct ScreenCell {
   uint8_t Attr() const {
     return static_cast<uint8_t>((Blink ? 0x80 : 0) | (Background & 7) << 4 | Foreground);
   }
+};
+
+// The cells of a whole screen at one moment.
+struct ScreenSnapshot {
+  int Columns = 80;
+  int Rows = 25;
+  std::vector<ScreenCell> Cells;  // row by row
+  // 1-based; a blank outside the screen.
+  ScreenCell Cell(int column, int row) const;
+  std::string Row(int row) const;  // UTF-8, trailing blanks kept
+  std::string Text() const;        // every row, each ended by "\n"
 };
 
 class PcTerminal {
@@ -47,6 +59,10 @@ class PcTerminal {
   int CursorRow() const;
   bool CursorVisible() const { return cursorVisible_; }
   int Bells() const { return bells_; }
+  ScreenSnapshot Snapshot() const;
+  // The screen just before the last "clear screen" (ESC [2J): after the
+  // door has blanked its terminal on the way out, what it showed last.
+  const ScreenSnapshot& BeforeLastClear() const { return beforeLastClear_; }
 
  private:
   static int OnOutput(const char* s, size_t len, void* user);
@@ -61,6 +77,8 @@ class PcTerminal {
   bool cursorVisible_ = true;
   int bells_ = 0;
   std::unique_ptr<ByteTracker> tracker_;
+  std::string recent_;  // the last bytes fed, to spot ESC [2J
+  ScreenSnapshot beforeLastClear_;
   std::function<void(std::string_view)> reply_;
 };
 
