@@ -174,6 +174,7 @@ bool DoorRun::Pump(int ms) {
     char buffer[4096];
     ssize_t got = read(master_, buffer, sizeof buffer);
     if (got > 0) {
+      transcript_.append(buffer, static_cast<size_t>(got));
       terminal_.Feed(std::string_view(buffer, static_cast<size_t>(got)));
       continue;
     }

@@ -68,6 +68,8 @@ class DoorRun {
   // The screen as the door left it, before it blanked its terminal at the
   // end of the program.
   const ScreenSnapshot& LastScreen() const { return terminal_.BeforeLastClear(); }
+  // Every byte the door wrote to its terminal so far.
+  const std::string& Transcript() const { return transcript_; }
   // What the screen shows, for failure messages.
   std::string ScreenText() const { return terminal_.Text(); }
 
@@ -86,6 +88,7 @@ class DoorRun {
   int exitCode_ = -1;
   bool exited_ = false;
   PcTerminal terminal_{false};
+  std::string transcript_;
 };
 
 // A fresh temporary directory, removed with everything in it at the end

@@ -1,0 +1,77 @@
+// The activity log's lines as they reach the file.
+#include "door/activity_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "door/door_session.h"
+#include "platform/clock.h"
+#include "platform/program_exit.h"
+
+namespace door {
+namespace {
+
+class ActivityLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetProgramExit();
+    ResetDoorSession();
+    platform::UseVirtualClock(platform::DateTime{1995, 12, 24, 0, 9, 5, 30, 0});
+    dir_ = std::filesystem::temp_directory_path() /
+           ("plebiscan_log_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    Session.DataDir = dir_.string() + "/";
+  }
+  void TearDown() override {
+    ResetDoorSession();
+    platform::UseRealClock();
+    std::filesystem::remove_all(dir_);
+  }
+  std::string Log() const {
+    std::ifstream in(dir_ / "Plebisc.log", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(ActivityLogTest, FirstOpenCreatesTheLogWithItsFirstLine) {
+  OpenActivityLog();
+  EXPECT_EQ(Log(),
+            "24 Dez 95 / 09:05:30 - Systemdateien erstellt\r\n"
+            "\r\n"
+            "---------- 24 Dez 95, Plebiscan v1.0b3\r\n");
+}
+
+TEST_F(ActivityLogTest, LinesArriveAtOnceAndInOrder) {
+  std::ofstream(dir_ / "Plebisc.log", std::ios::binary) << "alt\r\n";
+  OpenActivityLog();
+  LogTimed(" LOKALER-MODUS");
+  EXPECT_EQ(Log(), "alt\r\n---------- 24 Dez 95, Plebiscan v1.0b3\r\n> 09:05:30 LOKALER-MODUS\r\n");
+  platform::AdvanceClock(61000);
+  CloseActivityLog();
+  EXPECT_EQ(Log(),
+            "alt\r\n---------- 24 Dez 95, Plebiscan v1.0b3\r\n> 09:05:30 LOKALER-MODUS\r\n"
+            "> 09:06:31 Plebiscan beendet\r\n\r\n");
+  LogTimed(" nach dem Schliessen");
+  EXPECT_EQ(Log().find("Schliessen"), std::string::npos);
+}
+
+TEST_F(ActivityLogTest, NothingIsWrittenBeforeTheLogIsOpened) {
+  LogTimed(" Stimmte fuer Antwort #1 auf die Frage #1");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "Plebisc.log"));
+}
+
+TEST_F(ActivityLogTest, AMissingDirectoryStopsTheDoor) {
+  Session.DataDir = (dir_ / "fehlt").string() + "/";
+  EXPECT_EXIT(OpenActivityLog(), ::testing::ExitedWithCode(3), "Runtime error 3");
+}
+
+}  // namespace
+}  // namespace door

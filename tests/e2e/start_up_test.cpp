@@ -1,0 +1,104 @@
+// Start-up through the sysop's terminal: the data directory from PLEBS, the
+// last parameter choosing the mode, and damaged data files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/door_run.h"
+#include "tests/e2e/poll_fixtures.h"
+
+namespace e2e {
+namespace {
+
+RunOptions In(const TempDir& dir) {
+  RunOptions options;
+  options.DataDir = dir.Path();
+  return options;
+}
+
+void WriteEmptyPoll(const TempDir& dir) {
+  WriteFileBytes(dir.PathOf("Plebisc.df"), SettingsBytes().Bytes());
+  WriteFileBytes(dir.PathOf("Plebisc.vb"), "");
+}
+
+TEST(StartUpE2e, WithoutPlebsTheCurrentDirectoryIsUsed) {
+  TempDir work;
+  RunOptions options;
+  options.WithoutPlebs = true;
+  options.WorkDir = work.Path();
+  DoorRun door({"/CONFIG"}, options);
+  door.Start();
+  ASSERT_TRUE(door.WaitForText("Duerfen Ihre User")) << door.ScreenText();
+  EXPECT_NE(door.Transcript().find(" PLEBS-Env-Variable kann entfernt werden "), std::string::npos);
+  door.Type(kEscape);
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_TRUE(PathExists(work.PathOf("Plebisc.df")));
+  EXPECT_TRUE(PathExists(work.PathOf("Plebisc.log")));
+}
+
+TEST(StartUpE2e, AOneCharacterPlebsIsAPrefix) {
+  TempDir work;
+  RunOptions options;
+  options.WorkDir = work.Path();
+  options.Env = {{"PLEBS", "X"}};
+  DoorRun door({"/CONFIG"}, options);
+  door.Start();
+  ASSERT_TRUE(door.WaitForText("Duerfen Ihre User")) << door.ScreenText();
+  door.Type(kEscape);
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_TRUE(PathExists(work.PathOf("XPlebisc.df")));
+  EXPECT_TRUE(PathExists(work.PathOf("XPlebisc.log")));
+}
+
+TEST(StartUpE2e, OnlyTheLastParameterCounts) {
+  const struct {
+    std::vector<std::string> args;
+    const char* shows;
+  } cases[] = {
+      {{"/LOCAL", "/CONFIG"}, "Duerfen Ihre User nur einmal pro Frage antworten? "},
+      {{"/CONFIG", "/LOCAL"}, "Welchen Namen moechten Sie benutzen : "},
+      {{"/Local"}, "Welchen Namen moechten Sie benutzen : "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    TempDir dir;
+    WriteEmptyPoll(dir);
+    DoorRun door(c.args, In(dir));
+    door.Start();
+    EXPECT_TRUE(door.WaitForText(c.shows)) << door.ScreenText();
+  }
+}
+
+TEST(StartUpE2e, DamagedDataFilesStopThroughTheErrorTrap) {
+  TempDir missing;
+  WriteFileBytes(missing.PathOf("Plebisc.df"), SettingsBytes().Bytes());
+  DoorRun noQuestions({"/LOCAL"}, In(missing));
+  noQuestions.Start();
+  EXPECT_EQ(noQuestions.WaitForExit(), 2);  // file not found
+
+  TempDir shortFile;
+  WriteFileBytes(shortFile.PathOf("Plebisc.df"), SettingsBytes().QuestionCount(2).Bytes());
+  WriteFileBytes(shortFile.PathOf("Plebisc.vb"), std::string(2613, '\0'));
+  DoorRun tooFew({"/LOCAL"}, In(shortFile));
+  tooFew.Start();
+  EXPECT_EQ(tooFew.WaitForExit(), 100);  // read past the end
+  EXPECT_FALSE(PathExists(shortFile.PathOf("Plebisc.log")));
+}
+
+TEST(StartUpE2e, AnEmptySysopNameLeavesTheCallerNameless) {
+  TempDir dir;
+  WriteEmptyPoll(dir);
+  DoorRun door({"/LOCAL"}, In(dir));
+  door.Start();
+  ASSERT_TRUE(door.WaitForText("Welchen Namen moechten Sie benutzen : "));
+  door.Type(kEnter);
+  ASSERT_TRUE(door.WaitForText(" Zur Mailbox zurueckkehren "));
+  door.Type(kEscape);
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_NE(MaskTimes(ReadFileBytes(dir.PathOf("Plebisc.log")))
+                .find("> hh:mm:ss LOKALER-MODUS\r\n> hh:mm:ss  startete Plebiscan\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
