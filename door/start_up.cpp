@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/activity_log.h"
+#include "door/bbs_call.h"
 #include "door/config_mode.h"
 #include "door/door_session.h"
 #include "door/main_menu.h"
@@ -79,13 +80,6 @@ void RunLocalStart() {
   kit::SetBbsName(kLocalModeLabel);
 }
 
-[[noreturn]] void RunBbsCall() {
-  SetColours(kBlack, kLightGrey);
-  kit::WriteLine(
-      "Plebiscan v1.0b3: BBS-Aufrufe sind noch nicht verfuegbar; lokal mit /LOCAL starten.");
-  kit::EndProgram(0);
-}
-
 void ShowLastMessage() {
   if (Settings.LastMessage.empty()) return;
   if (!Session.LocalMode) DrawTitleBar(true);
@@ -138,7 +132,7 @@ void RunDoor(int argc, char** argv) {
   OpenDataFiles();
   if (Session.CommandParam == "/WORK") RunSysopBrowser();
   if (Session.CommandParam == "/LOCAL") RunLocalStart();
-  if (!Session.LocalMode) RunBbsCall();
+  if (!Session.LocalMode) RunBbsCallStart();
 
   OpenActivityLog();
   if (Session.LocalMode) LogTimed(" LOKALER-MODUS");

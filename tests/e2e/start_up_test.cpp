@@ -100,5 +100,25 @@ TEST(StartUpE2e, AnEmptySysopNameLeavesTheCallerNameless) {
             std::string::npos);
 }
 
+TEST(StartUpE2e, ABbsCallWithoutTheDropFileTellsHowToStartLocally) {
+  TempDir dir;
+  WriteEmptyPoll(dir);
+  DoorRun door({}, In(dir));
+  door.Start();
+  EXPECT_EQ(door.WaitForExit(), 0);
+  const ScreenSnapshot& last = door.LastScreen();
+  EXPECT_EQ(last.Row(5).substr(0, 46), " Kann EXITINFO.BBS nicht im Verzeichnis finden")
+      << last.Text();
+  EXPECT_EQ(last.Cell(2, 5).Foreground, 2);
+  EXPECT_EQ(last.Cell(7, 5).Foreground, 10);
+  EXPECT_EQ(last.Cell(20, 5).Foreground, 2);
+  EXPECT_EQ(last.Row(6).substr(0, 47), " Fuer den Lokalstart \"PLEBISC /LOCAL\" eingeben.");
+  EXPECT_EQ(last.Cell(22, 6).Foreground, 10);
+  EXPECT_EQ(last.Cell(37, 6).Foreground, 10);
+  EXPECT_EQ(last.Cell(38, 6).Foreground, 2);
+  EXPECT_EQ(door.Screen().Bells(), 1);
+  EXPECT_FALSE(PathExists(dir.PathOf("Plebisc.log")));
+}
+
 }  // namespace
 }  // namespace e2e
