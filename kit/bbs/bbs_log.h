@@ -1,11 +1,17 @@
-// The BBS's system log.
+// The BBS's system log: lines "> 05-Jan 13:07:42 RA03 text", or with short
+// log lines "> 13:07:42  text", appended to CONFIG.RA's log file.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kit {
 
-// One line of the BBS log; nothing before the kit is started.
+// The log file: CONFIG.RA's log file name upper-cased, its "*N" replaced by
+// the node number; empty before the kit has a configuration.
+std::string LogFilePath();
+
+// One line of the BBS log; every I/O error is ignored.
 void WriteLog(std::string_view text);
 
 }  // namespace kit

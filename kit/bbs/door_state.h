@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/bbs/config_ra.h"
 #include "kit/bbs/exit_info.h"
-#include "kit/bbs/ra_config.h"
+#include "kit/bbs/language.h"
+#include "kit/bbs/modem_ra.h"
+#include "kit/bbs/user_on.h"
 #include "kit/terminal/terminal_state.h"
+#include "platform/file.h"
 
 namespace kit {
 
@@ -40,6 +44,12 @@ struct DoorStateRecord {
 
   ConfigRecord ConfigRec;
   ModemRecord ModemRec;
+  LanguageRecord LanguageRec;
+  platform::File RalFile;     // the open .RAL file of the caller's language
+  uint16_t RalTextCount = 0;  // its number of texts; 0 = none open
+  UserOnRecord UserOnRec;
+  int32_t UserOnIndex = 0;  // record number from 0
+  bool UserOnFound = false;
 
   std::string HomeDir;      // directory of the program file, with trailing "/"
   std::string StartDirRaw;  // current directory at program start

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "kit/bbs/door_state.h"
+#include "kit/bbs/language.h"
 #include "kit/bbs/paging_hours.h"
 #include "kit/terminal/text_device.h"
 #include "platform/clock.h"
@@ -71,8 +72,6 @@ std::string FormatDate(std::string_view date, int format) {
     format = DoorState.ExitInfo.DateFormat;
     if (format == 0 || format > 4) format = 4;
   }
-  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   switch (format) {
     case 1:
       return day + "-" + month + "-" + year + " ";
@@ -81,7 +80,7 @@ std::string FormatDate(std::string_view date, int format) {
     case 3:
       return year + "-" + month + "-" + day + " ";
     default:
-      return day + "-" + kMonths[m - 1] + "-" + year;
+      return day + "-" + GetText(static_cast<uint16_t>(383 + m)) + "-" + year;
   }
 }
 

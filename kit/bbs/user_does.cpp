@@ -1,9 +1,37 @@
-// Placeholder until the RemoteAccess files land.
+// Writing and erasing the node's activity file USERDOES.<node>.
 #include "kit/bbs/user_does.h"
+
+#include <string>
+
+#include "kit/bbs/door_state.h"
+#include "kit/bbs/system_config.h"
+#include "platform/dos_error.h"
+#include "platform/file.h"
 
 namespace kit {
 
-void WriteUserDoes(std::string_view) {}
-void EraseUserDoes() {}
+namespace {
+
+inline constexpr size_t kUserDoesLength = 70;
+
+std::string UserDoesPath() {
+  return NodeFileDir() + "UserDoes." + std::to_string(DoorState.NodeNumber);
+}
+
+}  // namespace
+
+void WriteUserDoes(std::string_view text) {
+  if (!DoorState.ConfigRec.MultiLine) return;
+  platform::File file;
+  if (file.Create(UserDoesPath(), platform::Share::DenyAll) != platform::kNoError) return;
+  std::string line(text.substr(0, kUserDoesLength));
+  line += "\r\n";
+  file.Append(line);
+  file.Close();
+}
+
+void EraseUserDoes() {
+  platform::DeleteFile(UserDoesPath());
+}
 
 }  // namespace kit

@@ -1,13 +1,15 @@
 // The node's activity file USERDOES.<node>, which tells other nodes what the
-// caller is doing.
+// caller is doing (one line of at most 70 characters).
 #pragma once
 
 #include <string_view>
 
 namespace kit {
 
+// Only on a multi-line system; errors are ignored.
 void WriteUserDoes(std::string_view text);
-// Removes the activity file if there is one; errors are ignored.
+// Removes the activity file if there is one, whatever the multi-line
+// switch; errors are ignored.
 void EraseUserDoes();
 
 }  // namespace kit

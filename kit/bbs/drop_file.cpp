@@ -1,0 +1,53 @@
+// Reading and writing back EXITINFO.BBS, every byte the kit does not name
+// as the BBS wrote it.
+#include "kit/bbs/drop_file.h"
+
+#include "kit/bbs/door_state.h"
+#include "kit/bbs/text_helpers.h"
+#include "kit/terminal/services.h"
+#include "platform/dos_error.h"
+#include "platform/file.h"
+#include "platform/program_exit.h"
+
+namespace kit {
+
+void ReadExitInfo() {
+  if (DoorState.BbsDetectState != 0 && !DoorState.ExitInfoWritten) return;
+  platform::File file;
+  if (file.Open(DoorState.ExitInfoPath, platform::Access::Read, platform::Share::DenyWrite) !=
+      platform::kNoError) {
+    WriteLine("\xFE Error opening EXITINFO.BBS! (READ)");
+    EndProgram(0);
+  }
+  ExitInfoBytes bytes{};
+  size_t got = 0;
+  if (uint16_t err = file.ReadSomeAt(0, bytes, got); err != platform::kNoError) {
+    platform::RunError(err);
+  }
+  file.Close();
+  ExitInfoRecord& r = DoorState.ExitInfo;
+  LoadRecord(r, std::span<const uint8_t>(bytes).first(got));
+  if (r.TimeLeft == 0) r.TimeLeft = 1;
+  DoorState.AnsiOn = (r.UserAttr1 & 0x08) != 0;
+  DoorState.AvatarOn = (r.UserAttr2 & 0x02) != 0;
+  DoorState.ExitInfoLoaded = true;
+}
+
+void WriteExitInfo() {
+  if (!DoorState.ExitInfoLoaded) EndProgram(0);
+  platform::File file;
+  if (file.Open(DoorState.ExitInfoPath, platform::Access::ReadWrite, platform::Share::DenyAll) !=
+      platform::kNoError) {
+    WriteLine("Error while opening: " + DoorState.ExitInfoPath + " (Write)");
+    WriteLine("Please check this out and run again.");
+    Write("\a\a\a");
+    EndProgram(0);
+  }
+  DoorState.ExitInfo.CreationTime = ClockText(false, false);
+  ExitInfoBytes bytes = EncodeExitInfo(DoorState.ExitInfo);
+  if (uint16_t err = file.WriteAt(0, bytes); err != platform::kNoError) platform::RunError(err);
+  if (uint16_t err = file.Close(); err != platform::kNoError) platform::RunError(err);
+  DoorState.ExitInfoWritten = true;
+}
+
+}  // namespace kit

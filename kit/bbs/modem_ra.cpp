@@ -1,0 +1,23 @@
+// The fields of MODEM.RA the kit uses, at their offsets.
+#include "kit/bbs/modem_ra.h"
+
+namespace kit {
+
+void Fields(FieldIo& io, ModemRecord& r) {
+  io.Bool("BreakOnPurge", 10, r.BreakOnPurge);
+  io.Str("ErrorFreeSuffix", 843, 15, r.ErrorFreeSuffix);
+}
+
+ModemRecord DecodeModem(std::span<const uint8_t> bytes) {
+  ModemRecord r;
+  LoadRecord(r, bytes);
+  return r;
+}
+
+ModemBytes EncodeModem(const ModemRecord& r) {
+  ModemRecord copy = r;
+  StoreRecord(copy);
+  return copy.Raw;
+}
+
+}  // namespace kit

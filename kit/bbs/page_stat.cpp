@@ -1,0 +1,57 @@
+// Reading and writing the paging switch in PAGESTAT.RA.
+#include "kit/bbs/page_stat.h"
+
+#include <charconv>
+#include <string>
+
+#include "kit/bbs/door_state.h"
+#include "kit/bbs/text_helpers.h"
+#include "platform/dos_error.h"
+#include "platform/file.h"
+#include "platform/program_exit.h"
+
+namespace kit {
+
+namespace {
+
+std::string PageStatPath() {
+  return DoorState.SystemDir + "PageStat.RA";
+}
+
+}  // namespace
+
+uint8_t ReadPageStatus() {
+  uint8_t status = kPageByHours;
+  platform::File file;
+  if (file.Open(PageStatPath(), platform::Access::Read, platform::Share::DenyWrite) !=
+      platform::kNoError) {
+    return status;
+  }
+  platform::LineReader lines(file);
+  std::string line;
+  if (lines.Next(line)) {
+    std::string text = Trim(line);
+    if (!text.empty() && text.front() == '+') text.erase(0, 1);
+    int32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc{} && end == text.data() + text.size() && !text.empty()) {
+      status = static_cast<uint8_t>(value);
+    }
+  }
+  file.Close();
+  return status;
+}
+
+void SetPageStatus(uint8_t status) {
+  platform::File file;
+  if (uint16_t err = file.Create(PageStatPath(), platform::Share::DenyAll);
+      err != platform::kNoError) {
+    platform::RunError(err);
+  }
+  if (uint16_t err = file.Append(std::to_string(status) + "\r\n"); err != platform::kNoError) {
+    platform::RunError(err);
+  }
+  if (uint16_t err = file.Close(); err != platform::kNoError) platform::RunError(err);
+}
+
+}  // namespace kit

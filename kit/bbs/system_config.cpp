@@ -1,0 +1,90 @@
+// CONFIG.RA and MODEM.RA, each looked for in the node's start directory,
+// then in the system directory, and read as far as the kit needs them.
+#include "kit/bbs/system_config.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+
+#include "kit/bbs/door_state.h"
+#include "kit/bbs/text_helpers.h"
+#include "kit/terminal/services.h"
+#include "platform/dos_error.h"
+#include "platform/dos_path.h"
+#include "platform/file.h"
+#include "platform/program_exit.h"
+
+namespace kit {
+
+namespace {
+
+// Opens the first of the two that exists, others denied write.
+bool OpenShared(platform::File& file, const std::string& first, const std::string& second) {
+  return file.Open(first, platform::Access::Read, platform::Share::DenyWrite) ==
+             platform::kNoError ||
+         file.Open(second, platform::Access::Read, platform::Share::DenyWrite) ==
+             platform::kNoError;
+}
+
+// Up to out.size() bytes from the start of the file; got says how many.
+size_t ReadPrefix(platform::File& file, std::span<uint8_t> out) {
+  size_t got = 0;
+  if (uint16_t err = file.ReadSomeAt(0, out, got); err != platform::kNoError) {
+    platform::RunError(err);
+  }
+  file.Close();
+  return got;
+}
+
+std::string DirectoryText(std::string_view stored) {
+  std::string dir = Trim(stored);
+  return dir.empty() ? dir : AddBackslash(platform::MapDosPath(dir));
+}
+
+std::string FullPath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::absolute(path, error);
+  return error ? path : full.string();
+}
+
+}  // namespace
+
+void ReadSystemConfig() {
+  const char* ra = std::getenv("RA");
+  DoorState.SystemDir = DirectoryText(ra != nullptr ? ra : "");
+
+  platform::File file;
+  if (OpenShared(file, DoorState.StartDir + "Config.Ra", DoorState.SystemDir + "Config.RA")) {
+    ConfigBytes bytes{};
+    size_t got = ReadPrefix(file, bytes);
+    LoadRecord(DoorState.ConfigRec, std::span<const uint8_t>(bytes).first(got));
+    DoorState.ConfigLoaded = true;
+  } else {
+    WriteLine("\xFE Error opening CONFIG.RA!");
+  }
+
+  DoorState.SystemDir = DirectoryText(DoorState.ConfigRec.SystemDir);
+  if (!DoorState.ConfigRec.MultiLine) {
+    DoorState.ExitInfoPath = FullPath(DoorState.SystemDir + "EXITINFO.BBS");
+  }
+  if (DoorState.ConfigRec.Version < kMinimumConfigVersion) {
+    DoorState.BbsDetectState = 2;
+    return;
+  }
+
+  if (OpenShared(file, DoorState.StartDir + "Modem.Ra", DoorState.SystemDir + "Modem.RA")) {
+    ModemBytes bytes{};
+    size_t got = ReadPrefix(file, bytes);
+    LoadRecord(DoorState.ModemRec, std::span<const uint8_t>(bytes).first(got));
+    DoorState.ModemLoaded = true;
+  } else {
+    WriteLine("\xFE Error opening MODEM.RA");
+  }
+}
+
+std::string NodeFileDir() {
+  std::string dir = DirectoryText(DoorState.ConfigRec.NodeFileDir);
+  return dir.empty() ? DoorState.SystemDir : dir;
+}
+
+}  // namespace kit

@@ -1,0 +1,17 @@
+// Reading the RemoteAccess system configuration (CONFIG.RA, MODEM.RA) when
+// the BBS is detected, and the directories derived from it.
+#pragma once
+
+#include <string>
+
+namespace kit {
+
+// Sets SystemDir, ConfigRec, ExitInfoPath and ModemRec; a CONFIG.RA below
+// version 0x0200 sets BbsDetectState to 2.
+void ReadSystemConfig();
+
+// Where USERDOES and NODE files live: CONFIG.RA's node file directory, or
+// SystemDir when that is empty.
+std::string NodeFileDir();
+
+}  // namespace kit
