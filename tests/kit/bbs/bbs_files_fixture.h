@@ -1,0 +1,102 @@
+// A scratch node directory and RemoteAccess system directory for tests of
+// the BBS's files, on the virtual clock, and helpers that lay out record
+// bytes by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/bbs/door_state.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/local_screen.h"
+#include "platform/program_exit.h"
+
+namespace kit::bbs_test {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void PutU16(std::span<uint8_t> b, size_t offset, uint16_t v) {
+  b[offset] = static_cast<uint8_t>(v);
+  b[offset + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+inline void PutU32(std::span<uint8_t> b, size_t offset, uint32_t v) {
+  PutU16(b, offset, static_cast<uint16_t>(v));
+  PutU16(b, offset + 2, static_cast<uint16_t>(v >> 16));
+}
+
+// A counted string: length byte, then the characters.
+inline void PutStr(std::span<uint8_t> b, size_t offset, std::string_view text) {
+  b[offset] = static_cast<uint8_t>(text.size());
+  for (size_t i = 0; i < text.size(); ++i) b[offset + 1 + i] = static_cast<uint8_t>(text[i]);
+}
+
+// Every byte a different-looking value, so that a byte written where no
+// field lies shows up.
+inline Bytes Pattern(size_t size) {
+  Bytes b(size);
+  for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(i * 7 + 3);
+  return b;
+}
+
+class BbsFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Short, because CONFIG.RA keeps directories in 60 characters.
+    static int count = 0;
+    Root = std::filesystem::temp_directory_path() /
+           ("pbs" + std::to_string(::getpid()) + "_" + std::to_string(++count));
+    std::filesystem::remove_all(Root);
+    std::filesystem::create_directories(Root / "node");
+    std::filesystem::create_directories(Root / "ra");
+    ResetDoorState();
+    platform::ResetProgramExit();
+    platform::ResetLocalScreen();
+    platform::ResetLocalKeyboard();
+    platform::UseVirtualClock({2026, 1, 5, 1, 13, 7, 42, 0});
+    DoorState.StartDir = (Root / "node").string() + "/";
+    DoorState.SystemDir = (Root / "ra").string() + "/";
+    DoorState.ExitInfoPath = DoorState.StartDir + "EXITINFO.BBS";
+  }
+
+  void TearDown() override {
+    ResetDoorState();
+    platform::UseRealClock();
+    std::filesystem::remove_all(Root);
+  }
+
+  std::string Node(std::string_view name) const { return (Root / "node" / name).string(); }
+  std::string Ra(std::string_view name) const { return (Root / "ra" / name).string(); }
+
+  static void WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  static void WriteText(const std::string& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  static Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::string ReadText(const std::string& path) {
+    Bytes b = ReadFile(path);
+    return std::string(b.begin(), b.end());
+  }
+
+  std::filesystem::path Root;
+};
+
+}  // namespace kit::bbs_test

@@ -1,0 +1,54 @@
+// Lines of the BBS log and the log file's name.
+#include "kit/bbs/bbs_log.h"
+
+#include "bbs_files_fixture.h"
+
+namespace kit {
+namespace {
+
+class BbsLogTest : public bbs_test::BbsFilesTest {
+ protected:
+  void SetUp() override {
+    BbsFilesTest::SetUp();
+    DoorState.NodeNumber = 3;
+    DoorState.ConfigRec.LogFileName = Ra("RA.LOG");
+  }
+};
+
+TEST_F(BbsLogTest, ALineCarriesDateTimeAndNode) {
+  WriteLog("Plebiscan gestartet");
+  WriteLog("zweite");
+  EXPECT_EQ(ReadText(Ra("RA.LOG")),
+            "> 05-Jan 13:07:42 RA03 Plebiscan gestartet\r\n> 05-Jan 13:07:42 RA03 zweite\r\n");
+}
+
+TEST_F(BbsLogTest, ShortLogLinesHaveTheTimeOnly) {
+  DoorState.ConfigRec.ShortLogLines = true;
+  WriteLog("text");
+  EXPECT_EQ(ReadText(Ra("RA.LOG")), "> 13:07:42  text\r\n");
+}
+
+TEST_F(BbsLogTest, TheNodeNumberStandsForStarN) {
+  for (std::string_view name : {"RA*N.LOG", "ra*n.log"}) {
+    DoorState.ConfigRec.LogFileName = Ra(name);
+    std::filesystem::remove(Ra("RA3.LOG"));
+    WriteLog("x");
+    EXPECT_TRUE(std::filesystem::exists(Ra("RA3.LOG"))) << name;
+  }
+}
+
+TEST_F(BbsLogTest, AnExistingLogOfAnotherSpellingIsAppendedTo) {
+  WriteText(Ra("ra.log"), "> alt\r\n");
+  WriteLog("neu");
+  EXPECT_EQ(ReadText(Ra("ra.log")), "> alt\r\n> 05-Jan 13:07:42 RA03 neu\r\n");
+}
+
+TEST_F(BbsLogTest, AnUnwritableLogIsSkipped) {
+  DoorState.ConfigRec.LogFileName = Ra("missing/RA.LOG");
+  WriteLog("lost");
+  DoorState.ConfigRec.LogFileName = "";
+  WriteLog("lost");
+}
+
+}  // namespace
+}  // namespace kit
