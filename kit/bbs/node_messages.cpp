@@ -13,12 +13,12 @@ std::string NodeMessagesPath() {
   return NodeFileDir() + "NODE" + std::to_string(DoorState.NodeNumber) + ".RA";
 }
 
-void ShowNodeMessages() {
-  if (!DoorState.ConfigRec.MultiLine) return;
+bool ShowNodeMessages() {
+  if (!DoorState.ConfigRec.MultiLine) return false;
   std::string path = NodeMessagesPath();
   platform::File file;
   if (file.Open(path, platform::Access::Read, platform::Share::DenyNone) != platform::kNoError) {
-    return;
+    return false;
   }
   platform::LineReader lines(file);
   std::string line;
@@ -31,8 +31,9 @@ void ShowNodeMessages() {
     WriteLine(std::string_view(line).substr(start));
   }
   file.Close();
-  // Clearing shows this file again; only a file that is gone ends that.
-  if (platform::DeleteFile(path) == platform::kNoError) ClearScreen();
+  // The clear that follows looks for this file again; only a file that is
+  // gone ends that.
+  return platform::DeleteFile(path) == platform::kNoError;
 }
 
 }  // namespace kit

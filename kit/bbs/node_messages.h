@@ -10,8 +10,9 @@ namespace kit {
 std::string NodeMessagesPath();
 
 // On a multi-line system, shows the node file's lines (a byte 1 waits for
-// Enter), erases the file and clears the caller's screen again. Nothing
-// happens without the file.
-void ShowNodeMessages();
+// Enter) and erases the file. True when it did: the caller's screen is then
+// cleared again (which looks for messages once more). Nothing happens
+// without the file.
+bool ShowNodeMessages();
 
 }  // namespace kit

@@ -77,6 +77,7 @@ void ReadSystemConfig() {
     size_t got = ReadPrefix(file, bytes);
     LoadRecord(DoorState.ModemRec, std::span<const uint8_t>(bytes).first(got));
     DoorState.ModemLoaded = true;
+    DoorState.SendBreakOnPurge = DoorState.ModemRec.BreakOnPurge;
   } else {
     WriteLine("\xFE Error opening MODEM.RA");
   }

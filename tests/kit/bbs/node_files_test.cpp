@@ -46,7 +46,9 @@ TEST_F(NodeFilesTest, ASingleLineSystemWritesNoUserDoesButErasesOne) {
 
 TEST_F(NodeFilesTest, NodeMessagesAreShownAndErased) {
   WriteText(Ra("node3.ra"), "Hallo von Knoten 2\r\nZweite Zeile\r\n");
-  ShowNodeMessages();
+  EXPECT_TRUE(ShowNodeMessages());
+  EXPECT_EQ(ScreenRow(0).substr(0, 18), "Hallo von Knoten 2");
+  EXPECT_EQ(ScreenRow(1).substr(0, 12), "Zweite Zeile");
   EXPECT_FALSE(std::filesystem::exists(Ra("node3.ra")));
 }
 
@@ -59,11 +61,11 @@ TEST_F(NodeFilesTest, AByteOneWaitsForEnter) {
 }
 
 TEST_F(NodeFilesTest, NoNodeFileShowsNothing) {
-  ShowNodeMessages();
-  EXPECT_EQ(ScreenRow(1), std::string(80, ' '));
+  EXPECT_FALSE(ShowNodeMessages());
+  EXPECT_EQ(ScreenRow(0), std::string(80, ' '));
   DoorState.ConfigRec.MultiLine = false;
   WriteText(Ra("NODE3.RA"), "Hallo\r\n");
-  ShowNodeMessages();
+  EXPECT_FALSE(ShowNodeMessages());
   EXPECT_TRUE(std::filesystem::exists(Ra("NODE3.RA")));
 }
 
