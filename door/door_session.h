@@ -34,6 +34,13 @@ struct DoorSessionState {
   bool LocalMode = false;
   bool FirstRunSetup = false;
   bool UseAnsScreen = false;
+
+  // The vote in progress.
+  int QuestionNo = 0;        // the chosen question, 1-based
+  int AnswerChoice = 0;      // the chosen answer; 99 is an own answer
+  int NewAnswerNo = 0;       // the slot an own answer goes into
+  std::string InputText;     // the last entry at the answer prompt, upper-cased
+  bool NoQuestions = false;  // the question list found no question
   char KeyEnter = 13;
   char KeyBackspace = 8;
   char KeyDelete = 127;

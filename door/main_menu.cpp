@@ -49,16 +49,6 @@ void FillMenuBar(bool overAnsScreen) {
   bar.HotkeyEnds = true;
 }
 
-void DrawSystemLine() {
-  kit::MoveCursor(1, 4);
-  for (int i = 0; i < 4; ++i) kit::WriteLine(std::string(75, ' '));
-  kit::MoveCursor(1, 5);
-  kit::SetForeground(kLightGrey);
-  kit::Write(" Plebiscan laeuft auf der " + kit::BbsName());
-  kit::WriteLine();
-  kit::WriteLine();
-}
-
 [[noreturn]] void EndFromMenu() {
   DrawTitleBar(true);
   kit::SetForeground(kWhite);
@@ -85,6 +75,16 @@ void DrawSystemLine() {
 }
 
 }  // namespace
+
+void DrawSystemLine() {
+  kit::MoveCursor(1, 4);
+  for (int i = 0; i < 4; ++i) kit::WriteLine(std::string(75, ' '));
+  kit::MoveCursor(1, 5);
+  kit::SetForeground(kLightGrey);
+  kit::Write(" Plebiscan laeuft auf der " + kit::BbsName());
+  kit::WriteLine();
+  kit::WriteLine();
+}
 
 void RunMainMenuPass() {
   Session.InputDone = false;

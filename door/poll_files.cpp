@@ -319,6 +319,8 @@ int AppendQuestion() {
     HeldLock questionLock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
     WriteQuestionRecord(n, Question);
   }
+  // Emptied before the question can be seen, so no vote on it is lost.
+  if (Question.OneVoteOnly) CreateVoterFile(n);
   fresh.QuestionCount = static_cast<uint8_t>(n);
   Check(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(fresh)));
   Settings.QuestionCount = fresh.QuestionCount;

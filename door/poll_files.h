@@ -112,8 +112,9 @@ bool AddVote(int n, int answer);
 // written) when the question has 15 answers by now.
 int AddOwnAnswer(int n, const AnswerText& answer);
 // Question as the next question of the poll: the count is raised in the
-// settings file and Settings. Returns the new question's number, or 0
-// (nothing written) when 99 questions exist by now.
+// settings file and Settings, and a one-vote question gets its empty voter
+// file. Returns the new question's number, or 0 (nothing written) when 99
+// questions exist by now.
 int AppendQuestion();
 // The message for the next caller into the settings record, keeping the
 // count and whatever else the file holds now.

@@ -1,12 +1,90 @@
-// The question list (to be written).
+// The question list: every question of the poll by number and text, under
+// "Bisher gestellte Fragen: ", in the menu form or before a question prompt.
 #include "door/question_list.h"
 
+#include <string>
+
+#include "door/door_session.h"
+#include "door/poll_files.h"
+#include "door/screen_helpers.h"
 #include "kit/terminal/services.h"
 
 namespace door {
 
-void ListQuestions(ListForm) {
-  kit::WriteLine("Fragen auflisten: noch nicht verfuegbar");
+namespace {
+
+void WriteRule() {
+  kit::SetForeground(kRed);
+  kit::WriteLine(std::string(79, kLineChar));
+}
+
+// Numbers in grey and two columns, texts in yellow with their further lines
+// indented.
+void WriteMultiLineEntry(int n) {
+  kit::SetForeground(kLightGrey);
+  kit::Write(kit::PadLeftBlank(std::to_string(n), 2) + ". ");
+  kit::SetForeground(kYellow);
+  kit::WriteLine(Question.QuestionText[0]);
+  for (int line = 1; line <= 2; ++line) {
+    if (!Question.QuestionText[line].empty()) kit::WriteLine("    " + Question.QuestionText[line]);
+  }
+}
+
+void WriteSingleLineEntry(int n) {
+  kit::SetForeground(kYellow);
+  kit::Write(std::to_string(n) + ". ");
+  kit::SetForeground(kLightGreen);
+  kit::WriteLine(Question.QuestionText[0]);
+  kit::SetForeground(kLightGrey);
+}
+
+void ShowNoQuestions(ListForm form) {
+  Session.NoQuestions = true;
+  kit::WriteLine();
+  kit::Write("Es wurden bisher noch keine Fragen gestellt.  ");
+  HideCursor();
+  if (form == ListForm::Menu) {
+    PulseText("Bitte druecken Sie <RETURN>", 7, 10, false, true);
+    BackToMenu();
+  } else {
+    kit::WriteLine();
+  }
+}
+
+}  // namespace
+
+void ListQuestions(ListForm form) {
+  Session.NoQuestions = false;
+  ShowCursor();
+  SetColours(kBlack, kLightGrey);
+  NewPage();
+  // Other nodes may have added questions since the start.
+  int count = RefreshQuestionCount();
+  if (count == 0) {
+    ShowNoQuestions(form);
+    return;
+  }
+  kit::MoveCursor(1, 4);
+  kit::WriteLine("Bisher gestellte Fragen: ");
+  kit::WriteLine();
+  WriteRule();
+  kit::WriteLine();
+  kit::SetForeground(kLightGrey);
+  for (int n = 1; n <= count; ++n) {
+    ReadQuestion(n);
+    if (Settings.MultiLineAllowed) {
+      WriteMultiLineEntry(n);
+    } else {
+      WriteSingleLineEntry(n);
+    }
+  }
+  kit::WriteLine();
+  WriteRule();
+  kit::SetForeground(kLightGrey);
+  if (form == ListForm::Menu) {
+    PulseText("Weiter mit <RETURN>", kit::WhereColumn(), kit::WhereRow(), false, true);
+    BackToMenu();
+  }
 }
 
 }  // namespace door

@@ -1,12 +1,179 @@
-// Results (to be written).
+// The results screen: per answer the votes, the share, a ten-cell bar and
+// the answer on a blue field; and the results view of the main menu.
 #include "door/results.h"
 
+#include <string>
+
+#include "door/door_session.h"
+#include "door/poll_files.h"
+#include "door/question_list.h"
+#include "door/screen_helpers.h"
+#include "door/voting.h"
 #include "kit/terminal/services.h"
 
 namespace door {
 
+namespace {
+
+constexpr char kLightShade = '\xB0';  // ░
+constexpr char kDarkShade = '\xB2';   // ▓
+constexpr int kAnswerFieldColumn = 37;
+constexpr int kAnswerFieldWidth = 43;
+
+std::string Number(int n, int width) {
+  return kit::PadLeftBlank(std::to_string(n), width);
+}
+
+uint8_t CountColour(uint16_t votes) {
+  if (votes == 0) return kLightGrey;
+  return votes < 5 ? kYellow : kGreen;
+}
+
+void WriteHeading() {
+  kit::WriteLine("Ergebnisse von Frage #" + Number(Session.QuestionNo, 2));
+  kit::WriteLine(std::string(23, kLineChar) + "-");
+  kit::WriteLine();
+}
+
+// The question in double quotes; further lines only where the poll allows
+// them, each indented by a blank.
+void WriteQuotedQuestion() {
+  const auto& text = Question.QuestionText;
+  kit::SetForeground(kGreen);
+  kit::Write("\"");
+  if (!Settings.MultiLineAllowed || (text[1].empty() && text[2].empty())) {
+    kit::Write(text[0] + "\"");
+    return;
+  }
+  kit::WriteLine(text[0]);
+  int last = text[2].empty() ? 1 : 2;
+  for (int line = 1; line <= 2; ++line) {
+    if (text[line].empty()) continue;
+    kit::WriteLine(" " + text[line] + (line == last ? "\"" : ""));
+  }
+}
+
+void WriteAttribution() {
+  kit::SetForeground(kLightGrey);
+  if (Question.Named && !Question.Creator.empty()) {
+    kit::Write(" fragt " + Question.Creator + " am ");
+    kit::SetForeground(kYellow);
+    kit::Write(Question.CreationDate);
+    kit::SetForeground(kLightGrey);
+    kit::WriteLine(" : ");
+  } else {
+    kit::WriteLine(" fragt ein Unbekannter am ");
+    kit::SetForeground(kYellow);
+    kit::Write(Question.CreationDate);
+    kit::SetForeground(kLightGrey);
+    kit::Write(" : ");
+    kit::SetForeground(kGreen);
+  }
+}
+
+void WriteRule() {
+  kit::SetForeground(kRed);
+  kit::Write(std::string(80, kLineChar));
+  kit::SetForeground(kLightGrey);
+  kit::WriteLine();
+}
+
+void WriteBar(int percent) {
+  kit::SetForeground(kLightGrey);
+  kit::Write(std::string(kBarCells, kLightShade) + std::string(kBarCells, '\b'));
+  kit::SetForeground(kLightGreen);
+  kit::Write(std::string(FilledCells(percent), kDarkShade));
+}
+
+// One answer: count, share and bar from column 1, the answer's first line on
+// the blue field, further lines below it.
+void WriteAnswerRow(int i) {
+  int row = kit::WhereRow();
+  uint16_t votes = Question.Votes[i];
+  int percent = SharePercent(votes, Question.TotalVotes);
+  kit::Write(" (");
+  kit::SetForeground(CountColour(votes));
+  kit::Write(Number(votes, 3));
+  kit::SetForeground(kLightGrey);
+  kit::Write(" Stimme(n)  ");
+  kit::SetForeground(votes == 0 ? kLightRed : kGreen);
+  kit::Write(Number(percent, 3));
+  kit::SetForeground(kLightGrey);
+  kit::Write("%)  ");
+  WriteBar(percent);
+
+  const AnswerText& answer = Question.Answers[i];
+  kit::SetBackground(kBlue);
+  kit::MoveCursor(kAnswerFieldColumn, row);
+  kit::Write(std::string(kAnswerFieldWidth, ' '));
+  kit::MoveCursor(kAnswerFieldColumn, row);
+  kit::SetForeground(kLightCyan);
+  kit::WriteLine(answer[0]);
+  kit::SetBackground(kBlack);
+  kit::SetForeground(kLightGrey);
+  if (Question.MultiLine && !answer[1].empty()) {
+    kit::WriteLine(std::string(20, ' ') + answer[1]);
+    if (!answer[2].empty()) kit::WriteLine(std::string(20, ' ') + answer[2]);
+  }
+}
+
+}  // namespace
+
+int SharePercent(uint16_t votes, uint16_t totalVotes) {
+  if (totalVotes == 0) return 0;
+  return static_cast<int>(int32_t{votes} * 100 / totalVotes);
+}
+
+int FilledCells(int percent) {
+  int cells = percent / 10;
+  return cells < 0 ? 0 : cells > kBarCells ? kBarCells : cells;
+}
+
+void ShowResults() {
+  kit::WriteLine();
+  if (Question.TotalVotes == 0) {
+    kit::WriteLine("Niemand hat bisher fuer diese Frage gestimmt.");
+    return;
+  }
+  NewPage();
+  WriteHeading();
+  WriteQuotedQuestion();
+  WriteAttribution();
+  WriteRule();
+  int answers = Question.AnswerCount < kMaxAnswers ? Question.AnswerCount : kMaxAnswers;
+  for (int i = 0; i < answers; ++i) WriteAnswerRow(i);
+  kit::WriteLine();
+  kit::SetForeground(kRed);
+  kit::WriteLine(std::string(80, kLineChar));
+  kit::WriteLine();
+  PulseText("Bitte druecken Sie <RETURN>", kit::WhereColumn(), kit::WhereRow() - 1, false, true);
+}
+
 void RunResultsView() {
-  kit::WriteLine("Ergebnisse anzeigen: noch nicht verfuegbar");
+  ListQuestions(ListForm::Plain);
+  while (SelectQuestion()) {
+    int n = Session.QuestionNo;
+    if (n < 0) continue;
+    if (n == 0) break;
+    if (n > Settings.QuestionCount) {
+      kit::SetForeground(kWhite);
+      kit::WriteLine();
+      kit::Write(" Diese Frage ist nicht vorhanden !");
+      kit::KitDelay(600);
+      break;
+    }
+    if (!HasVoted(n, kit::UserName())) {
+      kit::WriteLine();
+      kit::SetForeground(kWhite);
+      kit::Write("Sie haben selbst fuer die Frage noch nicht abgestimmt");
+      kit::KitDelay(1000);
+      break;
+    }
+    ReadQuestion(n);
+    kit::WriteLine();
+    ShowResults();
+  }
+  BackToMenu();
 }
 
 }  // namespace door

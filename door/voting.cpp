@@ -1,16 +1,340 @@
-// Voting (to be written).
+// Voting: choosing a question, showing it, reading the answer and storing
+// the vote or an own answer; the forced run over every open question.
 #include "door/voting.h"
 
+#include <string>
+
+#include "door/activity_log.h"
+#include "door/door_session.h"
+#include "door/number_input.h"
+#include "door/poll_files.h"
+#include "door/question_list.h"
+#include "door/results.h"
+#include "door/screen_helpers.h"
 #include "kit/terminal/services.h"
 
 namespace door {
 
+namespace {
+
+constexpr int kOwnAnswerChoice = 99;
+
+std::string Number(int n, int width) {
+  return kit::PadLeftBlank(std::to_string(n), width);
+}
+
+void WriteRule() {
+  kit::SetForeground(kRed);
+  kit::Write(std::string(80, kLineChar));
+  kit::SetForeground(kLightGrey);
+  kit::WriteLine();
+}
+
+// The line editor right at the cursor.
+std::string EditHere(int maxLength) {
+  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
+  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
+  Session.EditMaxLen = static_cast<uint8_t>(maxLength);
+  return EditLine();
+}
+
+void WhiteNote(std::string_view text, unsigned pauseMs) {
+  kit::SetForeground(kWhite);
+  kit::Write(text);
+  kit::KitDelay(pauseMs);
+}
+
+void WriteRefused() {
+  kit::WriteLine();
+  kit::WriteLine("Sorry, Sie haben bereits zu diesem Thema abgestimmt");
+  kit::WriteLine();
+}
+
+bool ChoiceIsAnAnswer() {
+  return Session.AnswerChoice >= 1 && Session.AnswerChoice <= Question.AnswerCount;
+}
+
+// The own answer typed into the next slot; false when its first line was
+// left empty ("Antwort verworfen !").
+bool EnterOwnAnswer() {
+  Session.NewAnswerNo = Question.AnswerCount + 1;
+  EnterAnswerText();
+  if (!Question.Answers[Session.NewAnswerNo - 1][0].empty()) return true;
+  kit::WriteLine("Antwort verworfen !");
+  return false;
+}
+
+void LogVote() {
+  LogTimed(" Stimmte fuer Antwort #" + std::to_string(Session.AnswerChoice) + " auf die Frage #" +
+           std::to_string(Session.QuestionNo));
+}
+
+void LogOwnAnswer() {
+  LogTimed(" Antwort Nummer #" + std::to_string(Session.NewAnswerNo) + " zugefuegt zur Frage #" +
+           std::to_string(Session.QuestionNo));
+  LogTimed("   Antwort: " + Question.Answers[Session.NewAnswerNo - 1][0]);
+}
+
+// The own answer stored for the caller: under the voter file's lock when the
+// question takes one vote a caller. Refusals keep AnswerChoice.
+bool StoreOwnAnswer(bool oneVoteOnly) {
+  const std::string& name = kit::UserName();
+  AnswerText answer = Question.Answers[Session.NewAnswerNo - 1];
+  int slot = oneVoteOnly ? AddOwnAnswerOnce(Session.QuestionNo, answer, name)
+                         : AddOwnAnswer(Session.QuestionNo, answer);
+  if (slot < 0) {
+    WriteRefused();
+    return false;
+  }
+  if (slot == 0) {  // the other nodes filled the fifteenth slot meanwhile
+    kit::WriteLine("Antwort verworfen !");
+    return false;
+  }
+  Session.NewAnswerNo = slot;
+  if (!oneVoteOnly) RecordVoter(Session.QuestionNo, name);
+  return true;
+}
+
+// The answer prompt of the chosen question until a vote is stored (true) or
+// the caller leaves to the main menu (false).
+bool AnswerUntilVoted() {
+  while (true) {
+    PromptAnswer();
+    int choice = Session.AnswerChoice;
+    if (choice > Question.AnswerCount && choice != kOwnAnswerChoice) {
+      kit::WriteLine();
+      WhiteNote("Diese Antwort ist nicht vorhanden !", 600);
+      kit::WriteLine();
+      kit::WriteLine();
+      continue;
+    }
+    if (Session.InputText == "-1" || choice == 0) return false;
+    if (choice < 0) continue;
+    CastVote();
+    if (Session.AnswerChoice == 0) return true;
+  }
+}
+
+// One open question of the forced run, asked until it is answered.
+void ForceAnswer(int n) {
+  const std::string& name = kit::UserName();
+  while (!HasVoted(n, name)) {
+    Session.QuestionNo = n;
+    ReadQuestion(n);
+    ShowQuestion();
+    PromptAnswer();
+    if (Session.AnswerChoice == 0) {
+      kit::SetForeground(kWhite);
+      kit::WriteLine("Auf die Frage muss geantwortet werden");
+      kit::KitDelay(600);
+      continue;
+    }
+    if (ChoiceIsAnAnswer()) {
+      // Another node of the same caller may have answered meanwhile.
+      if (!RecordFirstVote(n, name)) {
+        WriteRefused();
+        return;
+      }
+      AddVote(n, Session.AnswerChoice);
+      ThankAndOfferResults();
+      Session.AnswerChoice = 0;
+      return;
+    }
+    if (Session.AnswerChoice == kOwnAnswerChoice) {
+      if (!EnterOwnAnswer()) continue;
+      int slot = AddOwnAnswerOnce(n, Question.Answers[Session.NewAnswerNo - 1], name);
+      if (slot < 0) {
+        WriteRefused();
+        return;
+      }
+      if (slot == 0) {
+        kit::WriteLine("Antwort verworfen !");
+        continue;
+      }
+      ThankAndOfferResults();
+      Session.AnswerChoice = 0;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool OwnAnswerOffered() {
+  return Question.UserAnswers && Question.AnswerCount < kMaxAnswers;
+}
+
+void ThankAndOfferResults() {
+  kit::WriteLine();
+  kit::WriteLine("Danke fuer Ihre Stimme !");
+  kit::Write("Ergebnisse ansehen? ");
+  if (AskYesNo('J') == 'J') ShowResults();
+}
+
+bool SelectQuestion() {
+  kit::WriteLine();
+  if (Session.NoQuestions) {
+    HideCursor();
+    PulseText("Bitte druecken Sie <ENTER>", 10, 12, false, true);
+    Session.NoQuestions = false;
+    return false;
+  }
+  while (true) {
+    // Other nodes may have added questions meanwhile.
+    kit::Write("Welche ? [1-" + std::to_string(RefreshQuestionCount()) + ",A=Auflisten] ");
+    std::string entry = UpperCopy(EditHere(2));
+    if (entry == "A") {
+      ListQuestions(ListForm::Plain);
+      continue;
+    }
+    if (entry.empty()) return false;
+    Session.QuestionNo = NumberFromEntry(entry);
+    return true;
+  }
+}
+
+void ShowQuestion() {
+  kit::WriteLine();
+  SetColours(kBlack, kLightGrey);
+  if (Question.Named) {
+    NewPage();
+    kit::WriteLine("Bitte waehle nun die Deiner Meinung entsprechende Antwort aus :");
+    kit::WriteLine(std::string(63, kLineChar));
+    kit::WriteLine();
+    kit::Write(Question.Creator + " fragt am ");
+  } else {
+    // Blank the rows under the title bar, down to row 19.
+    kit::MoveCursor(1, 4);
+    while (kit::WhereRow() < 20) kit::Write(std::string(19, ' '));
+    kit::MoveCursor(1, 4);
+    kit::WriteLine();
+    kit::Write("Ein Unbekannter fragt am ");
+  }
+  kit::SetForeground(kYellow);
+  kit::Write(Question.CreationDate);
+  kit::SetForeground(kLightGrey);
+  kit::Write(" : ");
+
+  // Further lines stand exactly under the first.
+  kit::SetForeground(kGreen);
+  int x = kit::WhereColumn();
+  int y = kit::WhereRow();
+  kit::WriteLine(Question.QuestionText[0]);
+  if (Settings.MultiLineAllowed) {
+    for (int line = 1; line <= 2; ++line) {
+      if (Question.QuestionText[line].empty()) continue;
+      kit::MoveCursor(x, y + line);
+      kit::WriteLine(Question.QuestionText[line]);
+    }
+  }
+  WriteRule();
+
+  int answers = Question.AnswerCount < kMaxAnswers ? Question.AnswerCount : kMaxAnswers;
+  for (int i = 0; i < answers; ++i) {
+    const AnswerText& answer = Question.Answers[i];
+    kit::SetForeground(kLightGrey);
+    kit::Write(Number(i + 1, 2) + ". ");
+    kit::SetForeground(kYellow);
+    kit::WriteLine(answer[0]);
+    if (Question.MultiLine && !answer[1].empty()) {
+      kit::WriteLine("    " + answer[1]);
+      if (!answer[2].empty()) kit::WriteLine("    " + answer[2]);
+    }
+  }
+  if (OwnAnswerOffered()) {
+    kit::SetForeground(kLightGrey);
+    kit::WriteLine();
+    kit::Write("99.");
+    kit::SetForeground(kYellow);
+    kit::WriteLine(" Andere (Eigene Wahl)");
+  }
+  kit::WriteLine();
+  WriteRule();
+}
+
+void PromptAnswer() {
+  SetColours(kBlack, kLightGrey);
+  bool offered = OwnAnswerOffered();
+  kit::Write("Ihre Wahl? [1-" + std::to_string(Question.AnswerCount) + "," +
+             (offered ? "99," : "") + "0=Quit] ");
+  Session.InputText = UpperCopy(EditHere(2));
+  if (Session.InputText.empty() || (Session.InputText == "99" && !offered)) {
+    Session.InputText = "-1";
+  }
+  Session.AnswerChoice = NumberFromEntry(Session.InputText);
+}
+
+void EnterAnswerText() {
+  int n = Session.NewAnswerNo;
+  if (n < 1 || n > kMaxAnswers) return;
+  AnswerText& answer = Question.Answers[n - 1];
+  answer = {};
+  kit::Write(Number(n, 2) + ". ");
+  answer[0] = EditHere(43);
+  if (answer[0].empty() || !Question.MultiLine) return;
+  kit::Write("    ");
+  answer[1] = EditHere(43);
+  if (answer[1].empty()) return;
+  kit::Write("    ");
+  answer[2] = EditHere(43);
+}
+
+void CastVote() {
+  const std::string& name = kit::UserName();
+  bool oneVoteOnly = Question.OneVoteOnly;
+  if (oneVoteOnly) {
+    // The check and the recording of a vote run under one lock; an own
+    // answer is checked again when it is stored.
+    bool refused = Session.AnswerChoice == kOwnAnswerChoice
+                       ? HasVoted(Session.QuestionNo, name)
+                       : !RecordFirstVote(Session.QuestionNo, name);
+    if (refused) {
+      WriteRefused();
+      return;
+    }
+  }
+  if (ChoiceIsAnAnswer()) {
+    if (!AddVote(Session.QuestionNo, Session.AnswerChoice)) return;
+    LogVote();
+    ThankAndOfferResults();
+    Session.AnswerChoice = 0;
+    return;
+  }
+  if (Session.AnswerChoice == kOwnAnswerChoice) {
+    if (!EnterOwnAnswer() || !StoreOwnAnswer(oneVoteOnly)) return;
+    LogOwnAnswer();
+    ThankAndOfferResults();
+    Session.AnswerChoice = 0;
+  }
+}
+
 void RunVoting() {
-  kit::WriteLine("Stimme abgeben: noch nicht verfuegbar");
+  ListQuestions(ListForm::Plain);
+  while (SelectQuestion()) {
+    int n = Session.QuestionNo;
+    if (n < 0) continue;
+    if (n == 0) break;
+    if (n > Settings.QuestionCount) {
+      kit::WriteLine();
+      WhiteNote("Diese Frage ist nicht vorhanden !", 600);
+      kit::WriteLine();
+      break;
+    }
+    ReadQuestion(n);
+    ShowQuestion();
+    if (!AnswerUntilVoted()) break;
+  }
+  BackToMenu();
 }
 
 void RunForcedVoting() {
-  kit::WriteLine("Zwangsabstimmung: noch nicht verfuegbar");
+  DrawTitleBar(true);
+  kit::WriteLine();
+  kit::WriteLine();
+  kit::WriteLine("    Scanning User-Records ..... ");
+  int count = RefreshQuestionCount();
+  for (int n = 1; n <= count; ++n) ForceAnswer(n);
+  ShowCursor();
   kit::EndProgram(0);
 }
 

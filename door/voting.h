@@ -1,5 +1,6 @@
-// Voting: the main menu's " Stimme abgeben ", and the forced run of "/FORCE"
-// that asks every open question.
+// Voting: the main menu's " Stimme abgeben ", the forced run of "/FORCE"
+// that asks every open question, and the question and answer prompts that
+// question creation shares.
 #pragma once
 
 namespace door {
@@ -8,5 +9,24 @@ namespace door {
 void RunVoting();
 // Asks every open question in turn; ends the program.
 [[noreturn]] void RunForcedVoting();
+
+// The question prompt "Welche ?": sets QuestionNo, or returns false when the
+// caller goes back to the main menu.
+bool SelectQuestion();
+// Question and its numbered answers.
+void ShowQuestion();
+// The answer prompt "Ihre Wahl?": sets InputText and AnswerChoice.
+void PromptAnswer();
+// Entry of answer NewAnswerNo into Question, one to three lines.
+void EnterAnswerText();
+// Records the vote (or the own answer) of AnswerChoice on QuestionNo and
+// resets AnswerChoice to 0; keeps it when the vote was refused.
+void CastVote();
+
+// Whether the question in Question takes an own answer (offered as 99).
+bool OwnAnswerOffered();
+
+// "Danke fuer Ihre Stimme !" and the offer to see the results.
+void ThankAndOfferResults();
 
 }  // namespace door
