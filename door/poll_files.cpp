@@ -352,6 +352,15 @@ int AddOwnAnswerOnce(int n, const AnswerText& answer, std::string_view name) {
   return slot;
 }
 
+void ChangeQuestion(int n, const std::function<void(QuestionRecord&)>& change) {
+  RequireOpen(PollFiles.QuestionFile);
+  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+  QuestionRecord fresh = ReadQuestionRecord(n);
+  change(fresh);
+  WriteQuestionRecord(n, fresh);
+  Question = fresh;
+}
+
 void CloseDataFiles() {
   Check(PollFiles.SettingsFile.Close());
   Check(PollFiles.QuestionFile.Close());

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -127,6 +128,11 @@ bool RecordFirstVote(int n, std::string_view name);
 // refused (-1) when the name is already there; otherwise AddOwnAnswer and,
 // when it stored the answer, the name recorded. Returns AddOwnAnswer's slot.
 int AddOwnAnswerOnce(int n, const AnswerText& answer, std::string_view name);
+
+// The sysop's edit of question n: applied to the record as the file holds
+// it now, under the exclusive lock, so votes cast meanwhile on another node
+// are kept. Question becomes the record as written.
+void ChangeQuestion(int n, const std::function<void(QuestionRecord&)>& change);
 
 // Only a to z become A to Z.
 std::string UpperAsciiOnly(std::string_view text);
