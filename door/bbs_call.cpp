@@ -2,7 +2,12 @@
 // the sysop is told how to start a local run instead.
 #include "door/bbs_call.h"
 
+#include <string>
+#include <string_view>
+
+#include "door/door_session.h"
 #include "door/screen_helpers.h"
+#include "kit/bbs/bbs_log.h"
 #include "kit/terminal/services.h"
 
 namespace door {
@@ -30,7 +35,74 @@ namespace {
   FadeOutAndEnd(kDropFileBanner, 9, 9);
 }
 
+void DrawBoxLine(int row, char left, char right) {
+  kit::MoveCursor(1, row);
+  kit::Write(std::string_view(&left, 1));
+  kit::MoveCursor(2, row);
+  kit::Write(std::string(78, kLineChar));
+  kit::MoveCursor(80, row);
+  kit::Write(std::string_view(&right, 1));
+}
+
+// Each character with a click; lower-case letters in yellow.
+void TypeOut(std::string_view text, int x, int y) {
+  kit::MoveCursor(x, y);
+  for (char c : text) {
+    kit::KitSound(550);
+    kit::KitDelay(10);
+    kit::KitNoSound();
+    kit::SetBackground(kBlue);
+    kit::SetForeground(c >= 'a' && c <= 'z' ? kYellow : kWhite);
+    kit::Write(std::string_view(&c, 1));
+    kit::KitDelay(20);
+  }
+}
+
+void DrawGreetingScreen() {
+  kit::ClearScreen();
+  kit::SetBackground(kBlue);
+  kit::SetForeground(kLightRed);
+  DrawBoxLine(5, '\xDA', '\xBF');  // ┌ ┐
+  kit::MoveCursor(1, 6);
+  while (kit::WhereRow() < 20) kit::Write(" ");
+  DrawBoxLine(20, '\xC0', '\xD9');  // └ ┘
+  const std::string& sysop = kit::SysopName();
+  if (Session.ChristmasEve) TypeOut("Frohe Weihnachten und alles Gute, " + sysop, 17, 10);
+  if (Session.NewYearsEve) TypeOut("Frohes neues Jahr und alles Gute, " + sysop, 17, 10);
+  if (Session.ProgrammerBirthday) {
+    TypeOut("Heute hat der Programmierer Geburtstag - alles gute von " + sysop, 8, 10);
+  }
+}
+
 }  // namespace
+
+void RefuseCallerWithoutAnsi() {
+  DrawTitleBar(false);
+  kit::MoveCursor(16, 10);
+  kit::Write("Sorry, diese Door benoetigt ANSI-Darstellung");
+  kit::KitDelay(1000);
+  kit::WriteLine();
+  kit::WriteLine();
+  kit::WriteLine();
+  kit::Write("Zurueck zur " + kit::BbsName());
+  kit::WriteLog(">> Plebiscan gestartet   <<");
+  kit::WriteLog(">> User konnte kein Ansi <<");
+  kit::WriteLog(">> Plebiscan beendet     <<");
+  kit::EndProgram(1);
+}
+
+void ShowSeasonalGreetings() {
+  DateText();
+  const TodayRecord& today = Session.Today;
+  Session.ChristmasEve = today.Month == 12 && today.Day == 24;
+  Session.NewYearsEve = today.Month == 12 && today.Day == 31;
+  Session.ProgrammerBirthday = today.Month == 6 && today.Day == 12;
+  if (Session.ChristmasEve || Session.NewYearsEve || Session.ProgrammerBirthday) {
+    DrawGreetingScreen();
+  }
+  Session.ChristmasEve = Session.NewYearsEve = Session.ProgrammerBirthday = false;
+  kit::SetBackground(kBlack);
+}
 
 void RunBbsCallStart() {
   if (!FileExists("EXITINFO.BBS")) ShowMissingDropFile();

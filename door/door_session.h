@@ -60,6 +60,11 @@ struct DoorSessionState {
   bool InputDone = false;  // the pulsing prompt saw Enter
   TodayRecord Today;
 
+  // Today's seasonal greetings (BBS calls only).
+  bool ChristmasEve = false;
+  bool NewYearsEve = false;
+  bool ProgrammerBirthday = false;
+
   // The activity log "Plebisc.log", open for appending from its opening
   // until the caller leaves.
   platform::File LogFile;
