@@ -20,13 +20,11 @@ using MinuteHookProc = void (*)(int minutesLeft);
 using InactivityHookProc = bool (*)(int stage);
 using SysopKeyProc = void (*)();
 using StatusPageProc = void (*)(int page);
-using TextProc = std::string (*)(int number);
 using DisplayFileProc = uint8_t (*)(const std::string& name, const std::string& abortKeys,
                                     uint8_t mode);
 using CommandProc = void (*)(const std::string& command);
 using WatchdogProc = void (*)();
 using InactivityCheckProc = void (*)(bool keysQueued);
-using NodeMessagesProc = bool (*)();  // true when messages were shown
 
 inline constexpr int kSysopKeySlots = 151;
 
@@ -103,10 +101,8 @@ struct DoorStateRecord {
   WatchdogProc RunTimeWatchdogHook = nullptr;         // first step of the input poll
   InactivityCheckProc InactivityCheckHook = nullptr;  // last step of the input poll
   StatusPageProc ShowStatusPageHook = nullptr;        // status line page
-  TextProc GetTextHook = nullptr;                     // language text by number
   DisplayFileProc ShowDisplayFileHook = nullptr;      // display file, abort keys, mode
   CommandProc RunCommandHook = nullptr;               // DOS shell for a command
-  NodeMessagesProc ShowNodeMessagesHook = nullptr;    // inter-node messages after a clear
 };
 
 extern DoorStateRecord DoorState;

@@ -24,37 +24,20 @@ void WriteLine(std::string_view text) {
   Write(line);
 }
 
-void SetForeground(uint8_t colour) {
-  uint8_t& attr = platform::Screen.TextAttr;
-  if (colour & 0xF0) {
-    attr = static_cast<uint8_t>((attr & 0x70) | (colour & 15) | 0x80);
-  } else {
-    attr = static_cast<uint8_t>((attr & 0x70) | colour);
-  }
+// The colour, cursor and clearing services live with the terminal
+// emulation (terminal_emulation.cpp), which mirrors them to the caller.
+
+void HideLocalCursor() {
+  platform::SetCursorVisible(false);
 }
 
-void SetBackground(uint8_t colour) {
-  uint8_t& attr = platform::Screen.TextAttr;
-  attr = static_cast<uint8_t>((attr & 0x8F) | (colour & 7) << 4);
+void ShowLocalCursor() {
+  platform::SetCursorVisible(true);
 }
 
-uint8_t LocalAttr() { return platform::Screen.TextAttr; }
-
-void MoveCursor(int column, int row) { platform::GotoXY(column, row); }
-
-int WhereColumn() { return platform::WhereX(); }
-
-int WhereRow() { return platform::WhereY(); }
-
-void ClearScreen() { platform::ClearWindow(); }
-
-void ClearToEndOfLine() { platform::ClearToEndOfLine(); }
-
-void HideLocalCursor() { platform::SetCursorVisible(false); }
-
-void ShowLocalCursor() { platform::SetCursorVisible(true); }
-
-uint8_t GetKey() { return DoorState.KitActive ? DeviceGetKey() : platform::ReadLocalKey(); }
+uint8_t GetKey() {
+  return DoorState.KitActive ? DeviceGetKey() : platform::ReadLocalKey();
+}
 
 uint8_t WaitForKeyFrom(std::string_view accepted) {
   while (true) {
@@ -64,20 +47,36 @@ uint8_t WaitForKeyFrom(std::string_view accepted) {
   }
 }
 
-void EndProgram(int code) { platform::EndProgram(code); }
+void EndProgram(int code) {
+  platform::EndProgram(code);
+}
 
-const std::string& UserName() { return DoorState.ExitInfo.UserName; }
+const std::string& UserName() {
+  return DoorState.ExitInfo.UserName;
+}
 
-void SetUserName(std::string_view name) { DoorState.ExitInfo.UserName = name.substr(0, 35); }
+void SetUserName(std::string_view name) {
+  DoorState.ExitInfo.UserName = name.substr(0, 35);
+}
 
-uint16_t SecurityLevel() { return DoorState.ExitInfo.SecurityLevel; }
+uint16_t SecurityLevel() {
+  return DoorState.ExitInfo.SecurityLevel;
+}
 
-bool CallerHasAnsi() { return DoorState.AnsiOn; }
+bool CallerHasAnsi() {
+  return DoorState.AnsiOn;
+}
 
-const std::string& BbsName() { return DoorState.ConfigRec.SystemName; }
+const std::string& BbsName() {
+  return DoorState.ConfigRec.SystemName;
+}
 
-void SetBbsName(std::string_view name) { DoorState.ConfigRec.SystemName = name; }
+void SetBbsName(std::string_view name) {
+  DoorState.ConfigRec.SystemName = name;
+}
 
-const std::string& SysopName() { return DoorState.ConfigRec.SysopName; }
+const std::string& SysopName() {
+  return DoorState.ConfigRec.SysopName;
+}
 
 }  // namespace kit

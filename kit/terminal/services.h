@@ -16,6 +16,10 @@ namespace kit {
 void Write(std::string_view text);
 // The text and a line end (CR LF).
 void WriteLine(std::string_view text = {});
+// Text a caller typed (answers, names, messages for other callers): printed
+// exactly as typed, so a typed backtick or control code never acts on
+// anyone's screen; what is stored stays unchanged.
+void WriteCallerText(std::string_view text);
 
 void SetForeground(uint8_t colour);
 void SetBackground(uint8_t colour);

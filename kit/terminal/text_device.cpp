@@ -1,26 +1,299 @@
-// Placeholder until the line and the terminal pipeline land: the local
-// screen and keyboard only.
+// The text device: output chunks through the pipeline, the input poll with
+// its sysop-key dispatch and caller-key decoding, the key queues, abort
+// keys and line input.
 #include "kit/terminal/text_device.h"
 
+#include <vector>
+
+#include "kit/bbs/door_state.h"
+#include "kit/bbs/text_helpers.h"
+#include "kit/terminal/avatar_stage.h"
+#include "kit/terminal/caller_keys.h"
+#include "kit/terminal/line.h"
+#include "kit/terminal/local_ansi.h"
+#include "kit/terminal/services.h"
+#include "kit/terminal/terminal_emulation.h"
+#include "kit/terminal/text_codes.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
+#include "platform/terminal_view.h"
 
 namespace kit {
 
-void DeviceWrite(std::string_view text) { platform::ConsoleWrite(text); }
+namespace {
 
-bool PollInput() { return platform::LocalKeyPressed(); }
+constexpr uint8_t kScanF1 = 59, kScanF7 = 65, kScanF8 = 66, kScanF9 = 67, kScanF10 = 68;
+// How long a key wait sleeps between polls when nothing arrives: the
+// watchdogs run at least this often.
+constexpr int kIdlePollMs = 55;
 
-uint8_t DeviceGetKey() { return platform::ReadLocalKey(); }
+void RunTimeWatchdog() {
+  if (DoorState.RunTimeWatchdogHook) DoorState.RunTimeWatchdogHook();
+}
 
-void WaitForKitInput(int ms) {
-  int fd = platform::LocalKeyboardFd();
+// Waits for the caller's next byte, writing pending output first.
+void WaitForLine(int ms) {
+  FlushLine();
+  int fd = LineWaitFd();
   if (fd >= 0) {
     platform::WaitForInput({&fd, 1}, ms);
   } else {
     platform::WaitForInput({}, ms);
   }
+}
+
+void RunSysopKey(uint8_t scan) {
+  DoorState.SysopKeysEnabled = false;
+  std::string abortKeys;
+  abortKeys.swap(DoorState.AbortKeys);
+  DoorState.SysopKeyTable[scan]();
+  DoorState.AbortKeys = std::move(abortKeys);
+  DoorState.SysopKeysEnabled = true;
+}
+
+void LocalExtendedKey(uint8_t scan) {
+  bool pageKey = scan >= kScanF1 && scan <= kScanF10;
+  if ((scan >= kScanF1 && scan <= kScanF7) || scan == kScanF10) {
+    // Status line keys only.
+  } else if (scan < kSysopKeySlots && DoorState.SysopKeyTable[scan] && DoorState.SysopKeysEnabled) {
+    RunSysopKey(scan);
+  } else if (scan != kScanF8 && scan != kScanF9) {
+    DoorState.LocalKeyQueue += {'\0', static_cast<char>(scan)};
+  }
+  if (pageKey && !DoorState.DoorRunning && DoorState.ShowStatusPageHook) {
+    DoorState.ShowStatusPageHook(scan - 48);
+  }
+}
+
+void PollLocalKeyboard() {
+  if (!platform::LocalKeyPressed() || DoorState.LocalKeyQueue.size() >= kKeyQueueLimit) return;
+  uint8_t key = platform::ReadLocalKey();
+  if (key != 0) {
+    DoorState.LocalKeyQueue.push_back(static_cast<char>(key));
+  } else {
+    LocalExtendedKey(platform::ReadLocalKey());
+  }
+}
+
+// Feeds the bytes that follow a byte starting a key, waiting for them as
+// long as each kind of key allows.
+void CompleteCallerKey(CallerKeyDecoder& decoder, std::string& keys) {
+  while (decoder.Step != CallerKeyStep::Ground) {
+    bool fed = false;
+    switch (decoder.Step) {
+      case CallerKeyStep::AfterNull:
+        for (int i = 0; i < 255 && !fed; ++i) {
+          if (ByteWaiting()) {
+            FeedCallerByte(decoder, ReceiveByte(), keys);
+            fed = true;
+          }
+        }
+        break;
+      case CallerKeyStep::AfterEsc:
+        for (int i = 0; i < 10 && !fed; ++i) {
+          if (ByteWaiting()) {
+            FeedCallerByte(decoder, ReceiveByte(), keys);
+            fed = true;
+          } else {
+            WaitForLine(10);
+          }
+        }
+        if (!fed && ByteWaiting()) {
+          FeedCallerByte(decoder, ReceiveByte(), keys);
+          fed = true;
+        }
+        break;
+      case CallerKeyStep::AfterEscBracket:
+        while (!fed && CarrierPresent()) {
+          RunTimeWatchdog();
+          if (ByteWaiting()) {
+            FeedCallerByte(decoder, ReceiveByte(), keys);
+            fed = true;
+          } else {
+            WaitForLine(kIdlePollMs);
+          }
+        }
+        break;
+      case CallerKeyStep::Ground:
+        break;
+    }
+    if (!fed) CallerBytesEnded(decoder, keys);
+  }
+}
+
+void PollCallerLine() {
+  if (DoorState.LocalCall || DoorState.RemoteKeyQueue.size() >= kKeyQueueLimit) return;
+  if (!ByteWaiting()) return;
+  CallerKeyDecoder decoder;
+  std::string keys;
+  FeedCallerByte(decoder, ReceiveByte(), keys);
+  CompleteCallerKey(decoder, keys);
+  DoorState.RemoteKeyQueue += keys;
+}
+
+bool KeysQueued() {
+  return !DoorState.LocalKeyQueue.empty() || !DoorState.RemoteKeyQueue.empty();
+}
+
+// A key taken while abort keys are watched: a key of the set is put back
+// at the end of its queue for the viewer to read.
+bool TakeAbortKey() {
+  uint8_t key = DeviceGetKey();
+  if (key == 0) {
+    DeviceGetKey();
+    return false;
+  }
+  if (DoorState.AbortKeys.find(static_cast<char>(key)) == std::string::npos) return false;
+  std::string& queue =
+      DoorState.LastKeyWasLocal ? DoorState.LocalKeyQueue : DoorState.RemoteKeyQueue;
+  queue.push_back(static_cast<char>(key));
+  return true;
+}
+
+// The visible length of a centred chunk: codes removed, fields expanded.
+size_t CentredLength(std::string_view chunk) {
+  std::string fields, text;
+  for (size_t i = 0; i < chunk.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(chunk[i]);
+    if (b == '`') {
+      while (i + 1 < chunk.size() && IsBacktickCodeChar(chunk[i + 1])) ++i;
+      if (i + 1 < chunk.size() && chunk[i + 1] == ':') ++i;
+    } else if ((b == 6 || b == 11) && i + 1 < chunk.size()) {
+      fields = ControlFieldValue(b, static_cast<uint8_t>(chunk[i + 1])) + fields;
+      ++i;
+    } else {
+      text.push_back(static_cast<char>(b));
+    }
+  }
+  std::string visible = fields + text;
+  visible = visible.substr(0, visible.find('\n'));
+  visible = visible.substr(0, visible.find('\r'));
+  return visible.size();
+}
+
+bool IsCentred(std::string_view chunk) {
+  return chunk.size() >= 3 && chunk[0] == '`' && UpCaseChar(chunk[1]) == 'C' && chunk[2] == ':';
+}
+
+}  // namespace
+
+void InstallTextDevice() {}
+
+void ProcessOutputChunk(std::string_view text) {
+  const std::string chunk(text);
+  if (IsCentred(chunk)) {
+    size_t length = CentredLength(chunk);
+    int column = length <= 80 ? 41 - static_cast<int>(length / 2) : 1;
+    MoveCursor(column, WhereRow());
+  }
+  for (char c : chunk) {
+    if (!DoorState.AbortKeys.empty()) {
+      if (DoorState.AbortKeys[0] == '\0') continue;
+      if (PollInput() && TakeAbortKey()) DoorState.AbortKeys.insert(0, 1, '\0');
+    }
+    for (char q : AvatarStage(static_cast<uint8_t>(c))) {
+      std::string shown = ExpandTextCode(static_cast<uint8_t>(q));
+      SendString(shown);
+      for (char t : shown) LocalPutChar(static_cast<uint8_t>(t));
+    }
+  }
+  FlushLine();
+}
+
+void DeviceWrite(std::string_view text) {
+  do {
+    std::string_view chunk = text.substr(0, kChunkSize);
+    text.remove_prefix(chunk.size());
+    ProcessOutputChunk(chunk);
+    PollInput();
+  } while (!text.empty());
+}
+
+bool PollInput() {
+  if (!DoorState.KitActive) return platform::LocalKeyPressed();
+  RunTimeWatchdog();
+  PollLocalKeyboard();
+  PollCallerLine();
+  bool queued = KeysQueued();
+  if (DoorState.InactivityCheckHook) DoorState.InactivityCheckHook(queued);
+  return queued;
+}
+
+uint8_t DeviceGetKey() {
+  if (!DoorState.KitActive) return platform::ReadLocalKey();
+  while (!PollInput()) {
+    GiveUpTimeSlice();
+    WaitForKitInput(kIdlePollMs);
+  }
+  std::string& remote = DoorState.RemoteKeyQueue;
+  std::string& local = DoorState.LocalKeyQueue;
+  if ((DoorState.RemoteExtendedPending && !remote.empty()) || local.empty()) {
+    DoorState.RemoteExtendedPending = false;
+    uint8_t key = static_cast<uint8_t>(remote.front());
+    if (key == 0 && remote.size() > 1) DoorState.RemoteExtendedPending = true;
+    remote.erase(0, 1);
+    DoorState.LastKeyWasLocal = false;
+    return key;
+  }
+  uint8_t key = static_cast<uint8_t>(local.front());
+  local.erase(0, 1);
+  DoorState.LastKeyWasLocal = true;
+  return key;
+}
+
+std::string ReadInputLine() {
+  std::string line;
+  while (true) {
+    uint8_t key = GetKey();
+    if (key == 0) {
+      GetKey();
+    } else if (key == 8) {
+      if (!line.empty()) {
+        line.pop_back();
+        Write("\b \b");
+      }
+    } else if (key == 13) {
+      Write("\r\n");
+      return line;
+    } else if (key >= 32 && line.size() < kInputLineLimit) {
+      WriteCallerText(std::string(1, static_cast<char>(key)));
+      line.push_back(static_cast<char>(key));
+    }
+  }
+}
+
+void WaitForKitInput(int ms) {
+  FlushLine();
+  platform::PresentScreen();
+  int fds[2];
+  size_t count = 0;
+  if (int fd = platform::LocalKeyboardFd(); fd >= 0) fds[count++] = fd;
+  if (int fd = LineWaitFd(); fd >= 0) fds[count++] = fd;
+  platform::WaitForInput({fds, count}, platform::LocalKeyWaitMs(ms));
+}
+
+void DiscardPendingKeys() {
+  while (PollInput()) GetKey();
+}
+
+void SetAbortKeys(std::string_view keys) {
+  DoorState.AbortKeys = keys;
+  if (!DoorState.LocalCall) WaitOutputDrained();
+}
+
+bool AbortRequested() {
+  if (DoorState.AbortKeys.empty()) return PollInput();
+  if (DoorState.AbortKeys[0] == '\0') return true;
+  return PollInput() && TakeAbortKey();
+}
+
+uint8_t WaitForAbortKey() {
+  while (!AbortRequested()) WaitForKitInput(kIdlePollMs);
+  uint8_t key = GetKey();
+  if (!DoorState.LocalCall) PurgeOutput();
+  DoorState.AbortKeys.clear();
+  return key;
 }
 
 }  // namespace kit

@@ -1,19 +1,42 @@
 // The door text device: standard input and output of the door once the kit
-// is started, the two key queues and the input poll that fills them.
+// is started. Each write statement is cut into chunks of at most 128 bytes
+// that pass the avatar stage, the text codes, the line and the local screen;
+// the two key queues are filled by the input poll from the sysop's keyboard
+// and the caller's line.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kit {
 
+inline constexpr size_t kChunkSize = 128;
+// A queue this full takes no more keys from its source.
+inline constexpr size_t kKeyQueueLimit = 250;
+inline constexpr size_t kInputLineLimit = 126;
+
+// Binds the door's standard text to the device. On Linux the door's text
+// reaches the device through kit::Write once the kit is active, so there is
+// nothing to rebind; kept as the one place start-up calls.
+void InstallTextDevice();
+
 // One write statement of the door.
 void DeviceWrite(std::string_view text);
+// One chunk through the pipeline, written to the line in one piece.
+void ProcessOutputChunk(std::string_view chunk);
 // Runs the watchdogs and the input sources once; true when a key is queued.
 bool PollInput();
 uint8_t DeviceGetKey();
+// One line from the merged keys, echoed; without the CR LF.
+std::string ReadInputLine();
 // Blocks until input may have arrived on the keyboard or the line, or ms
-// passes; never spins.
+// passes; writes pending output and draws the local screen first.
 void WaitForKitInput(int ms);
+
+void DiscardPendingKeys();
+void SetAbortKeys(std::string_view keys);
+bool AbortRequested();
+uint8_t WaitForAbortKey();
 
 }  // namespace kit

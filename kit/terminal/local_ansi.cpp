@@ -1,0 +1,187 @@
+// ANSI for the local screen. Parsing (ESC, '[', digits, ';', the final
+// byte) is apart from the commands, which act on the console writer.
+#include "kit/terminal/local_ansi.h"
+
+#include <array>
+
+#include "kit/bbs/door_state.h"
+#include "platform/local_screen.h"
+
+namespace kit {
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr std::array<uint8_t, 8> kAnsiColourMap = {0, 4, 2, 6, 1, 5, 3, 7};
+
+AnsiState& State() {
+  return DoorState.Ansi;
+}
+
+// Parameter n (1-based), 0 when the sequence did not give it.
+int Param(int n) {
+  return n <= State().AnsiParamCount ? State().AnsiParams[n] : 0;
+}
+// The first parameter, 1 when the sequence has none.
+int Count() {
+  return State().AnsiParamCount == 0 ? 1 : Param(1);
+}
+
+int Column() {
+  return platform::WhereX();
+}
+int Row() {
+  return platform::WhereY();
+}
+int WindowWidth() {
+  return platform::Screen.Window.Right - platform::Screen.Window.Left + 1;
+}
+int WindowHeight() {
+  return platform::Screen.Window.Bottom - platform::Screen.Window.Top + 1;
+}
+
+void SetForegroundBits(uint8_t& attr, int colour) {
+  attr = static_cast<uint8_t>((attr & ~7) | (colour & 7));
+}
+void SetBackgroundBits(uint8_t& attr, int colour) {
+  attr = static_cast<uint8_t>((attr & 0x8F) | (colour & 7) << 4);
+}
+
+void SelectGraphics() {
+  uint8_t& attr = platform::Screen.TextAttr;
+  int count = State().AnsiParamCount == 0 ? 1 : State().AnsiParamCount;
+  for (int i = 1; i <= count && i <= kAnsiMaxParams; ++i) {
+    int p = Param(i);
+    if (p == 0) {
+      attr = 7;  // blink goes off with the rest, as on every ANSI terminal
+    } else if (p == 1) {
+      attr |= 8;
+    } else if (p == 2 || p == 22) {
+      attr &= static_cast<uint8_t>(~8);
+    } else if (p == 4) {
+      SetForegroundBits(attr, 1);
+    } else if (p == 5) {
+      attr |= 0x80;
+    } else if (p == 7) {
+      SetForegroundBits(attr, 0);
+      SetBackgroundBits(attr, 7);
+    } else if (p == 8) {
+      SetForegroundBits(attr, 0);
+      SetBackgroundBits(attr, 0);
+    } else if (p == 24) {
+      SetForegroundBits(attr, 7);
+    } else if (p == 25) {
+      attr = static_cast<uint8_t>((attr & 0x70) | (DoorState.RemoteAttr & 15));
+    } else if (p == 27) {
+      SetForegroundBits(attr, 7);
+      SetBackgroundBits(attr, 0);
+    } else if (p >= 30 && p <= 37) {
+      SetForegroundBits(attr, kAnsiColourMap[p - 30]);
+    } else if (p >= 40 && p <= 47) {
+      SetBackgroundBits(attr, kAnsiColourMap[p - 40]);
+    }
+  }
+  DoorState.RemoteAttr = attr;
+}
+
+void Execute(uint8_t command) {
+  int n = Count();
+  switch (command) {
+    case 'A':
+      if (n < Row()) platform::GotoXY(Column(), Row() - n);
+      break;
+    case 'B':
+      // Down and right stop at the window's edge, as ANSI terminals do.
+      platform::GotoXY(Column(), std::min(Row() + n, WindowHeight()));
+      break;
+    case 'C':
+      platform::GotoXY(std::min(Column() + n, WindowWidth()), Row());
+      break;
+    case 'D':
+      if (n < Column()) platform::GotoXY(Column() - n, Row());
+      break;
+    case 'H':
+    case 'f':
+      platform::GotoXY(Param(2) == 0 ? 1 : Param(2), Param(1) == 0 ? 1 : Param(1));
+      break;
+    case 'J':
+      if (Param(1) == 2) platform::ClearWindow();
+      break;
+    case 'K':
+      platform::ClearToEndOfLine();
+      break;
+    case 'L':
+      for (int i = 0; i < n; ++i) platform::InsertLine();
+      break;
+    case 'M':
+      for (int i = 0; i < n; ++i) platform::DeleteLine();
+      break;
+    case 'm':
+      SelectGraphics();
+      break;
+    case 's':
+      State().AnsiSavedColumn = static_cast<uint8_t>(Column());
+      State().AnsiSavedRow = static_cast<uint8_t>(Row());
+      break;
+    case 'u':
+      platform::GotoXY(State().AnsiSavedColumn, State().AnsiSavedRow);
+      break;
+    default:
+      break;
+  }
+}
+
+// Room for the character about to be written: the row from the cursor
+// moves one cell right, losing column 80.
+void MakeRoom() {
+  platform::LocalScreen& screen = platform::Screen;
+  for (int x = platform::kScreenColumns - 1; x > screen.CursorX; --x) {
+    platform::PutCell(x, screen.CursorY, platform::CellAt(x - 1, screen.CursorY));
+  }
+}
+
+bool MovesTheCursorOnly(uint8_t b) {
+  return b == 7 || b == 8 || b == 9 || b == 10 || b == 13 || b == kEsc;
+}
+
+// One byte inside a sequence: collect it, or carry out the command.
+void InSequence(uint8_t b) {
+  AnsiState& s = State();
+  if (b == '[') {
+    s.AnsiParams.fill(0);
+    s.AnsiParamCount = 0;
+  } else if (b >= '0' && b <= '9') {
+    if (s.AnsiParamCount == 0) s.AnsiParamCount = 1;
+    if (s.AnsiParamCount > kAnsiMaxParams) return;  // excess parameters are ignored
+    int value = s.AnsiParams[s.AnsiParamCount] * 10 + (b - '0');
+    if (value > 255) {
+      s.AnsiInEscape = false;  // the sequence ends without effect
+      return;
+    }
+    s.AnsiParams[s.AnsiParamCount] = static_cast<uint8_t>(value);
+  } else if (b == ';') {
+    if (s.AnsiParamCount == 0) s.AnsiParamCount = 1;
+    if (s.AnsiParamCount <= kAnsiMaxParams) ++s.AnsiParamCount;
+  } else {
+    s.AnsiInEscape = false;
+    if (s.AnsiParamCount > kAnsiMaxParams) s.AnsiParamCount = kAnsiMaxParams;
+    Execute(b);
+  }
+}
+
+}  // namespace
+
+void LocalPutChar(uint8_t b) {
+  if (b == kEsc) {
+    State().AnsiInEscape = true;
+    return;
+  }
+  if (State().AnsiInEscape) {
+    InSequence(b);
+    return;
+  }
+  if (DoorState.AvatarInsertMode && !MovesTheCursorOnly(b)) MakeRoom();
+  platform::ConsoleWrite(b);
+}
+
+}  // namespace kit

@@ -1,0 +1,13 @@
+// The local screen's ANSI interpreter: the last stage of the output
+// pipeline, writing each byte the caller received onto the local screen.
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+
+// One byte to the local screen; ANSI sequences in the text are carried out
+// (state in DoorState.Ansi, so a sequence may span writes).
+void LocalPutChar(uint8_t b);
+
+}  // namespace kit

@@ -1,0 +1,263 @@
+// The terminal emulation: colour differences, shortest cursor moves, clears
+// and repeats for the three kinds of caller, each mirrored locally.
+#include "kit/terminal/terminal_emulation.h"
+
+#include <algorithm>
+#include <array>
+
+#include "kit/bbs/door_state.h"
+#include "kit/bbs/node_messages.h"
+#include "kit/terminal/line.h"
+
+namespace kit {
+
+namespace {
+
+// PC colour number to ANSI colour number and back.
+constexpr std::array<uint8_t, 8> kAnsiColourMap = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr char kAvatarLead = 22;  // ^V
+
+uint8_t& LocalColour() {
+  return platform::Screen.TextAttr;
+}
+
+bool CallerGetsColour() {
+  return DoorState.KitActive && (DoorState.AnsiOn || DoorState.AvatarOn);
+}
+
+std::string AvatarColour(uint8_t from, uint8_t to) {
+  if ((from ^ to) == 0x80 && (to & 0x80)) return {kAvatarLead, 2};
+  std::string s = {kAvatarLead, 1, static_cast<char>(to & 0x7F)};
+  if (to & 0x80) s += {kAvatarLead, 2};
+  return s;
+}
+
+std::string AnsiColour(uint8_t from, uint8_t to) {
+  int fg = kAnsiColourMap[to & 7], bg = kAnsiColourMap[(to & 0x70) >> 4];
+  bool bold = to & 8, blink = to & 0x80;
+  bool fgChanged = fg != kAnsiColourMap[from & 7];
+  bool bgChanged = bg != kAnsiColourMap[(from & 0x70) >> 4];
+  bool boldChanged = bold != static_cast<bool>(from & 8);
+  bool blinkChanged = blink != static_cast<bool>(from & 0x80);
+  std::string params;
+  if ((boldChanged && !bold) || (blinkChanged && !blink)) {
+    // Attributes only go off with a reset; count from the terminal default.
+    params = "0;";
+    fgChanged = fg != 7;
+    bgChanged = bg != 0;
+    boldChanged = bold;
+    blinkChanged = blink;
+  }
+  if (boldChanged && bold) params += "1;";
+  if (blinkChanged && blink) params += "5;";
+  if (fgChanged) params += "3" + std::to_string(fg) + ";";
+  if (bgChanged) params += "4" + std::to_string(bg) + ";";
+  if (!params.empty()) params.pop_back();
+  return "\x1b[" + params + "m";
+}
+
+std::string AvatarCursor(int column, int row, int x, int y) {
+  if (x == column && y == row + 1) return {kAvatarLead, 4};
+  if (x == column && y == row - 1) return {kAvatarLead, 3};
+  if (y == row && x == column + 1) return {kAvatarLead, 6};
+  if (y == row && x == column - 1) return {kAvatarLead, 5};
+  return {kAvatarLead, 8, static_cast<char>(y), static_cast<char>(x)};
+}
+
+std::string AnsiCursor(int column, int row, int x, int y) {
+  std::string esc = "\x1b[";
+  std::string best = esc + std::to_string(y) + ";" + std::to_string(x) + "H";
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (x == 1) consider(esc + std::to_string(y) + "H");
+  if (y == 1) consider(esc + ";" + std::to_string(x) + "H");
+  if (x == 1 && y == 1) consider(esc + "H");
+  if (x == column) consider(esc + std::to_string(std::abs(y - row)) + (y < row ? "A" : "B"));
+  if (y == row) consider(esc + std::to_string(std::abs(x - column)) + (x < column ? "D" : "C"));
+  return best;
+}
+
+// A plain terminal is moved with line ends, spaces and backspaces, never up.
+std::string PlainCursorText(int column, int row, int x, int y) {
+  std::string text;
+  for (; row < y; ++row) {
+    text += "\r\n";
+    column = 1;
+  }
+  if (column < x) text.append(x - column, ' ');
+  if (column > x) text.append(column - x, '\b');
+  return text;
+}
+
+void ClearScreenOnce() {
+  Write({});
+  Write(":\b \b");
+  LocalColour() = 3;
+  DoorState.RemoteAttr = 3;
+  platform::ClearWindow();
+  if (CallerEmulation() == Emulation::Ansi) {
+    SendString("\x1b[0;36m\x1b[2J\x1b[H");
+  } else {
+    DoorState.AvatarInsertMode = false;
+    SendString(std::string{kAvatarLead, 1, 3, 12});
+  }
+}
+
+}  // namespace
+
+Emulation CallerEmulation() {
+  if (DoorState.AvatarOn) return Emulation::Avatar;
+  if (DoorState.AnsiOn) return Emulation::Ansi;
+  return Emulation::Plain;
+}
+
+std::string ColourSequence(uint8_t from, uint8_t to, Emulation emulation) {
+  if (from == to || emulation == Emulation::Plain) return {};
+  return emulation == Emulation::Avatar ? AvatarColour(from, to) : AnsiColour(from, to);
+}
+
+std::string CursorSequence(int column, int row, int x, int y, Emulation emulation) {
+  if (column == x && row == y) return {};
+  switch (emulation) {
+    case Emulation::Avatar:
+      return AvatarCursor(column, row, x, y);
+    case Emulation::Ansi:
+      return AnsiCursor(column, row, x, y);
+    case Emulation::Plain:
+      break;
+  }
+  return {};
+}
+
+void SendColour() {
+  Emulation emulation = CallerEmulation();
+  if (emulation == Emulation::Plain || LocalColour() == DoorState.RemoteAttr) return;
+  if (emulation == Emulation::Avatar) DoorState.AvatarInsertMode = false;
+  SendString(ColourSequence(DoorState.RemoteAttr, LocalColour(), emulation));
+  DoorState.RemoteAttr = LocalColour();
+}
+
+void SetForeground(uint8_t colour) {
+  uint8_t& attr = LocalColour();
+  if (colour & 0xF0) {
+    attr = static_cast<uint8_t>((attr & 0x70) | (colour & 15) | 0x80);
+  } else {
+    attr = static_cast<uint8_t>((attr & 0x70) | colour);
+  }
+  if (CallerGetsColour()) SendColour();
+}
+
+void SetBackground(uint8_t colour) {
+  uint8_t& attr = LocalColour();
+  attr = static_cast<uint8_t>((attr & 0x8F) | (colour & 7) << 4);
+  if (CallerGetsColour()) SendColour();
+}
+
+void LowIntensity() {
+  LocalColour() &= static_cast<uint8_t>(~8);
+  if (CallerGetsColour()) SendColour();
+}
+
+void HighIntensity() {
+  LocalColour() |= 8;
+  if (CallerGetsColour()) SendColour();
+}
+
+uint8_t LocalAttr() {
+  return LocalColour();
+}
+
+int WhereColumn() {
+  return platform::WhereX();
+}
+
+int WhereRow() {
+  return platform::WhereY();
+}
+
+bool StatusLineShown() {
+  return platform::Screen.Window.Bottom < platform::kScreenRows - 2;
+}
+
+void MoveCursor(int column, int row) {
+  if (!DoorState.KitActive) {
+    platform::GotoXY(column, row);
+    return;
+  }
+  int x = std::clamp(column, 1, platform::kScreenColumns);
+  int y = std::clamp(row, 1, StatusLineShown() ? 23 : platform::kScreenRows);
+  int fromX = WhereColumn(), fromY = WhereRow();
+  if (x == fromX && y == fromY) return;
+  Emulation emulation = CallerEmulation();
+  if (emulation == Emulation::Plain) {
+    Write(PlainCursorText(fromX, fromY, x, y));
+    return;
+  }
+  if (emulation == Emulation::Avatar) DoorState.AvatarInsertMode = false;
+  SendString(CursorSequence(fromX, fromY, x, y, emulation));
+  platform::GotoXY(x, y);
+}
+
+void ClearScreen() {
+  if (!DoorState.KitActive) {
+    platform::ClearWindow();
+    return;
+  }
+  ClearScreenOnce();
+  while (ShowNodeMessages()) ClearScreenOnce();
+}
+
+void ClearToEndOfLine() {
+  platform::ClearToEndOfLine();
+  if (!DoorState.KitActive) return;
+  switch (CallerEmulation()) {
+    case Emulation::Avatar:
+      DoorState.AvatarInsertMode = false;
+      SendString(std::string{kAvatarLead, 7});
+      break;
+    case Emulation::Ansi:
+      SendString("\x1b[K");
+      break;
+    case Emulation::Plain:
+      if (WhereColumn() < platform::kScreenColumns) {
+        Write(std::string(platform::kScreenColumns - WhereColumn(), ' '));
+      }
+      break;
+  }
+}
+
+void RepeatChar(uint8_t ch, int count) {
+  if (CallerEmulation() == Emulation::Avatar && DoorState.KitActive) {
+    while (count > 2) {
+      int n = std::min(count, 255);
+      Write(std::string{25, static_cast<char>(ch), static_cast<char>(n)});
+      count -= n;
+    }
+  }
+  if (count > 0) Write(std::string(static_cast<size_t>(count), static_cast<char>(ch)));
+}
+
+ScreenSave SaveScreenRect(int left, int top, int width, int height) {
+  ScreenSave save;
+  save.Cells = platform::SaveRect(left, top, width, height);
+  save.CursorColumn = WhereColumn();
+  save.CursorRow = WhereRow();
+  save.RemoteAttr = DoorState.RemoteAttr;
+  save.StatusPage = DoorState.ExitInfo.StatusLineMode;
+  return save;
+}
+
+void RestoreScreenRect(const ScreenSave& save) {
+  platform::RestoreRect(save.Cells);
+  platform::GotoXY(save.CursorColumn, save.CursorRow);
+  LocalColour() = save.RemoteAttr;
+  DoorState.RemoteAttr = save.RemoteAttr;
+  bool fullScreen =
+      save.Cells.Width == platform::kScreenColumns && save.Cells.Height == platform::kScreenRows;
+  if (fullScreen && DoorState.ShowStatusPageHook)
+    DoorState.ShowStatusPageHook(save.StatusPage + 10);
+}
+
+}  // namespace kit

@@ -1,0 +1,46 @@
+// Colours, cursor moves and clearing for the caller's terminal (AVATAR/0+,
+// ANSI or plain) with the local screen kept in step. The colour and cursor
+// services of services.h are defined here; this header adds the rest.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/terminal/services.h"
+#include "platform/local_screen.h"
+
+namespace kit {
+
+enum class Emulation { Plain, Ansi, Avatar };
+
+// AVATAR wins where both are set.
+Emulation CallerEmulation();
+
+// The bytes that take a terminal believed to show colour `from` to colour
+// `to`; empty when nothing needs sending (plain callers, no change).
+std::string ColourSequence(uint8_t from, uint8_t to, Emulation emulation);
+// The shortest sequence that moves the cursor from (column, row) to
+// (x, y), all 1-based; plain callers get none (they are moved by text).
+std::string CursorSequence(int column, int row, int x, int y, Emulation emulation);
+
+// Sends the colour difference between LocalAttr and RemoteAttr.
+void SendColour();
+void LowIntensity();
+void HighIntensity();
+void RepeatChar(uint8_t ch, int count);
+
+// True while the status line holds rows 24 and 25.
+bool StatusLineShown();
+
+// A saved rectangle of the local screen with what restoring needs.
+struct ScreenSave {
+  platform::SavedRect Cells;
+  int CursorColumn = 1, CursorRow = 1;  // window-relative, as WhereColumn/WhereRow
+  uint8_t RemoteAttr = 7;
+  int StatusPage = 10;
+};
+ScreenSave SaveScreenRect(int left, int top, int width, int height);
+void RestoreScreenRect(const ScreenSave& save);
+
+}  // namespace kit

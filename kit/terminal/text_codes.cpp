@@ -1,0 +1,293 @@
+// The text-code interpreter. Each kind of code collects its bytes in
+// DoorState.TextCodes; ExpandTextCode shows the order in which they take a
+// byte, and each finished code is carried out by a small function.
+#include "kit/terminal/text_codes.h"
+
+#include <algorithm>
+
+#include "kit/bbs/door_state.h"
+#include "kit/bbs/language.h"
+#include "kit/bbs/text_helpers.h"
+#include "kit/terminal/line.h"
+#include "kit/terminal/services.h"
+#include "kit/terminal/terminal_emulation.h"
+#include "platform/local_screen.h"
+
+namespace kit {
+
+namespace {
+
+constexpr char kBacktick = '`';
+constexpr size_t kBacktickCodeLimit = 10;
+constexpr size_t kNameLimit = 81;
+constexpr char kMarker = 'x';
+
+TextCodeState& Codes() {
+  return DoorState.TextCodes;
+}
+
+bool IsCommandLetter(char c) {
+  c = UpCaseChar(c);
+  return (c >= 'A' && c <= 'H') || c == 'L' || c == 'S' || c == 'X' || c == 'Y';
+}
+
+bool IsArgumentChar(char c) {
+  return c == '+' || c == ',' || c == '-' || (c >= '0' && c <= '9');
+}
+
+bool IsRelative(std::string_view number) {
+  std::string t = Trim(number);
+  return !t.empty() && (t[0] == '+' || t[0] == '-');
+}
+
+// A coordinate from a code: relative to `current` when signed, at least 1.
+int Coordinate(std::string_view number, int current) {
+  int n = TextToNumber(number);
+  if (IsRelative(number)) n += current;
+  return std::max(n, 1);
+}
+
+// Splits "x,y"; without a comma both numbers are 0.
+void SplitPair(std::string_view argument, std::string& first, std::string& second) {
+  size_t comma = argument.find(',');
+  if (comma == std::string_view::npos) {
+    first = second = "0";
+    return;
+  }
+  first = argument.substr(0, comma);
+  second = argument.substr(comma + 1);
+}
+
+void RunBacktickCommand(char command, std::string_view argument) {
+  std::string first, second;
+  switch (UpCaseChar(command)) {
+    case 'A':
+      if (CallerEmulation() != Emulation::Plain) {
+        platform::Screen.TextAttr = static_cast<uint8_t>(TextToNumber(argument));
+        SendColour();
+      }
+      break;
+    case 'B':
+      SetBackground(static_cast<uint8_t>(TextToNumber(argument)));
+      break;
+    case 'F':
+      SetForeground(static_cast<uint8_t>(TextToNumber(argument)));
+      break;
+    case 'D':
+      SplitPair(argument, first, second);
+      RepeatChar(static_cast<uint8_t>(TextToNumber(first)), TextToNumber(second));
+      break;
+    case 'E':
+      ClearToEndOfLine();
+      break;
+    case 'G':
+      SplitPair(argument, first, second);
+      MoveCursor(Coordinate(first, WhereColumn()), Coordinate(second, WhereRow()));
+      break;
+    case 'H':
+      HighIntensity();
+      break;
+    case 'L':
+      LowIntensity();
+      break;
+    case 'S':
+      ClearScreen();
+      break;
+    case 'X':
+      MoveCursor(Coordinate(argument, WhereColumn()), WhereRow());
+      break;
+    case 'Y':
+      MoveCursor(WhereColumn(), Coordinate(argument, WhereRow()));
+      break;
+    default:  // 'C' marks a centred write and does nothing here
+      break;
+  }
+}
+
+// A byte while a backtick code is collected; returns what to print.
+std::string BacktickByte(char b) {
+  std::string& code = Codes().BacktickCode;
+  bool valid = b == kBacktick || b == ':' || IsBacktickCodeChar(b);
+  if (!valid) {
+    std::string text = code + b;
+    code.clear();
+    return text;
+  }
+  if (code.size() < kBacktickCodeLimit) code.push_back(b);
+  bool wellFormed = code.size() == 1 || (code.size() == 2 && IsCommandLetter(code[1])) ||
+                    (code.size() > 2 && (IsArgumentChar(code.back()) || code.back() == ':'));
+  if (!wellFormed) {
+    std::string text = code == "``" ? std::string(1, kBacktick) : code;
+    code.clear();
+    return text;
+  }
+  if (b != ':') return {};
+  std::string body = code.substr(1, code.size() - 2);
+  code.clear();
+  RunBacktickCommand(body[0], std::string_view(body).substr(1));
+  return {};
+}
+
+void ShowDisplayFileCode(const std::string& name) {
+  if (!DoorState.ShowDisplayFileHook) return;
+  if (DoorState.DisplayActive) {
+    DoorState.ShowDisplayFileHook(name, "", DoorState.DisplayMode);
+  } else {
+    DoorState.ShowDisplayFileHook(name, "sS", 1);
+  }
+}
+
+void RunCommandCode(const std::string& command) {
+  ScreenSave save = SaveScreenRect(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  platform::ClearWindow();
+  if (DoorState.RunCommandHook) DoorState.RunCommandHook(command);
+  RestoreScreenRect(save);
+}
+
+// A byte while a name (display file or command) is collected up to '|'.
+// Returns true when the name is complete and handed to `done`.
+void NameByte(std::string& code, char b, void (*done)(const std::string&)) {
+  if (b != '|') {
+    if (code.size() < kNameLimit) code.push_back(b);
+    return;
+  }
+  std::string name = code.substr(1);
+  code.clear();
+  done(name);
+}
+
+void ColourByte(char b) {
+  std::string& code = Codes().ColourCode;
+  code.push_back(UpCaseChar(b));
+  if (code.size() < 3) return;
+  platform::Screen.TextAttr = HexToByte(code.substr(1));
+  code.clear();
+  SendColour();
+}
+
+std::string TextNumberByte(char b) {
+  std::string& code = Codes().TextNumberCode;
+  code.push_back(UpCaseChar(b));
+  if (code.size() < 4) return {};
+  int number = TextToNumber(code.substr(1));
+  code.clear();
+  return GetText(static_cast<uint16_t>(number));
+}
+
+// A ^K letter that acts rather than prints.
+bool SystemAction(char b) {
+  switch (b) {
+    case 'X':
+      if (!DoorState.LocalCall) SetDtr(false);
+      return true;
+    case '[':
+      Codes().ColourCode = kMarker;
+      return true;
+    case '\\':
+      ClearToEndOfLine();
+      return true;
+    case ']':
+      Codes().TextNumberCode = kMarker;
+      return true;
+    case '!':
+      Codes().DisplayFileCode = kMarker;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A byte outside every code.
+std::string PlainByte(char b) {
+  switch (b) {
+    case 1:  // ^A: wait for Enter
+      WaitForKeyFrom("\r");
+      return {};
+    case 6:
+      Codes().ControlFPending = true;
+      return {};
+    case 11:
+      Codes().ControlKPending = true;
+      return {};
+    case 7:  // the caller's bell only
+      SendByte(7);
+      return {};
+    case 23:  // ^W: a second's pause
+      KitDelay(1000);
+      return {};
+    case 24:  // ^X: a command, where the BBS allows them
+      if (DoorState.ConfigRec.CommandCodeAllowed) Codes().CommandCode = kMarker;
+      return {};
+    case 26:
+      return {};
+    default:
+      return std::string(1, b);
+  }
+}
+
+}  // namespace
+
+bool IsBacktickCodeChar(char c) {
+  return IsArgumentChar(c) || IsCommandLetter(c);
+}
+
+std::string ControlFieldValue(uint8_t kind, uint8_t letter) {
+  if (kind == 6) return CallerField(static_cast<uint8_t>(UpCaseChar(static_cast<char>(letter))));
+  if (kind == 11) return SystemField(letter);
+  return {};
+}
+
+std::string ExpandTextCode(uint8_t byte) {
+  char b = static_cast<char>(byte);
+  TextCodeState& codes = Codes();
+  if (b == kBacktick || !codes.BacktickCode.empty()) return BacktickByte(b);
+  if (!codes.DisplayFileCode.empty()) {
+    NameByte(codes.DisplayFileCode, b, ShowDisplayFileCode);
+    return {};
+  }
+  if (!codes.CommandCode.empty()) {
+    NameByte(codes.CommandCode, b, RunCommandCode);
+    return {};
+  }
+  if (!codes.ColourCode.empty()) {
+    ColourByte(b);
+    return {};
+  }
+  if (!codes.TextNumberCode.empty()) return TextNumberByte(b);
+  if (codes.ControlKPending) {
+    codes.ControlKPending = false;
+    if (SystemAction(b)) return {};
+    return SystemField(byte);
+  }
+  if (codes.ControlFPending) {
+    codes.ControlFPending = false;
+    return CallerField(static_cast<uint8_t>(UpCaseChar(b)));
+  }
+  return PlainByte(b);
+}
+
+std::string EscapeCallerText(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    auto b = static_cast<uint8_t>(c);
+    if (c == kBacktick) {
+      escaped += "``";
+    } else if (b < 32) {
+      escaped.push_back(' ');
+    } else {
+      escaped.push_back(c);
+    }
+  }
+  return escaped;
+}
+
+void WriteCallerText(std::string_view text) {
+  if (DoorState.KitActive) {
+    Write(EscapeCallerText(text));
+  } else {
+    Write(text);
+  }
+}
+
+}  // namespace kit
