@@ -93,6 +93,12 @@ void EmitEscape(KeyDecoder&, uint8_t, std::string& keys) {
   keys += '\x1b';
 }
 
+// CTRL+@ (CTRL+Space) sends NUL, which as a key byte would start an extended
+// key; the PC gives it as the extended key 3.
+void EmitCtrlAt(KeyDecoder&, uint8_t, std::string& keys) {
+  EmitScan(keys, 3);
+}
+
 void StartSequence(KeyDecoder& d, uint8_t, std::string&) {
   d.Alt = false;
   d.Foreign = false;
@@ -255,6 +261,7 @@ using S = KeyState;
 constexpr KeyTransition kTransitions[] = {
     {S::Ground, 0x1B, 0x1B, StartSequence, S::Escape, false},
     {S::Ground, 0x7F, 0x7F, EmitBackspace, S::Ground, false},
+    {S::Ground, 0x00, 0x00, EmitCtrlAt, S::Ground, false},
     {S::Ground, 0x00, 0x7F, EmitByte, S::Ground, false},
     {S::Ground, 0xC2, 0xDF, Utf8Lead, S::Utf8Last, false},
     {S::Ground, 0xE0, 0xEF, Utf8Lead, S::Utf8Need2, false},
@@ -339,7 +346,9 @@ const KeyTransition& FindTransition(KeyState state, uint8_t byte) {
   for (const KeyTransition& t : kTransitions) {
     if (t.From == state && byte >= t.First && byte <= t.Last) return t;
   }
-  return kTransitions[2];  // unreachable: every state has a catch-all
+  // Not reached: every state ends in a catch-all row.
+  static constexpr KeyTransition kDrop{S::Ground, 0x00, 0xFF, nullptr, S::Ground, false};
+  return kDrop;
 }
 
 }  // namespace

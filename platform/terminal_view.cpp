@@ -3,6 +3,7 @@
 // between the screen model and the last frame drawn, sent in one write().
 #include "platform/terminal_view.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -52,7 +53,12 @@ void OnResize(int) {
 bool WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = write(View.Fd, bytes.data(), bytes.size());
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {  // a non-blocking terminal: wait for room
+      pollfd p{View.Fd, POLLOUT, 0};
+      poll(&p, 1, 1000);
+      continue;
+    }
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
   }

@@ -44,6 +44,7 @@ const KeyCase kCases[] = {
     {"enter is CR", "\r", "\r"},
     {"backspace DEL becomes BS", "\x7f", "\b"},
     {"ctrl keys pass", "\x01\x03\x09", "\x01\x03\x09"},
+    {"ctrl space is extended 3, never a bare 0", std::string(1, '\0') + "a", Ext(3) + "a"},
     {"lone ESC", "\x1b", "\x1b"},
     // Cursor keys: normal and application mode.
     {"up", "\x1b[A", Ext(72)},
