@@ -89,7 +89,10 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
   Close();
   std::string resolved = ResolvePath(path);
   if (resolved.empty()) return kPathNotFound;
-  int fd = ::open(resolved.c_str(), flags | O_CLOEXEC, 0644);
+  // A file is truncated only once its lock is held, so a node that is
+  // refused never destroys what another node is reading.
+  bool truncate = (flags & O_TRUNC) != 0;
+  int fd = ::open(resolved.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC, 0644);
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT) {
@@ -116,6 +119,11 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
       Close();
       return err;
     }
+  }
+  if (truncate && ::ftruncate(fd_, 0) != 0) {
+    int err = errno;
+    Close();
+    return DosErrorFromErrno(err);
   }
   return kNoError;
 }

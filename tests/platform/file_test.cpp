@@ -121,6 +121,20 @@ const ShareCase kShareCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sharing, FileShareTest, testing::ValuesIn(kShareCases));
 
+TEST_F(FileTest, RefusedCreateLeavesTheOtherNodesFileAlone) {
+  MakeFile("Plebisc.vb", "records");
+  File reader, writer;
+  ASSERT_EQ(reader.Open(dir_ + "Plebisc.vb", Access::Read, Share::DenyWrite), kNoError);
+  EXPECT_EQ(writer.Create(dir_ + "Plebisc.vb", Share::DenyAll), kAccessDenied);
+  std::string content;
+  EXPECT_EQ(ReadWholeFile(dir_ + "Plebisc.vb", content), kNoError);
+  EXPECT_EQ(content, "records");
+  reader.Close();
+  ASSERT_EQ(writer.Create(dir_ + "Plebisc.vb", Share::DenyAll), kNoError);
+  EXPECT_EQ(ReadWholeFile(dir_ + "Plebisc.vb", content), kNoError);
+  EXPECT_EQ(content, "");
+}
+
 TEST_F(FileTest, FileLockHoldsForItsScope) {
   MakeFile("Plebisc.df", "settings");
   File a, b;
