@@ -189,5 +189,55 @@ TEST_F(MainMenuE2e, AMessageOf78CharactersIsTakenWhole) {
             SettingsBytes().LocalSysopName("SYSOP").LastMessage(message).Bytes());
 }
 
+TEST_F(MainMenuE2e, ASessionLogsItsLinesInOrder) {
+  QuestionBytes question = QuestionBytes()
+                               .Line(1, "Wer gewinnt?")
+                               .Answer(1, "Rot")
+                               .Answer(2, "Blau")
+                               .AnswerCount(2)
+                               .Creator("SYSOP")
+                               .CreationDay(20)
+                               .CreationDate("20 Dez 26");
+  WriteFileBytes(Path("Plebisc.df"),
+                 SettingsBytes().QuestionCount(1).LocalSysopName("SYSOP").Bytes());
+  WriteFileBytes(Path("Plebisc.vb"), question.Bytes());
+  WriteFileBytes(Path("Plebisc.log"), "frueher\r\n");
+
+  DoorRun door({"/LOCAL"}, Here());
+  StartLocal(door, "Hans");
+  ASSERT_TRUE(AtMenu(door));
+  door.Type(kEnter);
+  ASSERT_TRUE(door.WaitForText("Welche ? [1-1,A=Auflisten] ")) << door.ScreenText();
+  door.Type("1\r");
+  ASSERT_TRUE(door.WaitForText("Ihre Wahl? [1-2,0=Quit] ")) << door.ScreenText();
+  door.Type("2\r");
+  ASSERT_TRUE(door.WaitForText("Ergebnisse ansehen? ")) << door.ScreenText();
+  door.Type("n");
+  ASSERT_TRUE(door.WaitForText("Nein")) << door.ScreenText();
+  door.Type(kEnter);  // no question: back to the menu
+  ASSERT_TRUE(AtMenu(door)) << door.ScreenText();
+  door.Type(std::string(kUp) + std::string(kEnter));
+  ASSERT_TRUE(door.WaitForText("Moechten Sie Plebiscan wirklich verlassen ? "))
+      << door.ScreenText();
+  door.Type(kEnter);
+  ASSERT_TRUE(door.WaitForText("Moeglichkeit zum Eingeben"));
+  door.Type("Bis bald\r");
+  EXPECT_EQ(door.WaitForExit(), 0);
+
+  EXPECT_EQ(Log(),
+            "frueher\r\n"
+            "---------- 22 Dez 26, Plebiscan v1.0b3\r\n"
+            "> hh:mm:ss LOKALER-MODUS\r\n"
+            "> hh:mm:ss Hans startete Plebiscan\r\n"
+            "> hh:mm:ss Stimmte fuer Antwort #2 auf die Frage #1\r\n"
+            "> hh:mm:ss Hinterliess Nachricht: \"Bis bald\"\r\n"
+            "> hh:mm:ss Plebiscan beendet\r\n"
+            "\r\n");
+  EXPECT_EQ(ReadFileBytes(Path("Plebisc.vb")), question.Votes(2, 1).TotalVotes(1).Bytes());
+  EXPECT_EQ(
+      ReadFileBytes(Path("Plebisc.df")),
+      SettingsBytes().QuestionCount(1).LocalSysopName("SYSOP").LastMessage("Bis bald").Bytes());
+}
+
 }  // namespace
 }  // namespace e2e

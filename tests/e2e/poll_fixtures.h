@@ -1,4 +1,4 @@
-// Settings records laid out by hand, byte for byte, for the end-to-end
+// Settings and question records laid out by hand, byte for byte, for the end-to-end
 // tests to write before a run and to compare with afterwards.
 #pragma once
 
@@ -37,6 +37,41 @@ class SettingsBytes {
     return *this;
   }
   std::string bytes_ = std::string(107, '\0');
+};
+
+// The 2613 bytes of a question record; fields at their offsets.
+class QuestionBytes {
+ public:
+  QuestionBytes& Line(int i, std::string_view v) { return Text(76 * (i - 1), 75, v); }
+  QuestionBytes& Answer(int i, std::string_view v, int line = 1) {
+    return Text(228 + 153 * (i - 1) + 51 * (line - 1), 50, v);
+  }
+  QuestionBytes& Votes(int i, uint16_t v) { return Word(2523 + 2 * (i - 1), v); }
+  QuestionBytes& Creator(std::string_view v) { return Text(2553, 35, v); }
+  QuestionBytes& CreationDay(uint8_t v) { return Byte(2589, v); }
+  QuestionBytes& CreationDate(std::string_view v) { return Text(2593, 9, v); }
+  QuestionBytes& AnswerCount(uint8_t v) { return Byte(2603, v); }
+  QuestionBytes& TotalVotes(uint16_t v) { return Word(2604, v); }
+  QuestionBytes& OneVoteOnly(bool v) { return Byte(2608, v); }
+  QuestionBytes& Named(bool v) { return Byte(2611, v); }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  QuestionBytes& Byte(size_t offset, unsigned v) {
+    bytes_[offset] = static_cast<char>(v);
+    return *this;
+  }
+  QuestionBytes& Word(size_t offset, uint16_t v) {
+    bytes_[offset] = static_cast<char>(v & 0xFF);
+    bytes_[offset + 1] = static_cast<char>(v >> 8);
+    return *this;
+  }
+  QuestionBytes& Text(size_t offset, size_t capacity, std::string_view v) {
+    bytes_[offset] = static_cast<char>(v.size());
+    bytes_.replace(offset + 1, v.size(), v.substr(0, capacity));
+    return *this;
+  }
+  std::string bytes_ = std::string(2613, '\0');
 };
 
 }  // namespace e2e
