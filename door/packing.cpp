@@ -68,7 +68,9 @@ SortedQuestions ReadAndSort(int count) {
   for (int n = 1; n <= count; ++n) {
     QuestionBytes bytes;
     Check(PollFiles.QuestionFile.ReadAt(uint64_t(n - 1) * kQuestionRecordSize, bytes));
-    if (DecodeQuestion(bytes).Deleted == 0) {
+    // Dropped only when marked as the browser shows a mark (1): a damaged
+    // flag byte shows as not marked there, so the question must stay.
+    if (DecodeQuestion(bytes).Deleted != 1) {
       sorted.Kept.push_back(bytes);
       sorted.KeptNumbers.push_back(n);
     } else {

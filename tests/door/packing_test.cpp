@@ -24,7 +24,7 @@ namespace {
 struct FixtureQuestion {
   std::string Text;
   bool Marked = false;
-  std::optional<std::string> Voters;  // content of its voter file, if any
+  std::optional<std::string> Voters = std::nullopt;  // content of its voter file, if any
 };
 
 QuestionRecord MakeQuestion(const FixtureQuestion& fq) {
@@ -156,6 +156,16 @@ TEST_F(PackingTest, VoterFilesSpeltInCapitalsMoveToo) {
   EXPECT_EQ(platform::ReadWholeFile(VoterFileName(1), u1), 0);
   EXPECT_EQ(u1, "Neu\r\n");
   EXPECT_FALSE(platform::FileExists(VoterFileName(2)));
+}
+
+TEST_F(PackingTest, OnlyTheMarkTheBrowserShowsDrops) {
+  WritePoll({{"Frage 1", true}, {"Frage 2"}});
+  std::string vb = *ReadText("Plebisc.vb");
+  vb[kQuestionRecordSize + 2609] = 2;  // a damaged flag, shown as "Nein"
+  WriteText("Plebisc.vb", vb);
+  EXPECT_EQ(Pack().Kept, 1);
+  ASSERT_EQ(StoredQuestions().size(), 1u);
+  EXPECT_EQ(StoredQuestions()[0].QuestionText[0], "Frage 2");
 }
 
 TEST_F(PackingTest, PackingEverythingLeavesAnEmptyPoll) {

@@ -72,7 +72,7 @@ std::string QuestionBytes(const PollQuestion& q) {
 class BrowserTest : public ::testing::Test {
  protected:
   void StartBrowser(const std::vector<PollQuestion>& questions, uint8_t daysToKeep = 0,
-                    std::string clock = "1996-03-05T10:00:00") {
+                    std::string clock = "1996-03-05T10:00:00", bool multiLineAllowed = false) {
     RunOptions options;
     options.Clock = std::move(clock);
     run_.emplace(std::vector<std::string>{"/WORK"}, options);
@@ -84,6 +84,7 @@ class BrowserTest : public ::testing::Test {
     Write("Plebisc.df", SettingsBytes()
                             .QuestionCount(static_cast<uint8_t>(questions.size()))
                             .DaysToKeep(daysToKeep)
+                            .MultiLine(multiLineAllowed)
                             .LocalSysopName("Sysop")
                             .Bytes());
     Write("Plebisc.vb", vb);
@@ -280,6 +281,24 @@ TEST_F(BrowserTest, RetypesTheQuestionAndTheCreator) {
   Press("\r");  // an empty entry keeps the name
   EXPECT_EQ(Record(1).substr(kCreatorAt, 5), "\x04Hans");
   EXPECT_TRUE(ShowsAt(32, 10, "Hans"));
+}
+
+TEST_F(BrowserTest, RetypesThreeLinesWhereMultiLineIsAllowed) {
+  PollQuestion q{"Alte Zeile eins"};
+  StartBrowser({q}, 0, "1996-03-05T10:00:00", true);
+  ASSERT_TRUE(WaitForPrompt());
+  run_->Type("1");
+  ASSERT_TRUE(run_->WaitForTextAt(1, 24, ">Alte Zeile eins"));
+  run_->Type("Eins\r");
+  ASSERT_TRUE(run_->WaitForText(">"));
+  run_->Type("Zwei\r");
+  Press("\r");  // an empty third line
+  EXPECT_TRUE(ShowsAt(1, 7, "[1] Frage                    : Eins"));
+  EXPECT_TRUE(ShowsAt(1, 8, "                               Zwei"));
+  std::string record = Record(1);
+  EXPECT_EQ(record.substr(0, 5), "\x04" "Eins");
+  EXPECT_EQ(record.substr(76, 5), "\x04Zwei");
+  EXPECT_EQ(record[152], 0);
 }
 
 // The dark cells of the answer's bar, with the bar's colours checked.
