@@ -296,7 +296,9 @@ TEST_F(BrowserTest, RetypesThreeLinesWhereMultiLineIsAllowed) {
   EXPECT_TRUE(ShowsAt(1, 7, "[1] Frage                    : Eins"));
   EXPECT_TRUE(ShowsAt(1, 8, "                               Zwei"));
   std::string record = Record(1);
-  EXPECT_EQ(record.substr(0, 5), "\x04" "Eins");
+  EXPECT_EQ(record.substr(0, 5),
+            "\x04"
+            "Eins");
   EXPECT_EQ(record.substr(76, 5), "\x04Zwei");
   EXPECT_EQ(record[152], 0);
 }
