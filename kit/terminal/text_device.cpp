@@ -224,7 +224,8 @@ uint8_t DeviceGetKey() {
   if (!DoorState.KitActive) return platform::ReadLocalKey();
   while (!PollInput()) {
     GiveUpTimeSlice();
-    WaitForKitInput(kIdlePollMs);
+    // A key the poll skipped (a status line key) may have more behind it.
+    if (!platform::LocalKeyPressed() && !ByteWaiting()) WaitForKitInput(kIdlePollMs);
   }
   std::string& remote = DoorState.RemoteKeyQueue;
   std::string& local = DoorState.LocalKeyQueue;

@@ -1,0 +1,131 @@
+// AVATAR codes in the door's text: what the caller receives and what the
+// local screen shows for each.
+#include "kit/terminal/avatar_stage.h"
+
+#include "kit/terminal/caller_line.h"
+#include "kit/terminal/services.h"
+
+namespace kit {
+namespace {
+
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+TEST(AvatarParseTest, KnowsWhenASequenceIsWhole) {
+  struct Case {
+    std::string Pending;
+    AvatarParse Result;
+  };
+  const Case cases[] = {
+      {Bytes({12}), AvatarParse::Complete},
+      {Bytes({25, 'x'}), AvatarParse::Incomplete},
+      {Bytes({25, 'x', 3}), AvatarParse::Complete},
+      {Bytes({22}), AvatarParse::Incomplete},
+      {Bytes({22, 2}), AvatarParse::Complete},
+      {Bytes({22, 1}), AvatarParse::Incomplete},
+      {Bytes({22, 1, 7}), AvatarParse::Complete},
+      {Bytes({22, 8, 1}), AvatarParse::Incomplete},
+      {Bytes({22, 8, 1, 1}), AvatarParse::Complete},
+      {Bytes({22, 10, 1, 1, 1, 1}), AvatarParse::Incomplete},
+      {Bytes({22, 10, 1, 1, 1, 1, 1}), AvatarParse::Complete},
+      {Bytes({22, 25, 2, 'a', 'b'}), AvatarParse::Incomplete},
+      {Bytes({22, 25, 2, 'a', 'b', 3}), AvatarParse::Complete},
+      {Bytes({22, 20}), AvatarParse::NotACommand},
+      {Bytes({22, 0}), AvatarParse::NotACommand},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseAvatar(c.Pending), c.Result) << c.Pending.size();
+}
+
+class AvatarStageTest : public CallerLine {};
+
+TEST_F(AvatarStageTest, AFormFeedClearsInCyanForEveryCaller) {
+  for (CallerTerminal t : {CallerTerminal::Ansi, CallerTerminal::Plain, CallerTerminal::Avatar}) {
+    StartCall(t);
+    Write("text");
+    Received();
+    Write("\x0C");
+    EXPECT_EQ(Received(), Bytes({22, 1, 3, 12}));
+    EXPECT_EQ(Row(1), "");
+    EXPECT_EQ(CellAt(1, 1).Attr, 3);
+    EXPECT_EQ(DoorState.RemoteAttr, 3);
+    TearDown();
+  }
+}
+
+TEST_F(AvatarStageTest, ACaretVBeforeANonCommandIsText) {
+  Write(Bytes({'<', 22, 20, '>'}));
+  EXPECT_EQ(Received(), Bytes({'<', 22, 20, '>'}));
+  EXPECT_EQ(Row(1), Bytes({'<', 22, 20, '>'}));
+}
+
+TEST_F(AvatarStageTest, APatternRepeatGoesThroughThePipeline) {
+  Write(Bytes({22, 25, 2, 'a', 'b', 3}));
+  EXPECT_EQ(Received(), "ababab");
+  EXPECT_EQ(Row(1), "ababab");
+}
+
+TEST_F(AvatarStageTest, ASequenceMaySpanWrites) {
+  Write(Bytes({22}));
+  Write(Bytes({1}));
+  EXPECT_EQ(Received(), "");
+  Write(Bytes({0x9E}));
+  EXPECT_EQ(Received(), Bytes({22, 1, 0x9E}));
+  EXPECT_EQ(LocalAttr(), 0x1E);
+  EXPECT_EQ(DoorState.RemoteAttr, 0x1E);
+}
+
+TEST_F(AvatarStageTest, CursorCodesMoveTheLocalCursor) {
+  Write(Bytes({22, 8, 5, 10}));
+  EXPECT_EQ(WhereColumn(), 10);
+  EXPECT_EQ(WhereRow(), 5);
+  Write(Bytes({22, 3, 22, 6, 22, 6}));
+  EXPECT_EQ(WhereColumn(), 12);
+  EXPECT_EQ(WhereRow(), 4);
+  Write(Bytes({22, 8, 1, 1, 22, 3, 22, 5}));  // out of the window: ignored
+  EXPECT_EQ(WhereColumn(), 1);
+  EXPECT_EQ(WhereRow(), 1);
+}
+
+TEST_F(AvatarStageTest, FillsWriteStraightIntoTheScreenAndStopAtItsEdge) {
+  Write(Bytes({22, 8, 2, 78, 22, 13, 0x1F, '#', 2, 10}));
+  EXPECT_EQ(Row(2), std::string(77, ' ') + "###");
+  EXPECT_EQ(Row(3), std::string(77, ' ') + "###");
+  EXPECT_EQ(CellAt(80, 3).Attr, 0x1F);
+  EXPECT_EQ(WhereColumn(), 78);
+  Received();
+  Write(Bytes({22, 12, 0x9E, 1, 2}));
+  EXPECT_EQ(Received(), Bytes({22, 12, 0x1E, 1, 2}));
+  EXPECT_EQ(CellAt(78, 2), (platform::Cell{' ', 0x1E}));
+}
+
+TEST_F(AvatarStageTest, InsertModeShiftsTheRowUntilAnotherCommand) {
+  Write("abc\r");
+  Write(Bytes({22, 9}));
+  EXPECT_TRUE(DoorState.AvatarInsertMode);
+  Write("XY");
+  EXPECT_EQ(Row(1), "XYabc");
+  Write(Bytes({22, 6}));
+  EXPECT_FALSE(DoorState.AvatarInsertMode);
+  Write("Z");
+  EXPECT_EQ(Row(1), "XYaZc");
+}
+
+TEST_F(AvatarStageTest, DeleteCharacterAndScrollArea) {
+  Write("abcdef\r\n123456\r\nuvwxyz");
+  Write(Bytes({22, 8, 1, 3, 22, 14}));
+  EXPECT_EQ(Row(1), "abdef");
+  Write(Bytes({22, 10, 1, 2, 1, 3, 80}));  // rows 2-3 up by one
+  EXPECT_EQ(Row(2), "uvwxyz");
+  EXPECT_EQ(Row(3), "");
+  EXPECT_EQ(WhereColumn(), 3);
+  EXPECT_EQ(WhereRow(), 1);
+  Write(Bytes({22, 11, 0, 1, 1, 2, 80}));  // n = 0 clears rows 1-2
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(Row(2), "");
+}
+
+}  // namespace
+}  // namespace kit
