@@ -3,6 +3,8 @@
 // drawing the screen; a second process plays the sysop's terminal, reads
 // what is drawn and presses a key after the idle time. Reports the door
 // side's user + system CPU time for the wait; the target is under 10 ms.
+// With --kit the wait is the started kit's (the input poll with its
+// watchdogs, a local call), otherwise the local keyboard's before StartDoor.
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -12,7 +14,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "kit/bbs/door_state.h"
 #include "kit/terminal/services.h"
 #include "platform/keyboard.h"
 #include "platform/terminal_view.h"
@@ -52,9 +56,17 @@ double CpuMs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+  int seconds = 10;
+  bool kitStarted = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--kit") == 0) {
+      kitStarted = true;
+    } else {
+      seconds = std::atoi(argv[i]);
+    }
+  }
   if (seconds <= 0) {
-    std::fprintf(stderr, "usage: idle_bench [seconds]\n");
+    std::fprintf(stderr, "usage: idle_bench [--kit] [seconds]\n");
     return 2;
   }
   int master = -1, terminal = -1;
@@ -74,6 +86,8 @@ int main(int argc, char** argv) {
 
   platform::OpenLocalKeyboard(terminal);
   platform::OpenTerminalView(terminal);
+  kit::DoorState.KitActive = kitStarted;
+  kit::DoorState.LocalCall = true;
   kit::ClearScreen();
   kit::Write("Ihre Wahl: ");
 
@@ -88,7 +102,9 @@ int main(int argc, char** argv) {
   close(terminal);
   waitpid(sysop, nullptr, 0);
 
-  std::printf("idle wait at a prompt: %.2f s, key %d, CPU %.3f ms (target under %.0f ms): %s\n",
-              wall, key, cpu, kTargetMs, cpu < kTargetMs ? "ok" : "TOO MUCH");
+  std::printf(
+      "idle wait at a prompt (%s): %.2f s, key %d, CPU %.3f ms (target under %.0f ms): %s\n",
+      kitStarted ? "kit started" : "local keyboard", wall, key, cpu, kTargetMs,
+      cpu < kTargetMs ? "ok" : "TOO MUCH");
   return cpu < kTargetMs ? 0 : 1;
 }
