@@ -165,6 +165,7 @@ bool OpenTerminalView(int fd) {
   View.Active = true;
   struct sigaction action {};
   action.sa_handler = OnResize;
+  action.sa_flags = SA_RESTART;  // poll() still wakes up for it
   sigemptyset(&action.sa_mask);
   sigaction(SIGWINCH, &action, nullptr);
   AddRestoreHook(RestoreAtExit);
