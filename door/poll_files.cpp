@@ -52,17 +52,28 @@ void Check(uint16_t error, std::source_location where = std::source_location::cu
 }
 
 // Holds a lock on one of the open files for a scope; a lock that cannot be
-// had stops the door.
+// had stops the door. A pack on another node puts a new question file in
+// place of the one this node opened, and a lock on the old one would guard
+// nothing: the file is opened again by its name until the lock is held on
+// the file the name stands for.
 class HeldLock {
  public:
   HeldLock(platform::File& file, platform::LockKind kind,
            std::source_location where = std::source_location::current())
-      : lock_(file, kind) {
-    Check(lock_.Error(), where);
+      : file_(file) {
+    while (true) {
+      Check(file_.Lock(kind), where);
+      if (!file_.Replaced()) return;
+      file_.Unlock();
+      Check(file_.Reopen(), where);
+    }
   }
+  ~HeldLock() { file_.Unlock(); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
 
  private:
-  platform::FileLock lock_;
+  platform::File& file_;
 };
 
 bool FileHoldsName(platform::File& file, std::string_view name) {

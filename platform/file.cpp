@@ -70,12 +70,15 @@ std::string ResolvePath(std::string_view path) {
 }
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      accessFlags_(other.accessFlags_),
+      path_(std::move(other.path_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    accessFlags_ = other.accessFlags_;
     path_ = std::move(other.path_);
   }
   return *this;
@@ -109,6 +112,7 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
     return kAccessDenied;
   }
   fd_ = fd;
+  accessFlags_ = flags & (O_ACCMODE | O_APPEND);
   path_ = resolved;
   if (share == Share::DenyWrite || share == Share::DenyAll) {
     int mode = flags & O_ACCMODE;
@@ -146,6 +150,19 @@ uint16_t File::Close() {
   int rc = ::close(fd_);
   fd_ = -1;
   return rc == 0 ? kNoError : DosErrorFromErrno(errno);
+}
+
+uint16_t File::Reopen() {
+  std::string path = path_;
+  return OpenWith(path, accessFlags_, Share::Compatibility);
+}
+
+bool File::Replaced() const {
+  if (fd_ < 0) return false;
+  struct stat open, named;
+  if (fstat(fd_, &open) != 0) return false;
+  if (stat(path_.c_str(), &named) != 0) return true;
+  return open.st_dev != named.st_dev || open.st_ino != named.st_ino;
 }
 
 uint16_t File::ReadSomeAt(uint64_t offset, std::span<uint8_t> out, size_t& got) {

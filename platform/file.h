@@ -41,6 +41,12 @@ class File {
   // Open for appending at the end, creating the file if it is missing.
   uint16_t OpenAppend(std::string_view path, Share share = Share::Compatibility);
   uint16_t Close();
+  // Opens the path again with the same access (no create, truncate or
+  // lock): for a file that another process has replaced by a rename.
+  uint16_t Reopen();
+  // True when the path no longer names the open file (it was renamed over
+  // or deleted).
+  bool Replaced() const;
 
   bool IsOpen() const { return fd_ >= 0; }
   int Descriptor() const { return fd_; }
@@ -66,6 +72,7 @@ class File {
  private:
   uint16_t OpenWith(std::string_view path, int flags, Share share);
   int fd_ = -1;
+  int accessFlags_ = 0;  // O_RDONLY, O_WRONLY or O_RDWR, plus O_APPEND
   std::string path_;
 };
 

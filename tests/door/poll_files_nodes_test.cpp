@@ -220,6 +220,21 @@ TEST_F(PollNodesTest, OwnAnswerRefusedForFullQuestionRecordsNoVoter) {
 
 // Door processes on several nodes at once, each with its own opens of the
 // files, vote, add answers, record voters and create questions.
+TEST_F(PollNodesTest, VoteReachesTheFileAPackPutInPlace) {
+  MakePoll({MakeQuestion("alt eins", 2), MakeQuestion("alt zwei", 2)});
+  // Another node packs: a new question file is renamed over the one this
+  // node holds open.
+  QuestionBytes kept = EncodeQuestion(MakeQuestion("neu", 2));
+  WriteFileBytes("PL1UTBD.$$$", kept);
+  std::filesystem::rename(dir_ / "PL1UTBD.$$$", dir_ / "Plebisc.vb");
+
+  ReadQuestion(1);
+  EXPECT_EQ(Question.QuestionText[0], "neu");
+  EXPECT_TRUE(AddVote(1, 1));
+  EXPECT_EQ(StoredQuestion(1).Votes[0], 1);
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "Plebisc.vb"), kQuestionRecordSize);
+}
+
 TEST_F(PollNodesTest, NodesAtOnceLoseNothing) {
   constexpr int kNodes = 4;
   constexpr int kVotesEach = 40;
