@@ -100,7 +100,7 @@ TempDir::~TempDir() {
 }
 
 DoorRun::DoorRun(std::vector<std::string> args, RunOptions options)
-    : args_(std::move(args)), options_(std::move(options)) {
+    : args_(std::move(args)), options_(std::move(options)), terminal_(options_.CallerOnPty) {
   if (options_.DataDir.empty()) {
     dataDir_ = MakeTempDir();
     ownsDir_ = std::getenv("PLEBISCAN_E2E_KEEP") == nullptr;
@@ -153,6 +153,7 @@ void DoorRun::Start() {
     } else {
       setenv("PLEBISCAN_VIRTUAL_CLOCK", options_.Clock.c_str(), 1);
     }
+    if (options_.CallerOnPty) setenv("PLEBISCAN_LINE", "stdio", 1);
     for (const auto& [name, value] : options_.Env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());
@@ -175,7 +176,9 @@ bool DoorRun::Pump(int ms) {
     ssize_t got = read(master_, buffer, sizeof buffer);
     if (got > 0) {
       transcript_.append(buffer, static_cast<size_t>(got));
-      terminal_.Feed(std::string_view(buffer, static_cast<size_t>(got)));
+      std::string_view bytes(buffer, static_cast<size_t>(got));
+      // The caller's line carries CP437, the sysop's terminal UTF-8.
+      terminal_.Feed(options_.CallerOnPty ? FromCp437(bytes) : std::string(bytes));
       continue;
     }
     if (got < 0 && errno == EAGAIN) continue;

@@ -1,6 +1,6 @@
 // One run of the real plebisc binary with a pseudo-terminal as its local
-// terminal: keys are typed into the pty and the sysop's screen is read back
-// as cells through a terminal emulator. The poll lives in a fresh temporary
+// terminal (or as the caller's line): keys are typed into the pty and the
+// screen is read back as cells through a terminal emulator. The poll lives in a fresh temporary
 // data directory (PLEBS) and the door runs on the virtual clock.
 #pragma once
 
@@ -36,6 +36,10 @@ struct RunOptions {
   // The working directory of the door; empty: DataDir.
   std::string WorkDir;
   std::vector<std::pair<std::string, std::string>> Env;
+  // The pty is the caller's line (PLEBISCAN_LINE=stdio) instead of the
+  // sysop's terminal; the screen is then what the caller's BBS terminal
+  // shows, with the PC's wrap at column 80.
+  bool CallerOnPty = false;
 };
 
 class DoorRun {
@@ -87,7 +91,7 @@ class DoorRun {
   int master_ = -1;
   int exitCode_ = -1;
   bool exited_ = false;
-  PcTerminal terminal_{false};
+  PcTerminal terminal_;
   std::string transcript_;
 };
 
