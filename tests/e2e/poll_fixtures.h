@@ -53,7 +53,10 @@ class QuestionBytes {
   QuestionBytes& AnswerCount(uint8_t v) { return Byte(2603, v); }
   QuestionBytes& TotalVotes(uint16_t v) { return Word(2604, v); }
   QuestionBytes& OneVoteOnly(bool v) { return Byte(2608, v); }
+  QuestionBytes& Deleted(bool v) { return Byte(2609, v); }
+  QuestionBytes& UserAnswers(bool v) { return Byte(2610, v); }
   QuestionBytes& Named(bool v) { return Byte(2611, v); }
+  QuestionBytes& MultiLine(bool v) { return Byte(2612, v); }
   const std::string& Bytes() const { return bytes_; }
 
  private:
