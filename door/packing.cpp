@@ -97,7 +97,7 @@ platform::File WritePackFile(const SortedQuestions& sorted) {
 // The lock moves with the copy, so the new question file is never free for
 // another node before the pack ends.
 void ReplaceQuestionFile(platform::File& pack) {
-  Check(platform::RenameFile(PackFileName(), QuestionFileName()));
+  Check(pack.RenameTo(QuestionFileName()));
   Check(platform::SyncDirectory(DataDirectory()));
   StepDone();
   Check(PollFiles.QuestionFile.Close());

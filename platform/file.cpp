@@ -157,6 +157,14 @@ uint16_t File::Reopen() {
   return OpenWith(path, accessFlags_, Share::Compatibility);
 }
 
+uint16_t File::RenameTo(std::string_view to) {
+  if (fd_ < 0) return kFileNotOpen;
+  std::string target = ResolvePath(to);
+  if (::rename(path_.c_str(), target.c_str()) != 0) return DosErrorFromErrno(errno);
+  path_ = target;
+  return kNoError;
+}
+
 bool File::Replaced() const {
   if (fd_ < 0) return false;
   struct stat open, named;

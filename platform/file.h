@@ -44,6 +44,9 @@ class File {
   // Opens the path again with the same access (no create, truncate or
   // lock): for a file that another process has replaced by a rename.
   uint16_t Reopen();
+  // Renames the open file, replacing an existing target in one atomic
+  // step; the file stays open under its new name.
+  uint16_t RenameTo(std::string_view to);
   // True when the path no longer names the open file (it was renamed over
   // or deleted).
   bool Replaced() const;
