@@ -11,11 +11,19 @@
 namespace kit {
 
 std::string LogFilePath() {
-  std::string name = UpCaseText(DoorState.ConfigRec.LogFileName);
-  if (size_t node = name.find("*N"); node != std::string::npos) {
-    name.replace(node, 2, std::to_string(DoorState.NodeNumber));
+  std::string path = platform::MapDosPath(DoorState.ConfigRec.LogFileName);
+  // The file name is upper-cased as on DOS; the directories keep the
+  // sysop's spelling (a UTF-8 name must not go through CP437 upper case)
+  // and are found ignoring case anyway.
+  size_t name = path.find_last_of('/') + 1;
+  path.replace(name, std::string::npos, UpCaseText(std::string_view(path).substr(name)));
+  for (size_t star = path.find('*'); star != std::string::npos; star = path.find('*', star + 1)) {
+    if (star + 1 < path.size() && (path[star + 1] == 'N' || path[star + 1] == 'n')) {
+      path.replace(star, 2, std::to_string(DoorState.NodeNumber));
+      break;
+    }
   }
-  return platform::MapDosPath(name);
+  return path;
 }
 
 void WriteLog(std::string_view text) {

@@ -7,8 +7,9 @@
 
 namespace kit {
 
-// The log file: CONFIG.RA's log file name upper-cased, its "*N" replaced by
-// the node number; empty before the kit has a configuration.
+// The log file: CONFIG.RA's log file name with its file name upper-cased and
+// "*N" (or "*n") replaced by the node number; empty before the kit has a
+// configuration.
 std::string LogFilePath();
 
 // One line of the BBS log; every I/O error is ignored.

@@ -1,6 +1,8 @@
 // Lines of the BBS log and the log file's name.
 #include "kit/bbs/bbs_log.h"
 
+#include <cstdlib>
+
 #include "bbs_files_fixture.h"
 
 namespace kit {
@@ -35,6 +37,21 @@ TEST_F(BbsLogTest, TheNodeNumberStandsForStarN) {
     WriteLog("x");
     EXPECT_TRUE(std::filesystem::exists(Ra("RA3.LOG"))) << name;
   }
+}
+
+TEST_F(BbsLogTest, DirectoriesKeepTheirSpelling) {
+  std::filesystem::create_directories(Root / "B\xC3\xA4r");  // "Bär" in UTF-8
+  DoorState.ConfigRec.LogFileName = (Root / "B\xC3\xA4r" / "ra*n.log").string();
+  WriteLog("x");
+  EXPECT_TRUE(std::filesystem::exists(Root / "B\xC3\xA4r" / "RA3.LOG"));
+}
+
+TEST_F(BbsLogTest, ADosPathReachesItsDrive) {
+  setenv("PLEBISCAN_DRIVE_C", Root.c_str(), 1);
+  DoorState.ConfigRec.LogFileName = "C:\\RA\\RA.LOG";
+  WriteLog("x");
+  unsetenv("PLEBISCAN_DRIVE_C");
+  EXPECT_TRUE(std::filesystem::exists(Ra("RA.LOG")));
 }
 
 TEST_F(BbsLogTest, AnExistingLogOfAnotherSpellingIsAppendedTo) {
