@@ -53,6 +53,15 @@ const FileType* TypeOfFile(std::string_view path) {
   return nullptr;
 }
 
+std::span<uint8_t> RecordBytes(std::string& data, const FileType& type, size_t index) {
+  return std::span(reinterpret_cast<uint8_t*>(data.data()) + (index - 1) * type.RecordSize,
+                   type.RecordSize);
+}
+
+bool IsText(const kit::FieldSpec& spec) {
+  return spec.Type == kit::FieldType::Str || spec.Type == kit::FieldType::Char;
+}
+
 std::string TypeNames() {
   std::string names;
   for (const FileType& type : Types())

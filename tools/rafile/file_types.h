@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,12 @@ const FileType* TypeNamed(std::string_view name);
 
 // By the file's own name; null when it says nothing.
 const FileType* TypeOfFile(std::string_view path);
+
+// Record index (from 1) of a file's bytes.
+std::span<uint8_t> RecordBytes(std::string& data, const FileType& type, size_t index);
+
+// Fields shown and set as text (CP437 in the file, UTF-8 outside).
+bool IsText(const kit::FieldSpec& spec);
 
 // The known type names, for messages.
 std::string TypeNames();
