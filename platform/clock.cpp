@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/terminal_view.h"
+#include "platform/termination_signals.h"
 
 namespace platform {
 
@@ -116,6 +117,7 @@ void UseVirtualClockFromEnvironment() {
 }
 
 int WaitForInput(std::span<const int> fds, int timeoutMs) {
+  CheckTermination();
   // The sysop sees the screen as it is whenever the program waits.
   if (timeoutMs != 0) PresentScreen();
   if (Clock.Virtual && fds.empty()) {
@@ -134,6 +136,7 @@ int WaitForInput(std::span<const int> fds, int timeoutMs) {
     }
     ready = poll(polls.data(), polls.size(), left);
     if (ready >= 0 || errno != EINTR) break;
+    CheckTermination();
     PresentScreen();  // a signal (a resized terminal) may want a new frame
   }
   if (Clock.Virtual) AdvanceClock(RealMonotonicMs() - started);

@@ -46,10 +46,13 @@ void AdvanceClock(int64_t ms);
 // virtual clock there when it is set and valid.
 void UseVirtualClockFromEnvironment();
 
-// Draws the screen (PresentScreen), then waits until one of the descriptors
-// is readable or timeoutMs passes (-1: no limit). Returns the number of readable descriptors, 0 on
-// timeout. On the virtual clock a wait with no descriptors returns at once with the clock moved on;
-// a wait with descriptors blocks for real and the virtual clock moves on by the real time waited.
+// Acts on a pending termination signal (CheckTermination), draws the
+// screen (PresentScreen), then waits until one of the descriptors is
+// readable or timeoutMs passes (-1: no limit). Returns the number of
+// readable descriptors, 0 on timeout. On the virtual clock a wait with no
+// descriptors returns at once with the clock moved on; a wait with
+// descriptors blocks for real and the virtual clock moves on by the real
+// time waited.
 int WaitForInput(std::span<const int> fds, int timeoutMs);
 
 // A plain pause.

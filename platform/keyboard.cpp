@@ -13,7 +13,7 @@
 #include "platform/dos_error.h"
 #include "platform/key_decoder.h"
 #include "platform/program_exit.h"
-#include "platform/terminal_signals.h"
+#include "platform/termination_signals.h"
 
 namespace platform {
 
@@ -119,6 +119,7 @@ int LocalKeyboardFd() {
 }
 
 bool LocalKeyPressed() {
+  CheckTermination();  // the input poll runs here even while the door only writes
   if (Keyboard.Queued.empty() && Keyboard.Keys.empty()) ReadTerminal();
   return !Keyboard.Queued.empty() || !Keyboard.Keys.empty();
 }

@@ -11,8 +11,8 @@
 namespace platform {
 
 // Puts the terminal on fd into raw mode (restored at every end of the
-// program, also on SIGINT, SIGTERM, SIGHUP and SIGQUIT) and reads keys from
-// it. False when fd is not a terminal.
+// program, also on termination signals) and reads keys from it. False when
+// fd is not a terminal.
 bool OpenLocalKeyboard(int fd);
 void CloseLocalKeyboard();
 // Gives the terminal back in its own mode for an external program, and
@@ -23,7 +23,8 @@ void ResumeLocalKeyboard();
 // was opened, or its terminal went away).
 int LocalKeyboardFd();
 
-// True when a key is waiting (never blocks).
+// True when a key is waiting (never blocks). Acts on a pending termination
+// signal first.
 bool LocalKeyPressed();
 
 // The next key byte. Waits in poll() when none is waiting (the wait draws

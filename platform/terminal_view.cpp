@@ -16,7 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
-#include "platform/terminal_signals.h"
+#include "platform/termination_signals.h"
 
 namespace platform {
 

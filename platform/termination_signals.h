@@ -1,0 +1,32 @@
+// Termination signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT). By default one
+// puts the sysop's terminal back and the program dies of it. Once the
+// program asks for it, the first such signal instead ends the program through
+// the exit chain (so the BBS gets its drop file back) at the next wait for
+// input or input poll; a program that does not get there within
+// kTerminationGraceSeconds, or a second signal, dies as by default.
+#pragma once
+
+namespace platform {
+
+inline constexpr int kTerminationGraceSeconds = 10;
+
+// Only async-signal-safe work belongs in a restore action: tcsetattr and
+// write of prepared bytes.
+using SignalSafeRestore = void (*)();
+
+// Adds an action (once; a second call with the same one does nothing). The
+// actions run newest first before the program dies of a signal.
+void RestoreTerminalOnSignals(SignalSafeRestore restore);
+
+// From now on a termination signal ends the program through EndProgram
+// with exit code 128 + the signal's number.
+void EndOnTerminationSignals();
+
+// The termination signal waiting to be acted on, 0 for none.
+int PendingTerminationSignal();
+
+// Ends the program when a termination signal is pending, unless the exit
+// procedures already run. Every wait and input poll calls it.
+void CheckTermination();
+
+}  // namespace platform
