@@ -3,6 +3,8 @@
 // with one system call.
 #include "platform/line_port.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,8 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/line_device.h"
 #include "platform/program_exit.h"
@@ -25,6 +30,18 @@ namespace {
 constexpr size_t kReadSize = 4096;
 // A chunk grown this large by expansions is written before it grows more.
 constexpr size_t kOutLimit = 65536;
+// Chunks gather up to this size, or for this long, before a write.
+constexpr size_t kGatherBytes = 8192;
+constexpr int64_t kGatherNs = 5'000'000;
+// The other end's closing is looked for at most this often (the carrier
+// is asked on every poll; a failed read or write shows it at once).
+constexpr int64_t kPeerCheckNs = 1'000'000;
+
+int64_t RealNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 
 bool IsSocket(int fd) {
   struct stat st {};
@@ -52,6 +69,13 @@ LineSetting Unusable(std::string problem) {
   LineSetting s;
   s.Problem = std::move(problem);
   return s;
+}
+
+// Output is gathered into chunks already; the kernel must not hold the
+// last piece of a screen back waiting for the caller's acknowledgement.
+void SendWithoutDelay(int fd) {
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // fails harmlessly off TCP
 }
 
 void RestoreLineModes() {
@@ -107,6 +131,9 @@ ssize_t WriteOnce(const char* data, size_t size) {
 }
 
 bool PeerClosed() {
+  int64_t now = RealNs();
+  if (now - LinePort.PeerCheckedNs < kPeerCheckNs) return false;
+  LinePort.PeerCheckedNs = now;
   pollfd p[2] = {{LinePort.InFd, POLLRDHUP, 0}, {LinePort.OutFd, 0, 0}};
   int count = LinePort.OutFd == LinePort.InFd ? 1 : 2;
   if (poll(p, count, 0) <= 0) return false;
@@ -172,6 +199,7 @@ bool OpenLinePort(const LineSetting& setting) {
     case LineKind::TelnetSocket:
       if (!IsSocket(setting.InFd)) return false;
       line.InFd = line.OutFd = setting.InFd;
+      SendWithoutDelay(line.OutFd);
       StartTelnet(line.Telnet);
       break;
     case LineKind::Device: {
@@ -191,6 +219,7 @@ bool OpenLinePort(const LineSetting& setting) {
   }
   line.Kind = setting.Kind;
   if (line.SavedModes) AddRestoreHook(RestoreLineModes);
+  AddExitProc(LineFlushOutput);  // whatever ends the program, gathered output goes out
   return true;
 }
 
@@ -221,13 +250,22 @@ uint8_t LineReceiveByte() {
 }
 
 void LineQueueOutput(std::string_view bytes) {
-  if (LinePort.Kind == LineKind::None || LinePort.HungUp) return;
-  if (LinePort.Kind == LineKind::TelnetSocket) {
+  if (LinePort.Kind == LineKind::None || LinePort.HungUp || bytes.empty()) return;
+  if (LinePort.Out.empty()) LinePort.OutSinceNs = RealNs();
+  bool escape = LinePort.Kind == LineKind::TelnetSocket &&
+                std::memchr(bytes.data(), 0xFF, bytes.size()) != nullptr;
+  if (escape) {
     TelnetSend(LinePort.Telnet, bytes, LinePort.Out);
   } else {
     LinePort.Out.append(bytes);
   }
   if (LinePort.Out.size() >= kOutLimit) LineFlushOutput();
+}
+
+void LineEndOfChunk() {
+  if (LinePort.Out.size() >= kGatherBytes || RealNs() - LinePort.OutSinceNs >= kGatherNs) {
+    LineFlushOutput();
+  }
 }
 
 void LineFlushOutput() {
@@ -314,6 +352,7 @@ void ResetLinePort() {
   LinePort.Out.clear();
   LinePort.Telnet.AfterCr = false;
   LinePort.WriteCalls = 0;
+  LinePort.PeerCheckedNs = 0;
 }
 
 }  // namespace platform

@@ -41,7 +41,9 @@ struct LinePortState {
   bool SavedModes = false;     // termios changed on InFd; put back at close
   std::string Received;        // bytes from the caller not yet taken
   size_t ReceivedPos = 0;
-  std::string Out;  // bytes of the current chunk, not yet written
+  std::string Out;            // bytes of the current chunks, not yet written
+  int64_t OutSinceNs = 0;     // when the oldest of them was queued
+  int64_t PeerCheckedNs = 0;  // when the other end's closing was last looked for
   TelnetLink Telnet;
   uint64_t WriteCalls = 0;  // system calls that wrote to the line
 };
@@ -63,6 +65,10 @@ uint8_t LineReceiveByte();
 // Queues bytes for the caller; LineFlushOutput writes them together.
 void LineQueueOutput(std::string_view bytes);
 void LineFlushOutput();
+// The end of an output chunk: the queued chunks are written together once
+// enough has gathered or the oldest has waited a few milliseconds (every
+// wait for input writes them at once).
+void LineEndOfChunk();
 // Nothing queued and nothing left in the kernel's output queue.
 bool LineOutputEmpty();
 // Waits a little for the output to move on (real time, never spins).

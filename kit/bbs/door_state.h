@@ -96,6 +96,7 @@ struct DoorStateRecord {
   std::string AvatarPending;
   AnsiState Ansi;
   TextCodeState TextCodes;
+  TextDeviceState Device;
 
   // Where the terminal side calls the parts around it; empty = nothing.
   WatchdogProc RunTimeWatchdogHook = nullptr;         // first step of the input poll

@@ -193,6 +193,14 @@ AvatarParse ParseAvatar(std::string_view pending) {
                                                     : AvatarParse::Incomplete;
 }
 
+bool AvatarIdle() {
+  return DoorState.AvatarPending.empty();
+}
+
+bool StartsAvatarCode(uint8_t b) {
+  return b == kFormFeed || b == kLead || b == kRepeat;
+}
+
 std::string AvatarStage(uint8_t b) {
   std::string& pending = DoorState.AvatarPending;
   if (pending.empty() && b != kFormFeed && b != kLead && b != kRepeat) {

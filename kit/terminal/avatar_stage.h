@@ -19,4 +19,9 @@ AvatarParse ParseAvatar(std::string_view pending);
 // was no command).
 std::string AvatarStage(uint8_t b);
 
+// No sequence is being collected.
+bool AvatarIdle();
+// A byte that starts an AVATAR sequence.
+bool StartsAvatarCode(uint8_t b);
+
 }  // namespace kit

@@ -75,8 +75,10 @@ bool ByteWaiting() {
   return platform::LineByteWaiting();
 }
 
+// The carrier bit alone: asked on every poll, it must not read the line.
 bool CarrierPresent() {
-  return (LineStatus() & kCarrierBit) != 0;
+  if (NoPort() || !platform::LinePortOpen()) return false;
+  return platform::LineCarrier();
 }
 
 void SendString(std::string_view s) {
@@ -97,6 +99,11 @@ void WaitOutputDrained() {
 void FlushLine() {
   if (NoPort()) return;
   platform::LineFlushOutput();
+}
+
+void EndOfChunk() {
+  if (NoPort()) return;
+  platform::LineEndOfChunk();
 }
 
 int LineWaitFd() {

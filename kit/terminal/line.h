@@ -32,9 +32,11 @@ bool CarrierPresent();
 void SendString(std::string_view s);
 void WaitOutputDrained();
 
-// Writes the bytes queued so far with one system call (end of a chunk,
-// before every wait).
+// Writes the bytes queued so far with one system call (before every wait).
 void FlushLine();
+// The end of an output chunk: its bytes go out with the chunks around it,
+// never split, within a few milliseconds.
+void EndOfChunk();
 // The descriptor that shows the caller's bytes arriving, -1 for none.
 int LineWaitFd();
 

@@ -51,8 +51,8 @@ std::string AnsiColour(uint8_t from, uint8_t to) {
   }
   if (boldChanged && bold) params += "1;";
   if (blinkChanged && blink) params += "5;";
-  if (fgChanged) params += "3" + std::to_string(fg) + ";";
-  if (bgChanged) params += "4" + std::to_string(bg) + ";";
+  if (fgChanged) params += {'3', static_cast<char>('0' + fg), ';'};
+  if (bgChanged) params += {'4', static_cast<char>('0' + bg), ';'};
   if (!params.empty()) params.pop_back();
   return "\x1b[" + params + "m";
 }

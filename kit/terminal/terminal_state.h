@@ -30,4 +30,9 @@ struct TextCodeState {
   std::string CommandCode;
 };
 
+// The text device between writes.
+struct TextDeviceState {
+  unsigned ChunksSincePoll = 0;  // output chunks since the key sources were read
+};
+
 }  // namespace kit

@@ -4,6 +4,7 @@
 #include "kit/terminal/text_codes.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
@@ -48,18 +49,14 @@ int Coordinate(std::string_view number, int current) {
 }
 
 // Splits "x,y"; without a comma both numbers are 0.
-void SplitPair(std::string_view argument, std::string& first, std::string& second) {
+std::pair<std::string_view, std::string_view> SplitPair(std::string_view argument) {
   size_t comma = argument.find(',');
-  if (comma == std::string_view::npos) {
-    first = second = "0";
-    return;
-  }
-  first = argument.substr(0, comma);
-  second = argument.substr(comma + 1);
+  if (comma == std::string_view::npos) return {"0", "0"};
+  return {argument.substr(0, comma), argument.substr(comma + 1)};
 }
 
 void RunBacktickCommand(char command, std::string_view argument) {
-  std::string first, second;
+  auto [first, second] = SplitPair(argument);
   switch (UpCaseChar(command)) {
     case 'A':
       if (CallerEmulation() != Emulation::Plain) {
@@ -74,14 +71,12 @@ void RunBacktickCommand(char command, std::string_view argument) {
       SetForeground(static_cast<uint8_t>(TextToNumber(argument)));
       break;
     case 'D':
-      SplitPair(argument, first, second);
       RepeatChar(static_cast<uint8_t>(TextToNumber(first)), TextToNumber(second));
       break;
     case 'E':
       ClearToEndOfLine();
       break;
     case 'G':
-      SplitPair(argument, first, second);
       MoveCursor(Coordinate(first, WhereColumn()), Coordinate(second, WhereRow()));
       break;
     case 'H':
@@ -226,6 +221,17 @@ std::string PlainByte(char b) {
 }
 
 }  // namespace
+
+bool TextCodesIdle() {
+  const TextCodeState& c = Codes();
+  return c.BacktickCode.empty() && c.DisplayFileCode.empty() && c.CommandCode.empty() &&
+         c.ColourCode.empty() && c.TextNumberCode.empty() && !c.ControlKPending &&
+         !c.ControlFPending;
+}
+
+bool StartsTextCode(uint8_t b) {
+  return b == kBacktick || b == 1 || b == 6 || b == 7 || b == 11 || b == 23 || b == 24 || b == 26;
+}
 
 bool IsBacktickCodeChar(char c) {
   return IsArgumentChar(c) || IsCommandLetter(c);

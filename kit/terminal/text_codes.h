@@ -12,6 +12,11 @@ namespace kit {
 // One byte from the avatar stage; returns what to print for it.
 std::string ExpandTextCode(uint8_t b);
 
+// No code is being collected.
+bool TextCodesIdle();
+// A byte that starts a code or acts (backtick, ^A, ^F, BEL, ^K, ^W, ^X, ^Z).
+bool StartsTextCode(uint8_t b);
+
 // A character that may follow the backtick of a code (upper-cased: '+',
 // ',', '-', '0'-'9', 'A'-'H', 'L', 'S', 'X', 'Y').
 bool IsBacktickCodeChar(char c);

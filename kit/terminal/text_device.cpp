@@ -3,6 +3,7 @@
 // keys and line input.
 #include "kit/terminal/text_device.h"
 
+#include <array>
 #include <vector>
 
 #include "kit/bbs/door_state.h"
@@ -24,6 +25,9 @@ namespace kit {
 namespace {
 
 constexpr uint8_t kScanF1 = 59, kScanF7 = 65, kScanF8 = 66, kScanF9 = 67, kScanF10 = 68;
+// After output the keyboard and the line are read on every so many chunks
+// (each chunk while abort keys are watched); a key wait reads them always.
+constexpr unsigned kOutputPollEvery = 8;
 // How long a key wait sleeps between polls when nothing arrives: the
 // watchdogs run at least this often.
 constexpr int kIdlePollMs = 55;
@@ -172,6 +176,50 @@ size_t CentredLength(std::string_view chunk) {
   return visible.size();
 }
 
+// Bytes that some stage acts on; every other byte passes the stages as it
+// is while neither stage is collecting a sequence.
+std::array<bool, 256> StageBytes() {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    table[b] = StartsAvatarCode(static_cast<uint8_t>(b)) || StartsTextCode(static_cast<uint8_t>(b));
+  }
+  return table;
+}
+
+// The length of the run at the start of bytes that no stage changes.
+size_t PlainRun(std::string_view bytes) {
+  static const std::array<bool, 256> stageBytes = StageBytes();
+  if (!AvatarIdle() || !TextCodesIdle()) return 0;
+  size_t run = 0;
+  while (run < bytes.size() && !stageBytes[static_cast<uint8_t>(bytes[run])]) ++run;
+  return run;
+}
+
+// One byte through abort watching, the avatar stage and the text codes.
+void OutputByte(uint8_t b) {
+  if (!DoorState.AbortKeys.empty()) {
+    if (DoorState.AbortKeys[0] == '\0') return;
+    if (PollInput() && TakeAbortKey()) DoorState.AbortKeys.insert(0, 1, '\0');
+  }
+  for (char q : AvatarStage(b)) {
+    std::string shown = ExpandTextCode(static_cast<uint8_t>(q));
+    SendString(shown);
+    for (char t : shown) LocalPutChar(static_cast<uint8_t>(t));
+  }
+}
+
+// The poll after an output chunk: watchdogs always, the key sources on
+// every few chunks.
+void PollAfterOutput() {
+  if (!DoorState.KitActive) return;
+  if (++DoorState.Device.ChunksSincePoll >= kOutputPollEvery || !DoorState.AbortKeys.empty()) {
+    PollInput();
+    return;
+  }
+  RunTimeWatchdog();
+  if (DoorState.InactivityCheckHook) DoorState.InactivityCheckHook(KeysQueued());
+}
+
 bool IsCentred(std::string_view chunk) {
   return chunk.size() >= 3 && chunk[0] == '`' && UpCaseChar(chunk[1]) == 'C' && chunk[2] == ':';
 }
@@ -180,25 +228,27 @@ bool IsCentred(std::string_view chunk) {
 
 void InstallTextDevice() {}
 
-void ProcessOutputChunk(std::string_view text) {
-  const std::string chunk(text);
+void ProcessOutputChunk(std::string_view chunk) {
   if (IsCentred(chunk)) {
     size_t length = CentredLength(chunk);
     int column = length <= 80 ? 41 - static_cast<int>(length / 2) : 1;
     MoveCursor(column, WhereRow());
   }
-  for (char c : chunk) {
-    if (!DoorState.AbortKeys.empty()) {
-      if (DoorState.AbortKeys[0] == '\0') continue;
-      if (PollInput() && TakeAbortKey()) DoorState.AbortKeys.insert(0, 1, '\0');
+  std::string_view bytes = chunk;
+  while (!bytes.empty()) {
+    if (DoorState.AbortKeys.empty()) {
+      // A run that no stage changes goes to the caller in one piece.
+      if (size_t run = PlainRun(bytes); run > 0) {
+        SendString(bytes.substr(0, run));
+        for (char t : bytes.substr(0, run)) LocalPutChar(static_cast<uint8_t>(t));
+        bytes.remove_prefix(run);
+        continue;
+      }
     }
-    for (char q : AvatarStage(static_cast<uint8_t>(c))) {
-      std::string shown = ExpandTextCode(static_cast<uint8_t>(q));
-      SendString(shown);
-      for (char t : shown) LocalPutChar(static_cast<uint8_t>(t));
-    }
+    OutputByte(static_cast<uint8_t>(bytes.front()));
+    bytes.remove_prefix(1);
   }
-  FlushLine();
+  EndOfChunk();
 }
 
 void DeviceWrite(std::string_view text) {
@@ -206,12 +256,13 @@ void DeviceWrite(std::string_view text) {
     std::string_view chunk = text.substr(0, kChunkSize);
     text.remove_prefix(chunk.size());
     ProcessOutputChunk(chunk);
-    PollInput();
+    PollAfterOutput();
   } while (!text.empty());
 }
 
 bool PollInput() {
   if (!DoorState.KitActive) return platform::LocalKeyPressed();
+  DoorState.Device.ChunksSincePoll = 0;
   RunTimeWatchdog();
   PollLocalKeyboard();
   PollCallerLine();

@@ -107,6 +107,7 @@ TEST_F(TelnetLineTest, CarrierIsLostWhenTheCallerCloses) {
   EXPECT_TRUE(LineCarrier());
   close(caller_);
   fds_.pop_back();
+  poll(nullptr, 0, 2);  // the closing is looked for once a millisecond
   EXPECT_FALSE(LineCarrier());
   EXPECT_EQ(LineInputFd(), -1);
 }
@@ -151,6 +152,7 @@ TEST_F(PipeLineTest, CarrierIsLostWhenTheCallerCloses) {
   EXPECT_TRUE(LineCarrier());
   close(callerWrites_);
   fds_[0] = -1;
+  poll(nullptr, 0, 2);  // the closing is looked for once a millisecond
   EXPECT_FALSE(LineCarrier());
 }
 
@@ -181,6 +183,7 @@ TEST_F(PtyLineTest, CarrierIsLostWhenTheOtherEndCloses) {
   EXPECT_TRUE(LineCarrier());
   close(master_);
   fds_[0] = -1;
+  poll(nullptr, 0, 2);  // the closing is looked for once a millisecond
   EXPECT_FALSE(LineCarrier());
 }
 

@@ -3,6 +3,7 @@
 #include "kit/terminal/line.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -59,6 +60,7 @@ TEST(LineTest, StatusBitsFollowTheSocket) {
   WaitOutputDrained();
   EXPECT_EQ(LineStatus() & kOutputEmptyBit, kOutputEmptyBit);
   close(pair[1]);
+  poll(nullptr, 0, 2);  // the closing is looked for once a millisecond
   EXPECT_FALSE(CarrierPresent());
   WaitOutputDrained();  // returns without carrier
   CloseLine();

@@ -10,11 +10,12 @@ namespace {
 
 class TextDeviceTest : public CallerLine {};
 
-TEST_F(TextDeviceTest, EachChunkIsOneWriteOnTheLine) {
+TEST_F(TextDeviceTest, ChunksAreWrittenWholeAndTogether) {
   uint64_t before = platform::LinePort.WriteCalls;
-  Write(std::string(300, 'x'));
-  EXPECT_EQ(platform::LinePort.WriteCalls - before, 3u);  // 128 + 128 + 44
-  EXPECT_EQ(Received(), std::string(300, 'x'));
+  Write(std::string(300, 'x'));  // chunks of 128, 128 and 44
+  Write("\x1b[1;31m" + std::string(100, 'y'));
+  EXPECT_EQ(Received(), std::string(300, 'x') + "\x1b[1;31m" + std::string(100, 'y'));
+  EXPECT_EQ(platform::LinePort.WriteCalls - before, 1u);  // gathered until the caller is waited for
 }
 
 TEST_F(TextDeviceTest, ACentredWriteStartsWhereItsVisibleTextIsCentred) {
