@@ -218,8 +218,6 @@ TEST_F(PollNodesTest, OwnAnswerRefusedForFullQuestionRecordsNoVoter) {
   EXPECT_TRUE(VoterLines(1).empty());
 }
 
-// Door processes on several nodes at once, each with its own opens of the
-// files, vote, add answers, record voters and create questions.
 TEST_F(PollNodesTest, VoteReachesTheFileAPackPutInPlace) {
   MakePoll({MakeQuestion("alt eins", 2), MakeQuestion("alt zwei", 2)});
   // Another node packs: a new question file is renamed over the one this
@@ -235,6 +233,8 @@ TEST_F(PollNodesTest, VoteReachesTheFileAPackPutInPlace) {
   EXPECT_EQ(std::filesystem::file_size(dir_ / "Plebisc.vb"), kQuestionRecordSize);
 }
 
+// Door processes on several nodes at once, each with its own opens of the
+// files, vote, add answers, record voters and create questions.
 TEST_F(PollNodesTest, NodesAtOnceLoseNothing) {
   constexpr int kNodes = 4;
   constexpr int kVotesEach = 40;
