@@ -19,13 +19,6 @@ namespace {
 constexpr int kQuestionLineWidth = 75;
 constexpr int kAnswerLineWidth = 43;
 
-std::string EditHere(int maxLength) {
-  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
-  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
-  Session.EditMaxLen = static_cast<uint8_t>(maxLength);
-  return EditLine();
-}
-
 bool CallerMayCreate() {
   if (Session.LocalMode) return true;
   return int32_t{kit::SecurityLevel()} >= int32_t{Settings.MinSecurity};
@@ -62,7 +55,7 @@ bool EnterQuestionText() {
   kit::WriteLine();
   kit::WriteLine("[" + std::string(kQuestionLineWidth, kLineChar) + "]");
   kit::Write(">");
-  Question.QuestionText[0] = EditHere(kQuestionLineWidth);
+  Question.QuestionText[0] = EditAtCursor(kQuestionLineWidth);
   if (Question.QuestionText[0].empty()) {
     SetColours(kBlack, kLightGrey);
     kit::WriteLine();
@@ -73,7 +66,7 @@ bool EnterQuestionText() {
   if (Settings.MultiLineAllowed) {
     for (int line = 1; line <= 2; ++line) {
       kit::Write(">");
-      Question.QuestionText[line] = EditHere(kQuestionLineWidth);
+      Question.QuestionText[line] = EditAtCursor(kQuestionLineWidth);
     }
   }
   return true;
@@ -158,14 +151,9 @@ void CreatorVotes() {
       return;
     }
     if (choice == 99) {
-      Session.NewAnswerNo = Question.AnswerCount + 1;
-      EnterAnswerText();
-      int slot = 0;
-      if (!Question.Answers[Session.NewAnswerNo - 1][0].empty()) {
-        slot = AddOwnAnswer(n, Question.Answers[Session.NewAnswerNo - 1]);
-      }
-      if (slot == 0) {
-        kit::WriteLine("Antwort verworfen !");
+      if (!EnterOwnAnswer()) continue;
+      if (AddOwnAnswer(n, Question.Answers[Session.NewAnswerNo - 1]) == 0) {
+        kit::WriteLine("Antwort verworfen !");  // the other nodes filled the question
         continue;
       }
       RecordVoter(n, name);

@@ -13,6 +13,7 @@ namespace door {
 
 namespace {
 
+// A row of 79 "─" in red; one short of the screen, so no row is wrapped.
 void WriteRule() {
   kit::SetForeground(kRed);
   kit::WriteLine(std::string(79, kLineChar));

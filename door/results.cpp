@@ -71,13 +71,6 @@ void WriteAttribution() {
   }
 }
 
-void WriteRule() {
-  kit::SetForeground(kRed);
-  kit::Write(std::string(80, kLineChar));
-  kit::SetForeground(kLightGrey);
-  kit::WriteLine();
-}
-
 void WriteBar(int percent) {
   kit::SetForeground(kLightGrey);
   kit::Write(std::string(kBarCells, kLightShade) + std::string(kBarCells, '\b'));
@@ -139,7 +132,7 @@ void ShowResults() {
   WriteHeading();
   WriteQuotedQuestion();
   WriteAttribution();
-  WriteRule();
+  WriteRedRule();
   int answers = Question.AnswerCount < kMaxAnswers ? Question.AnswerCount : kMaxAnswers;
   for (int i = 0; i < answers; ++i) WriteAnswerRow(i);
   kit::WriteLine();

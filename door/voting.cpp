@@ -23,21 +23,6 @@ std::string Number(int n, int width) {
   return kit::PadLeftBlank(std::to_string(n), width);
 }
 
-void WriteRule() {
-  kit::SetForeground(kRed);
-  kit::Write(std::string(80, kLineChar));
-  kit::SetForeground(kLightGrey);
-  kit::WriteLine();
-}
-
-// The line editor right at the cursor.
-std::string EditHere(int maxLength) {
-  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
-  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
-  Session.EditMaxLen = static_cast<uint8_t>(maxLength);
-  return EditLine();
-}
-
 void WhiteNote(std::string_view text, unsigned pauseMs) {
   kit::SetForeground(kWhite);
   kit::Write(text);
@@ -52,16 +37,6 @@ void WriteRefused() {
 
 bool ChoiceIsAnAnswer() {
   return Session.AnswerChoice >= 1 && Session.AnswerChoice <= Question.AnswerCount;
-}
-
-// The own answer typed into the next slot; false when its first line was
-// left empty ("Antwort verworfen !").
-bool EnterOwnAnswer() {
-  Session.NewAnswerNo = Question.AnswerCount + 1;
-  EnterAnswerText();
-  if (!Question.Answers[Session.NewAnswerNo - 1][0].empty()) return true;
-  kit::WriteLine("Antwort verworfen !");
-  return false;
 }
 
 void LogVote() {
@@ -160,6 +135,28 @@ void ForceAnswer(int n) {
 
 }  // namespace
 
+bool EnterOwnAnswer() {
+  Session.NewAnswerNo = Question.AnswerCount + 1;
+  EnterAnswerText();
+  if (!Question.Answers[Session.NewAnswerNo - 1][0].empty()) return true;
+  kit::WriteLine("Antwort verworfen !");
+  return false;
+}
+
+std::string EditAtCursor(int maxLength) {
+  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
+  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
+  Session.EditMaxLen = static_cast<uint8_t>(maxLength);
+  return EditLine();
+}
+
+void WriteRedRule() {
+  kit::SetForeground(kRed);
+  kit::Write(std::string(80, kLineChar));
+  kit::SetForeground(kLightGrey);
+  kit::WriteLine();
+}
+
 bool OwnAnswerOffered() {
   return Question.UserAnswers && Question.AnswerCount < kMaxAnswers;
 }
@@ -182,7 +179,7 @@ bool SelectQuestion() {
   while (true) {
     // Other nodes may have added questions meanwhile.
     kit::Write("Welche ? [1-" + std::to_string(RefreshQuestionCount()) + ",A=Auflisten] ");
-    std::string entry = UpperCopy(EditHere(2));
+    std::string entry = UpperCopy(EditAtCursor(2));
     if (entry == "A") {
       ListQuestions(ListForm::Plain);
       continue;
@@ -227,7 +224,7 @@ void ShowQuestion() {
       kit::WriteLine(Question.QuestionText[line]);
     }
   }
-  WriteRule();
+  WriteRedRule();
 
   int answers = Question.AnswerCount < kMaxAnswers ? Question.AnswerCount : kMaxAnswers;
   for (int i = 0; i < answers; ++i) {
@@ -249,7 +246,7 @@ void ShowQuestion() {
     kit::WriteLine(" Andere (Eigene Wahl)");
   }
   kit::WriteLine();
-  WriteRule();
+  WriteRedRule();
 }
 
 void PromptAnswer() {
@@ -257,7 +254,7 @@ void PromptAnswer() {
   bool offered = OwnAnswerOffered();
   kit::Write("Ihre Wahl? [1-" + std::to_string(Question.AnswerCount) + "," +
              (offered ? "99," : "") + "0=Quit] ");
-  Session.InputText = UpperCopy(EditHere(2));
+  Session.InputText = UpperCopy(EditAtCursor(2));
   if (Session.InputText.empty() || (Session.InputText == "99" && !offered)) {
     Session.InputText = "-1";
   }
@@ -270,13 +267,13 @@ void EnterAnswerText() {
   AnswerText& answer = Question.Answers[n - 1];
   answer = {};
   kit::Write(Number(n, 2) + ". ");
-  answer[0] = EditHere(43);
+  answer[0] = EditAtCursor(43);
   if (answer[0].empty() || !Question.MultiLine) return;
   kit::Write("    ");
-  answer[1] = EditHere(43);
+  answer[1] = EditAtCursor(43);
   if (answer[1].empty()) return;
   kit::Write("    ");
-  answer[2] = EditHere(43);
+  answer[2] = EditAtCursor(43);
 }
 
 void CastVote() {

@@ -3,6 +3,8 @@
 // question creation shares.
 #pragma once
 
+#include <string>
+
 namespace door {
 
 // Loops between its prompts; returns to the main menu.
@@ -19,9 +21,17 @@ void ShowQuestion();
 void PromptAnswer();
 // Entry of answer NewAnswerNo into Question, one to three lines.
 void EnterAnswerText();
+// The own answer typed into the next free slot of Question; false, with
+// "Antwort verworfen !", when its first line was left empty.
+bool EnterOwnAnswer();
 // Records the vote (or the own answer) of AnswerChoice on QuestionNo and
 // resets AnswerChoice to 0; keeps it when the vote was refused.
 void CastVote();
+
+// The line editor right at the cursor, for at most maxLength characters.
+std::string EditAtCursor(int maxLength);
+// 80 "─" in red, then a line break in light grey.
+void WriteRedRule();
 
 // Whether the question in Question takes an own answer (offered as 99).
 bool OwnAnswerOffered();
