@@ -48,6 +48,11 @@ bool IsSocket(int fd) {
   return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+bool IsPipe(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 bool IsPipeOrTerminal(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return false;
@@ -151,8 +156,10 @@ LineSetting ChooseLine(std::string_view setting, int port) {
     if (IsSocket(0)) {
       s.Kind = LineKind::TelnetSocket;
       s.InFd = s.OutFd = 0;
-    } else if (IsPipeOrTerminal(0)) {
+    } else if (IsPipe(0)) {
       s.Kind = LineKind::StandardIo;
+    } else if (isatty(0)) {
+      return Unusable("standard input is the sysop's terminal; set PLEBISCAN_LINE");
     } else {
       return Unusable("standard input is neither a socket, a pipe nor a terminal");
     }
@@ -180,6 +187,11 @@ LineSetting ChooseLine(std::string_view setting, int port) {
 LineSetting ChooseLineFromEnvironment(int port) {
   const char* value = std::getenv("PLEBISCAN_LINE");
   return ChooseLine(value ? value : "", port);
+}
+
+bool CallerOnStandardIo() {
+  LineSetting s = ChooseLineFromEnvironment(0);
+  return (s.Kind == LineKind::StandardIo || s.Kind == LineKind::TelnetSocket) && s.InFd <= 2;
 }
 
 bool OpenLinePort(const LineSetting& setting) {

@@ -26,10 +26,14 @@ struct LineSetting {
 // The setting text (the PLEBISCAN_LINE variable; empty or "auto" chooses):
 // "stdio", "socket" or "socket:N" (descriptor N, default 0), "serial"
 // (/dev/ttyS<port>), or a device path starting with "/". Automatic: a
-// socket on standard input is a telnet session, a pipe or terminal there is
-// the caller's standard input and output; anything else is no line.
+// socket on standard input is a telnet session, a pipe there is
+// the caller's standard input and output; a terminal there is the sysop's,
+// and anything else is no line.
 LineSetting ChooseLine(std::string_view setting, int port);
 LineSetting ChooseLineFromEnvironment(int port);
+// The setting puts a remote caller on the door's standard input/output, so
+// that terminal is no sysop's screen and keyboard.
+bool CallerOnStandardIo();
 
 struct LinePortState {
   LineKind Kind = LineKind::None;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/keyboard.h"
+#include "platform/line_port.h"
 #include "platform/terminal_view.h"
 
 namespace platform {
@@ -12,6 +13,7 @@ namespace platform {
 bool OpenLocalTerminal() {
   CloseLocalTerminal();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  if (CallerOnStandardIo()) return false;  // that terminal is the caller's
   if (!OpenLocalKeyboard(STDIN_FILENO)) return false;
   if (!OpenTerminalView(STDOUT_FILENO)) {
     CloseLocalKeyboard();

@@ -8,10 +8,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <string>
 
 #include "kit/bbs/door_state.h"
 #include "platform/line_port.h"
+#include "platform/local_screen.h"
+#include "platform/program_exit.h"
+#include "platform/speaker.h"
 
 namespace kit {
 namespace {
@@ -29,15 +34,25 @@ TEST(LineTest, WithoutAPortEveryOperationDoesNothing) {
   WaitOutputDrained();  // returns at once
 }
 
+// What the local screen and the speaker got, told on the way out.
+void TellScreen() {
+  std::array<char, platform::kScreenColumns> row;
+  std::fprintf(stderr, "[%s] bells %u\n", std::string(platform::RowText(0, row)).c_str(),
+               platform::Speaker.Bells);
+}
+
 TEST(LineDeathTest, NoUsableLineEndsTheProgramWithCodeZero) {
   EXPECT_EXIT(
       {
         ResetDoorState();
+        platform::ResetLocalScreen();
+        platform::ResetSpeaker();
+        platform::AddExitProc(TellScreen);
         DoorState.FossilPort = 0;
         setenv("PLEBISCAN_LINE", "/nonexistent/ttyS0", 1);
         OpenLine();
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "\\[Unable to initialize fossil driver!! +\\] bells 3");
 }
 
 TEST(LineTest, StatusBitsFollowTheSocket) {
