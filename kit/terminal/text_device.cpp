@@ -71,7 +71,7 @@ void LocalExtendedKey(uint8_t scan) {
 }
 
 void PollLocalKeyboard() {
-  if (!platform::LocalKeyPressed() || DoorState.LocalKeyQueue.size() >= kKeyQueueLimit) return;
+  if (DoorState.LocalKeyQueue.size() >= kKeyQueueLimit || !platform::LocalKeyPressed()) return;
   uint8_t key = platform::ReadLocalKey();
   if (key != 0) {
     DoorState.LocalKeyQueue.push_back(static_cast<char>(key));

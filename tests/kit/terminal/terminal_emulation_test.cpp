@@ -75,12 +75,14 @@ TEST_F(EmulationTest, TheSameColourSendsNothing) {
   EXPECT_EQ(DoorState.RemoteAttr, 14);
 }
 
-TEST_F(EmulationTest, ColourBeforeTheKitStartsStaysLocal) {
+TEST_F(EmulationTest, NothingBeforeTheKitStartsReachesTheCaller) {
   DoorState.KitActive = false;
   SetForeground(31);
   EXPECT_EQ(LocalAttr(), 0x8F);
   MoveCursor(5, 5);
   ClearToEndOfLine();
+  Write("`F14:local");
+  ClearScreen();
   EXPECT_EQ(Received(), "");
   EXPECT_EQ(DoorState.RemoteAttr, 7);
 }
