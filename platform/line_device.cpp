@@ -20,12 +20,9 @@ SavedModes Saved;
 }  // namespace
 
 int OpenLineDevice(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  // Non-blocking only for the open itself (a modem port would wait for DCD).
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
+  // Non-blocking: the open does not wait for DCD, and a write that cannot
+  // go on waits in poll() where it can give up.
+  return open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 bool SetRawLineModes(int fd) {

@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// Opens a serial or pty device for reading and writing without waiting
-// for carrier; -1 on failure.
+// Opens a serial or pty device for reading and writing, non-blocking and
+// without waiting for carrier; -1 on failure.
 int OpenLineDevice(const std::string& path);
 
 // Raw 8-bit mode on a terminal: no echo, no line editing, no translation of

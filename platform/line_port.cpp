@@ -130,7 +130,7 @@ void ReadAvailable() {
 ssize_t WriteOnce(const char* data, size_t size) {
   ++LinePort.WriteCalls;
   if (LinePort.Kind == LineKind::TelnetSocket) {
-    return send(LinePort.OutFd, data, size, MSG_NOSIGNAL);
+    return send(LinePort.OutFd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
   }
   return write(LinePort.OutFd, data, size);
 }
@@ -283,15 +283,21 @@ void LineEndOfChunk() {
 void LineFlushOutput() {
   std::string& out = LinePort.Out;
   size_t done = 0;
+  int64_t progress = 0;
   while (done < out.size() && !LinePort.HungUp) {
     ssize_t n = WriteOnce(out.data() + done, out.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      progress = 0;
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // The caller's side is full: wait for room, but not for ever.
+      int64_t now = RealNs();
+      if (progress == 0) progress = now;
+      if (now - progress >= LinePort.StalledWriteNs) HangUp();
       pollfd p{LinePort.OutFd, POLLOUT, 0};
-      poll(&p, 1, 1000);
+      poll(&p, 1, 100);
     } else {
       HangUp();
     }

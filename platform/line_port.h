@@ -50,6 +50,8 @@ struct LinePortState {
   int64_t PeerCheckedNs = 0;  // when the other end's closing was last looked for
   TelnetLink Telnet;
   uint64_t WriteCalls = 0;  // system calls that wrote to the line
+  // A caller whose terminal takes no byte for this long is gone.
+  int64_t StalledWriteNs = 60'000'000'000;
 };
 
 extern LinePortState LinePort;

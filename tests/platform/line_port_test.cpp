@@ -112,6 +112,14 @@ TEST_F(TelnetLineTest, CarrierIsLostWhenTheCallerCloses) {
   EXPECT_EQ(LineInputFd(), -1);
 }
 
+TEST_F(TelnetLineTest, ACallerWhoTakesNothingIsGoneAfterAWhile) {
+  LinePort.StalledWriteNs = 50'000'000;
+  LineQueueOutput(std::string(8 << 20, 'x'));  // far more than the socket holds
+  LineFlushOutput();
+  EXPECT_FALSE(LineCarrier());
+  LinePort.StalledWriteNs = 60'000'000'000;
+}
+
 TEST_F(TelnetLineTest, LoweringDtrHangsUp) {
   LineSetDtr(false);
   EXPECT_FALSE(LineCarrier());
