@@ -73,11 +73,6 @@ void LeaveTerminal() {
   }
 }
 
-void RestoreAtExit() {
-  LeaveTerminal();
-  View.Active = false;
-}
-
 void QuerySize() {
   winsize ws{};
   if (ioctl(View.Fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
@@ -117,6 +112,22 @@ void AppendColour(std::string& out, uint8_t attr, bool linuxConsole) {
                   kAnsiColour[bg], blink ? ";5" : "");
   }
   out += text;
+}
+
+// At the end the door's last screen stays on the sysop's terminal, as a DOS
+// door leaves it: the final frame (which no wait has drawn yet) is drawn
+// again on the main screen, and the shell goes on below the door's cursor.
+void RestoreAtExit() {
+  bool leaveFrame = View.Active && !View.Suspended && !View.ShowingMessage;
+  LeaveTerminal();
+  if (leaveFrame) {
+    std::string frame = "\x1b[0m\x1b[H\x1b[J" + RenderFrame(Screen, nullptr, View.LinuxConsole);
+    int row = Screen.CursorX > 0 ? Screen.CursorY + 1 : Screen.CursorY;
+    frame += "\x1b[0m\x1b[?25h";
+    AppendCursorTo(frame, 0, row < kScreenRows ? row : kScreenRows - 1);
+    WriteAll(frame);
+  }
+  View.Active = false;
 }
 
 }  // namespace

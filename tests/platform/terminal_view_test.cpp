@@ -177,10 +177,15 @@ TEST_F(TerminalViewDeathTest, ProgramEndAndSignalsLeaveTheAlternateScreen) {
       {
         OpenTerminalView(pty_.Terminal);
         PresentScreen();
+        ConsoleWrite("Auf Wiedersehen");  // written after the last wait
         EndProgram(0);
       },
       testing::ExitedWithCode(0), "");
-  EXPECT_NE(pty_.Output().find("\x1b[?1049l"), std::string::npos);
+  // The last screen stays on the main screen once the door has ended.
+  std::string out = pty_.Output();
+  size_t left = out.find("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(out.find("Auf Wiedersehen", left), std::string::npos);
   EXPECT_EXIT(
       {
         OpenTerminalView(pty_.Terminal);
