@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -198,6 +199,33 @@ TEST_F(PtyLineTest, CarrierIsLostWhenTheOtherEndCloses) {
 TEST_F(PtyLineTest, LoweringDtrHangsUp) {
   LineSetDtr(false);
   EXPECT_FALSE(LineCarrier());
+}
+
+TEST(StandardIoPtyTest, ACallerOnAPtyGetsRawModeAndTheModesComeBack) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios before{};
+  tcgetattr(slave, &before);
+  LineSetting s;
+  s.Kind = LineKind::StandardIo;
+  s.InFd = s.OutFd = slave;
+  ASSERT_TRUE(OpenLinePort(s));
+  LineQueueOutput("a\nb");
+  LineFlushOutput();
+  EXPECT_EQ(ReadAll(master), "a\nb");  // no LF to CR LF
+  WriteAll(master, "\x03q\r");
+  EXPECT_EQ(Drain(), "\x03q\r");  // no signal, no line editing
+  CloseLinePort();
+  termios after{};
+  tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  close(slave);
+  close(master);
 }
 
 TEST(LineSettingTest, ChoosesTheLineFromTheSetting) {
