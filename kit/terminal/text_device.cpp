@@ -29,8 +29,10 @@ constexpr uint8_t kScanF1 = 59, kScanF7 = 65, kScanF8 = 66, kScanF9 = 67, kScanF
 // (each chunk while abort keys are watched); a key wait reads them always.
 constexpr unsigned kOutputPollEvery = 8;
 // How long a key wait sleeps between polls when nothing arrives: the
-// watchdogs run at least this often.
-constexpr int kIdlePollMs = 55;
+// watchdogs run at least this often. Keys and a caller's hang-up wake the
+// wait at once; the watchdogs count minutes, so a second is plenty, and an
+// idle door costs next to no CPU.
+constexpr int kIdlePollMs = 1000;
 
 void RunTimeWatchdog() {
   if (DoorState.RunTimeWatchdogHook) DoorState.RunTimeWatchdogHook();
