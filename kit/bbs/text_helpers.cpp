@@ -27,7 +27,9 @@ std::string Two(int n) {
 
 }  // namespace
 
-std::string NumberText(int32_t n) { return n <= 0 ? "0" : std::to_string(n); }
+std::string NumberText(int32_t n) {
+  return n <= 0 ? "0" : std::to_string(n);
+}
 
 std::string FillText(char ch, int count) {
   return count > 0 ? std::string(static_cast<size_t>(count > 255 ? 255 : count), ch) : "";
@@ -39,7 +41,9 @@ std::string PadLeft(std::string_view s, int width, char fill) {
   return text;
 }
 
-std::string PadLeftBlank(std::string_view s, int width) { return PadLeft(s, width, ' '); }
+std::string PadLeftBlank(std::string_view s, int width) {
+  return PadLeft(s, width, ' ');
+}
 
 std::string PadRight(std::string_view s, int width, char fill) {
   std::string text(s);
@@ -47,7 +51,9 @@ std::string PadRight(std::string_view s, int width, char fill) {
   return text;
 }
 
-std::string PadRightBlank(std::string_view s, int width) { return PadRight(s, width, ' '); }
+std::string PadRightBlank(std::string_view s, int width) {
+  return PadRight(s, width, ' ');
+}
 
 std::string TodayText() {
   platform::DateTime now = platform::LocalNow();
@@ -63,11 +69,11 @@ std::string ClockText(bool withSeconds, bool withHundredths) {
 }
 
 std::string FormatDate(std::string_view date, int format) {
-  std::string d(date.substr(0, 8));
-  d.resize(8, ' ');
-  std::string month = d.substr(0, 2), day = d.substr(3, 2), year = d.substr(6, 2);
+  // Characters 1-2, 4-5 and 7-8, as far as the text has them.
+  auto part = [date](size_t at) { return std::string(date.substr(std::min(at, date.size()), 2)); };
+  std::string month = part(0), day = part(3), year = part(6);
   int m = TextToNumber(month), dd = TextToNumber(day), y = TextToNumber(year);
-  if (m < 1 || m > 12 || dd < 1 || dd > 31 || y < 0 || y >= 100) return "Invalid  ";
+  if (m < 1 || m > 12 || dd < 1 || dd > 31 || y >= 100) return "Invalid  ";
   if (format == 0) {
     format = DoorState.ExitInfo.DateFormat;
     if (format == 0 || format > 4) format = 4;
@@ -80,7 +86,8 @@ std::string FormatDate(std::string_view date, int format) {
     case 3:
       return year + "-" + month + "-" + day + " ";
     default:
-      return day + "-" + GetText(static_cast<uint16_t>(383 + m)) + "-" + year;
+      // A month name longer than three letters is cut with the date.
+      return (day + "-" + GetText(static_cast<uint16_t>(383 + m)) + "-" + year).substr(0, 9);
   }
 }
 
@@ -90,7 +97,9 @@ std::string FlagsText(uint8_t flags) {
   return text;
 }
 
-char LastChar(std::string_view s) { return s.empty() ? '\0' : s.back(); }
+char LastChar(std::string_view s) {
+  return s.empty() ? '\0' : s.back();
+}
 
 bool IsBlankChar(char c) {
   auto b = static_cast<uint8_t>(c);
@@ -107,7 +116,9 @@ std::string TrimRight(std::string_view s) {
   return std::string(s);
 }
 
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+std::string Trim(std::string_view s) {
+  return TrimLeft(TrimRight(s));
+}
 
 std::string AddBackslash(std::string_view s) {
   std::string text = Trim(s);
@@ -120,15 +131,24 @@ char UpCaseChar(char c) {
   auto b = static_cast<uint8_t>(c);
   if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
   switch (b) {
-    case 129: return static_cast<char>(154);
-    case 130: return static_cast<char>(144);
-    case 132: return static_cast<char>(142);
-    case 134: return static_cast<char>(143);
-    case 135: return static_cast<char>(128);
-    case 145: return static_cast<char>(146);
-    case 148: return static_cast<char>(153);
-    case 164: return static_cast<char>(165);
-    default: return c;
+    case 129:
+      return static_cast<char>(154);
+    case 130:
+      return static_cast<char>(144);
+    case 132:
+      return static_cast<char>(142);
+    case 134:
+      return static_cast<char>(143);
+    case 135:
+      return static_cast<char>(128);
+    case 145:
+      return static_cast<char>(146);
+    case 148:
+      return static_cast<char>(153);
+    case 164:
+      return static_cast<char>(165);
+    default:
+      return c;
   }
 }
 
@@ -207,7 +227,9 @@ void KitSound(unsigned hz) {
   if (!DoorState.KitActive || PagingAllowed()) platform::Sound(hz);
 }
 
-void KitNoSound() { platform::NoSound(); }
+void KitNoSound() {
+  platform::NoSound();
+}
 
 void DetectMultitasker() {
   // No DESQview on Linux; the text screen is the local screen model.

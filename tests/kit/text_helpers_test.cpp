@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{FormatDate("12-31-95", 3), "95-12-31 "},
         TextCase{FormatDate("12-31-95", 4), "31-Dec-95"},
         TextCase{FormatDate("01-05-07extra", 4), "05-Jan-07"},
+        TextCase{FormatDate("12-31-9", 1), "31-12-9 "},    // parts as they stand
+        TextCase{FormatDate("12-31--5", 1), "31-12--5 "},  // any year below 100
         TextCase{FormatDate("13-01-95", 1), "Invalid  "},
         TextCase{FormatDate("00-01-95", 1), "Invalid  "},
         TextCase{FormatDate("12-32-95", 4), "Invalid  "},

@@ -248,11 +248,13 @@ TEST_F(LanguageTest, DatesTakeTheirMonthNamesFromTheLanguage) {
   for (uint16_t n = 1; n <= 396; ++n) {
     PutU16(ral, 2 * n, IndexWordFor(static_cast<uint16_t>(ral.size())));
     ral.push_back(0);
+    if (n == 384) ral.insert(ral.end(), {'J', 'a', 'n', 'u', 'a', 'r'});
     if (n == 395) ral.insert(ral.end(), {'D', 'e', 'z', 0});
   }
   UseRal(ral);
   EXPECT_EQ(FormatDate("12-31-95", 4), "31-Dez-95");
-  EXPECT_EQ(FormatDate("01-31-95", 4), "31-Jan-95");
+  EXPECT_EQ(FormatDate("02-28-95", 4), "28-Feb-95");
+  EXPECT_EQ(FormatDate("01-31-95", 4), "31-Januar");  // cut at nine characters
 }
 
 }  // namespace
