@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -94,6 +96,32 @@ class BbsFilesTest : public ::testing::Test {
   static std::string ReadText(const std::string& path) {
     Bytes b = ReadFile(path);
     return std::string(b.begin(), b.end());
+  }
+
+  // Row y (0-24) of the local screen, trailing blanks cut.
+  static std::string ScreenRow(int row) {
+    std::array<char, platform::kScreenColumns> buffer;
+    std::string text(platform::RowText(row, buffer));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  // Writes the first rows of the local screen to standard error as the
+  // program ends, bytes above 126 as \xNN: a death test's matcher sees
+  // what the program last said.
+  static void ShowScreenAtExit() {
+    platform::AddExitProc([] {
+      std::string text;
+      for (int row = 0; row < 4; ++row) {
+        for (char c : ScreenRow(row)) {
+          auto b = static_cast<uint8_t>(c);
+          char code[8];
+          std::snprintf(code, sizeof code, "\\x%02X", b);
+          text += b >= 32 && b < 127 ? std::string(1, c) : std::string(code);
+        }
+        text += '|';
+      }
+      std::fprintf(stderr, "%s\n", text.c_str());
+    });
   }
 
   std::filesystem::path Root;

@@ -224,7 +224,12 @@ TEST_F(DropFileTest, WithoutRemoteAccessNothingIsRead) {
 }
 
 TEST_F(DropFileTest, MissingFileEndsTheProgram) {
-  EXPECT_EXIT(ReadExitInfo(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        ShowScreenAtExit();
+        ReadExitInfo();
+      },
+      ::testing::ExitedWithCode(0), "^\\\\xFE Error opening EXITINFO\\.BBS! \\(READ\\)\\|\\|");
 }
 
 TEST_F(DropFileTest, WriteBackKeepsEveryByteButTheChangedOnesAndStampsTheTime) {
@@ -254,9 +259,22 @@ TEST_F(DropFileTest, WriteBackOfAShortFileMakesAWholeRecord) {
 }
 
 TEST_F(DropFileTest, WriteWithoutARecordOrAFileEndsTheProgram) {
-  EXPECT_EXIT(WriteExitInfo(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        ShowScreenAtExit();
+        WriteExitInfo();
+      },
+      ::testing::ExitedWithCode(0), "^\\|\\|");  // at once, saying nothing
   DoorState.ExitInfoLoaded = true;
-  EXPECT_EXIT(WriteExitInfo(), ::testing::ExitedWithCode(0), "");
+  DoorState.ExitInfoPath = Node("GONE.BBS");
+  EXPECT_EXIT(
+      {
+        ShowScreenAtExit();
+        WriteExitInfo();
+      },
+      ::testing::ExitedWithCode(0),
+      "^Error while opening: " + Node("GONE\\.BBS") +
+          " \\(Write\\)\\|Please check this out and run again\\.\\|\\|");
 }
 
 }  // namespace

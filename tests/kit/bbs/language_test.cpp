@@ -176,6 +176,10 @@ TEST_F(LanguageTest, WithoutAnyLanguageFileTheBuiltInTextsRemain) {
   EXPECT_EQ(DoorState.LanguageRec.Name, "Default");
   EXPECT_EQ(DoorState.LanguageRec.TextFile, "ENGLISH.RAL");
   EXPECT_EQ(GetText(68), "YN= Continue? [Yes/no/=]");
+  EXPECT_EQ(ScreenRow(0), "Unable to use requested .RAL file. Trying language 1.");
+  EXPECT_EQ(ScreenRow(1), "Unable to use language 1. Trying ENGLISH.RAL");
+  EXPECT_EQ(ScreenRow(2), "WARNING: Unable to open any .RAL file. Some text may be suppressed!");
+  EXPECT_EQ(ScreenRow(3), "");
   EXPECT_EQ(ReadText(Ra("RA.LOG")),  // after the two pauses of a second
             "> 05-Jan 13:07:44 RA02 WARNING: Unable to open any .RAL file. Some text may be "
             "suppressed!\r\n");

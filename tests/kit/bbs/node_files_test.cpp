@@ -14,11 +14,6 @@ class NodeFilesTest : public bbs_test::BbsFilesTest {
     DoorState.ConfigRec.MultiLine = true;
     DoorState.NodeNumber = 3;
   }
-
-  std::string ScreenRow(int row) {
-    std::array<char, platform::kScreenColumns> buffer;
-    return std::string(platform::RowText(row, buffer));
-  }
 };
 
 TEST_F(NodeFilesTest, UserDoesHoldsOneLineOfAtMostSeventy) {
@@ -62,7 +57,7 @@ TEST_F(NodeFilesTest, AByteOneWaitsForEnter) {
 
 TEST_F(NodeFilesTest, NoNodeFileShowsNothing) {
   EXPECT_FALSE(ShowNodeMessages());
-  EXPECT_EQ(ScreenRow(0), std::string(80, ' '));
+  EXPECT_EQ(ScreenRow(0), "");
   DoorState.ConfigRec.MultiLine = false;
   WriteText(Ra("NODE3.RA"), "Hallo\r\n");
   EXPECT_FALSE(ShowNodeMessages());

@@ -159,6 +159,17 @@ TEST_F(SystemConfigTest, NoConfigLeavesItUnloaded) {
   ReadSystemConfig();
   EXPECT_FALSE(DoorState.ConfigLoaded);
   EXPECT_EQ(DoorState.BbsDetectState, 2);
+  EXPECT_EQ(ScreenRow(0), "\xFE Error opening CONFIG.RA!");
+  EXPECT_EQ(ScreenRow(1), "");
+}
+
+TEST_F(SystemConfigTest, NoModemSaysSoAndGoesOn) {
+  WriteFile(Node("CONFIG.RA"), FullConfig(Ra("")));
+  ReadSystemConfig();
+  EXPECT_EQ(DoorState.BbsDetectState, 0);
+  EXPECT_FALSE(DoorState.ModemLoaded);
+  EXPECT_EQ(ScreenRow(0), "\xFE Error opening MODEM.RA");
+  EXPECT_EQ(ScreenRow(1), "");
 }
 
 TEST_F(SystemConfigTest, NodeFilesLiveInTheirOwnDirectoryOrTheSystemDirectory) {
