@@ -80,21 +80,24 @@ void RunLocalStart() {
   kit::SetBbsName(kLocalModeLabel);
 }
 
+}  // namespace
+
 void ShowLastMessage() {
   if (Settings.LastMessage.empty()) return;
   if (!Session.LocalMode) DrawTitleBar(true);
   kit::MoveCursor(1, 12);
   kit::Write("Der letzte Waehler sagte: ");
   SetColours(kBlue, kWhite);
-  kit::Write("\"" + Settings.LastMessage + "\"");
+  // Typed by the last caller: shown as typed, never acted on as codes.
+  kit::Write("\"");
+  kit::WriteCallerText(Settings.LastMessage);
+  kit::Write("\"");
   kit::WriteLine();
   SetColours(kBlack, kLightGrey);
   kit::WriteLine();
   HideCursor();
   PulseText("Bitte druecken Sie <RETURN>", 25, 18, false, true);
 }
-
-}  // namespace
 
 void RunDoor(int argc, char** argv) {
   platform::UseVirtualClockFromEnvironment();
