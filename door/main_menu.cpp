@@ -97,6 +97,7 @@ void RunMainMenuPass() {
   HideCursor();
   if (!Session.UseAnsScreen) DrawSystemLine();
   FillMenuBar(Session.UseAnsScreen);
+  if (Session.UseAnsScreen) kit::ShowDisplayFile("PLEBISC", "", 0);
   switch (RunMenuBar(Session.MenuBar, Session.MenuChoice)) {
     case 0:
       EndFromMenu();

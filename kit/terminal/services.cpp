@@ -47,6 +47,11 @@ uint8_t WaitForKeyFrom(std::string_view accepted) {
   }
 }
 
+uint8_t ShowDisplayFile(std::string_view name, std::string_view hotKeys, uint8_t paged) {
+  if (DoorState.ShowDisplayFileHook == nullptr) return 1;
+  return DoorState.ShowDisplayFileHook(std::string(name), std::string(hotKeys), paged);
+}
+
 void EndProgram(int code) {
   platform::EndProgram(code);
 }

@@ -40,6 +40,12 @@ uint8_t GetKey();
 // GetKey until the key is one of accepted; an extended key counts as 0.
 uint8_t WaitForKeyFrom(std::string_view accepted);
 
+// A display file by its base name (the kit adds the extension that suits
+// the caller), broken off by one of hotKeys, paged unless paged is 0. The
+// result is the display's: 0 shown to the end, 1 no file found. BBS calls
+// only.
+uint8_t ShowDisplayFile(std::string_view name, std::string_view hotKeys, uint8_t paged);
+
 // Ends the program with the exit code, through the kit's exit routine.
 [[noreturn]] void EndProgram(int code);
 
