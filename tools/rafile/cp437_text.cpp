@@ -58,8 +58,8 @@ bool Utf8ToCp437(std::string_view text, std::string& bytes, std::string& error) 
     int64_t ch = NextChar(text, i);
     int byte = ch < 0 ? -1 : ByteOf(static_cast<char32_t>(ch));
     if (byte < 0) {
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%04llX", static_cast<long long>(ch));
+      char code[24];
+      std::snprintf(code, sizeof code, "U+%04llX", static_cast<unsigned long long>(ch));
       error =
           ch < 0 ? "text is not UTF-8" : std::string("character ") + code + " has no CP437 form";
       return false;
