@@ -37,18 +37,6 @@ void Fields(FieldIo& io, ConfigRecord& r) {
   io.Str("NodeFileDir", 3027, 60, r.NodeFileDir);
 }
 
-ConfigRecord DecodeConfig(std::span<const uint8_t> bytes) {
-  ConfigRecord r;
-  LoadRecord(r, bytes);
-  return r;
-}
-
-ConfigBytes EncodeConfig(const ConfigRecord& r) {
-  ConfigRecord copy = r;
-  StoreRecord(copy);
-  return copy.Raw;
-}
-
 void ApplyConfigDefaults(ConfigRecord& r, std::string_view homeDir) {
   r.LogFileName = std::string(homeDir) + "DIRO.LOG";
   r.StatusBackground = 7;

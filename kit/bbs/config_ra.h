@@ -43,8 +43,6 @@ struct ConfigRecord {
 };
 
 void Fields(FieldIo& io, ConfigRecord& r);
-ConfigRecord DecodeConfig(std::span<const uint8_t> bytes);
-ConfigBytes EncodeConfig(const ConfigRecord& r);
 
 // The values the kit uses before (or where) CONFIG.RA does not give them:
 // the log HomeDir + "DIRO.LOG", status colours light grey.

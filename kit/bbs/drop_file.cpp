@@ -44,7 +44,7 @@ void WriteExitInfo() {
     EndProgram(0);
   }
   DoorState.ExitInfo.CreationTime = ClockText(false, false);
-  ExitInfoBytes bytes = EncodeExitInfo(DoorState.ExitInfo);
+  ExitInfoBytes bytes = EncodeRecord(DoorState.ExitInfo);
   if (uint16_t err = file.WriteAt(0, bytes); err != platform::kNoError) platform::RunError(err);
   if (uint16_t err = file.Close(); err != platform::kNoError) platform::RunError(err);
   DoorState.ExitInfoWritten = true;

@@ -63,16 +63,4 @@ void Fields(FieldIo& io, ExitInfoRecord& r) {
   io.Bool("RipMode", 2276, r.RipMode);
 }
 
-ExitInfoRecord DecodeExitInfo(std::span<const uint8_t> bytes) {
-  ExitInfoRecord r;
-  LoadRecord(r, bytes);
-  return r;
-}
-
-ExitInfoBytes EncodeExitInfo(const ExitInfoRecord& r) {
-  ExitInfoRecord copy = r;
-  StoreRecord(copy);
-  return copy.Raw;
-}
-
 }  // namespace kit

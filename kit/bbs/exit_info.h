@@ -71,9 +71,4 @@ struct ExitInfoRecord {
 
 void Fields(FieldIo& io, ExitInfoRecord& r);
 
-// The record from bytes (a short buffer leaves the rest zero).
-ExitInfoRecord DecodeExitInfo(std::span<const uint8_t> bytes);
-// The record as written: Raw with every named field put in.
-ExitInfoBytes EncodeExitInfo(const ExitInfoRecord& r);
-
 }  // namespace kit

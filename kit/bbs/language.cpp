@@ -21,18 +21,6 @@ void Fields(FieldIo& io, LanguageRecord& r) {
   io.Str("DisplayDir", 144, 60, r.DisplayDir);
 }
 
-LanguageRecord DecodeLanguage(std::span<const uint8_t> bytes) {
-  LanguageRecord r;
-  LoadRecord(r, bytes);
-  return r;
-}
-
-LanguageBytes EncodeLanguage(const LanguageRecord& r) {
-  LanguageRecord copy = r;
-  StoreRecord(copy);
-  return copy.Raw;
-}
-
 uint16_t RalPosition(uint16_t indexWord) {
   return static_cast<uint16_t>(indexWord - (indexWord >> 8));
 }
@@ -62,7 +50,7 @@ bool OpenLanguage(uint32_t n) {
     return false;
   }
   file.Close();
-  DoorState.LanguageRec = DecodeLanguage(bytes);
+  DoorState.LanguageRec = DecodeRecord<LanguageRecord>(bytes);
   return CanOpen(DoorState.LanguageRec.TextFile);
 }
 

@@ -25,8 +25,6 @@ struct LanguageRecord {
 };
 
 void Fields(FieldIo& io, LanguageRecord& r);
-LanguageRecord DecodeLanguage(std::span<const uint8_t> bytes);
-LanguageBytes EncodeLanguage(const LanguageRecord& r);
 
 // Where a .RAL index word points: w - (w div 256).
 uint16_t RalPosition(uint16_t indexWord);

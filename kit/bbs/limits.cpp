@@ -34,18 +34,6 @@ void Fields(FieldIo& io, LimitsRecord& r) {
   io.U16("Limit33600", 65, r.Limit33600);
 }
 
-LimitsRecord DecodeLimits(std::span<const uint8_t> bytes) {
-  LimitsRecord r;
-  LoadRecord(r, bytes);
-  return r;
-}
-
-LimitsBytes EncodeLimits(const LimitsRecord& r) {
-  LimitsRecord copy = r;
-  StoreRecord(copy);
-  return copy.Raw;
-}
-
 uint16_t DownloadLimitFor(const LimitsRecord& r, uint16_t connectSpeed) {
   switch (connectSpeed) {
     case 0:
@@ -103,7 +91,7 @@ void ApplySecurityLevel(uint16_t level) {
     LimitsBytes bytes;
     for (uint64_t offset = 0; file.ReadAt(offset, bytes) == platform::kNoError;
          offset += kLimitsSize) {
-      LimitsRecord record = DecodeLimits(bytes);
+      LimitsRecord record = DecodeRecord<LimitsRecord>(bytes);
       if (record.Security > best.Security && record.Security <= level) best = record;
     }
     file.Close();

@@ -28,8 +28,6 @@ struct LimitsRecord {
 };
 
 void Fields(FieldIo& io, LimitsRecord& r);
-LimitsRecord DecodeLimits(std::span<const uint8_t> bytes);
-LimitsBytes EncodeLimits(const LimitsRecord& r);
 
 // The record's download limit for a connect speed (0 = local call).
 uint16_t DownloadLimitFor(const LimitsRecord& r, uint16_t connectSpeed);

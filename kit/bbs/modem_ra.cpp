@@ -8,16 +8,4 @@ void Fields(FieldIo& io, ModemRecord& r) {
   io.Str("ErrorFreeSuffix", 843, 15, r.ErrorFreeSuffix);
 }
 
-ModemRecord DecodeModem(std::span<const uint8_t> bytes) {
-  ModemRecord r;
-  LoadRecord(r, bytes);
-  return r;
-}
-
-ModemBytes EncodeModem(const ModemRecord& r) {
-  ModemRecord copy = r;
-  StoreRecord(copy);
-  return copy.Raw;
-}
-
 }  // namespace kit

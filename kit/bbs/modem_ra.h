@@ -21,7 +21,5 @@ struct ModemRecord {
 };
 
 void Fields(FieldIo& io, ModemRecord& r);
-ModemRecord DecodeModem(std::span<const uint8_t> bytes);
-ModemBytes EncodeModem(const ModemRecord& r);
 
 }  // namespace kit

@@ -57,9 +57,9 @@ class FieldIo {
   std::vector<FieldSpec>* specs_ = nullptr;
 };
 
-// The record types below each have Raw (the bytes as read) and a
-// Fields(FieldIo&, Record&) list; these three operations are the same for
-// all of them.
+// The record types each have Raw (the bytes as read) and a
+// Fields(FieldIo&, Record&) list; the operations below are the same for all
+// of them.
 
 // Members into Raw, so that Raw is the record as it would be written.
 template <typename Record>
@@ -78,6 +78,22 @@ void LoadRecord(Record& record, std::span<const uint8_t> bytes) {
   std::copy_n(bytes.begin(), length, record.Raw.begin());
   FieldIo io = FieldIo::Decoder(record.Raw, length);
   Fields(io, record);
+}
+
+// A record from bytes (a short buffer leaves the rest zero).
+template <typename Record>
+Record DecodeRecord(std::span<const uint8_t> bytes) {
+  Record record;
+  LoadRecord(record, bytes);
+  return record;
+}
+
+// The record as written: Raw with every named field put in.
+template <typename Record>
+auto EncodeRecord(const Record& record) {
+  Record copy = record;
+  StoreRecord(copy);
+  return copy.Raw;
 }
 
 template <typename Record>

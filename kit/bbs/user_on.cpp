@@ -17,18 +17,6 @@ void Fields(FieldIo& io, UserOnRecord& r) {
   io.Str("StatusDescription", 103, 10, r.StatusDescription);
 }
 
-UserOnRecord DecodeUserOn(std::span<const uint8_t> bytes) {
-  UserOnRecord r;
-  LoadRecord(r, bytes);
-  return r;
-}
-
-UserOnBytes EncodeUserOn(const UserOnRecord& r) {
-  UserOnRecord copy = r;
-  StoreRecord(copy);
-  return copy.Raw;
-}
-
 std::string UserOnPath() {
   return DoorState.SystemDir + "UserOn.BBS";
 }
@@ -46,7 +34,7 @@ void FindUserOnRecord() {
     if (uint16_t err = file.ReadAt(index * kUserOnSize, bytes); err != platform::kNoError) {
       platform::RunError(err);
     }
-    UserOnRecord record = DecodeUserOn(bytes);
+    UserOnRecord record = DecodeRecord<UserOnRecord>(bytes);
     if (record.Name == DoorState.ExitInfo.UserName) {
       DoorState.NodeNumber = record.Line;
       DoorState.UserOnIndex = static_cast<int32_t>(index);
@@ -71,7 +59,7 @@ void WriteUserOnRecord() {
       platform::kNoError) {
     return;
   }
-  UserOnBytes bytes = EncodeUserOn(record);
+  UserOnBytes bytes = EncodeRecord(record);
   uint64_t offset = static_cast<uint64_t>(DoorState.UserOnIndex) * kUserOnSize;
   if (uint16_t err = file.WriteAt(offset, bytes); err != platform::kNoError) {
     platform::RunError(err);

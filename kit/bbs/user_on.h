@@ -26,8 +26,6 @@ struct UserOnRecord {
 };
 
 void Fields(FieldIo& io, UserOnRecord& r);
-UserOnRecord DecodeUserOn(std::span<const uint8_t> bytes);
-UserOnBytes EncodeUserOn(const UserOnRecord& r);
 
 // SystemDir + "UserOn.BBS".
 std::string UserOnPath();

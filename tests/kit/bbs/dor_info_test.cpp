@@ -61,14 +61,14 @@ Bytes UserOnFile(std::initializer_list<std::pair<std::string_view, uint8_t>> cal
 
 TEST(UserOnRecordTest, FieldsSitAtTheirOffsets) {
   Bytes b = UserOnFile({{"Hans Meier", 7}});
-  UserOnRecord r = DecodeUserOn(b);
+  UserOnRecord r = DecodeRecord<UserOnRecord>(b);
   EXPECT_EQ(r.Name, "Hans Meier");
   EXPECT_EQ(r.Handle, "Handle");
   EXPECT_EQ(r.Line, 7);
   EXPECT_EQ(r.City, "City");
   EXPECT_EQ(r.Status, 255);
   EXPECT_EQ(r.StatusDescription, "In door");
-  UserOnBytes back = EncodeUserOn(r);
+  UserOnBytes back = EncodeRecord(r);
   EXPECT_TRUE(std::equal(back.begin(), back.end(), b.begin()));
 }
 

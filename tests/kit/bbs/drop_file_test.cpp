@@ -82,7 +82,7 @@ Bytes FullExitInfo() {
 }
 
 TEST(ExitInfoRecordTest, NamedFieldsSitAtTheirOffsets) {
-  ExitInfoRecord r = DecodeExitInfo(FullExitInfo());
+  ExitInfoRecord r = DecodeRecord<ExitInfoRecord>(FullExitInfo());
   EXPECT_EQ(r.ConnectSpeed, 28800);
   EXPECT_EQ(r.SystemCallCount, 123456);
   EXPECT_EQ(r.LastCallerName, "Last Caller");
@@ -144,14 +144,14 @@ TEST(ExitInfoRecordTest, NamedFieldsSitAtTheirOffsets) {
 
 TEST(ExitInfoRecordTest, EncodingChangesOnlyTheFieldsThatChanged) {
   Bytes original = FullExitInfo();
-  ExitInfoRecord r = DecodeExitInfo(original);
-  ExitInfoBytes same = EncodeExitInfo(r);
+  ExitInfoRecord r = DecodeRecord<ExitInfoRecord>(original);
+  ExitInfoBytes same = EncodeRecord(r);
   EXPECT_TRUE(std::equal(same.begin(), same.end(), original.begin()));
 
   r.SecurityLevel = 0x1234;
   r.UserName = "Anna";
   r.SysopNextFlag = true;
-  ExitInfoBytes changed = EncodeExitInfo(r);
+  ExitInfoBytes changed = EncodeRecord(r);
   Bytes expected = original;
   PutU16(expected, 691, 0x1234);
   PutStr(expected, 241, "Anna");  // the old name's tail stays behind the length
@@ -163,10 +163,10 @@ TEST(ExitInfoRecordTest, OddBytesOfUnchangedFieldsStay) {
   Bytes original = FullExitInfo();
   original[1317] = 0x80;  // a true that is not 1
   original[241] = 200;    // a length byte above the capacity
-  ExitInfoRecord r = DecodeExitInfo(original);
+  ExitInfoRecord r = DecodeRecord<ExitInfoRecord>(original);
   EXPECT_TRUE(r.WantsChat);
   EXPECT_EQ(r.UserName.size(), 35u);
-  ExitInfoBytes back = EncodeExitInfo(r);
+  ExitInfoBytes back = EncodeRecord(r);
   EXPECT_TRUE(std::equal(back.begin(), back.end(), original.begin()));
 }
 

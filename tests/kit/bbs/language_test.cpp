@@ -52,11 +52,11 @@ Bytes LanguageRa(std::initializer_list<std::string> ralFiles) {
 
 TEST(LanguageRecordTest, FieldsSitAtTheirOffsets) {
   Bytes b = LanguageRa({"C:\\RA\\DEUTSCH.RAL"});
-  LanguageRecord r = DecodeLanguage(b);
+  LanguageRecord r = DecodeRecord<LanguageRecord>(b);
   EXPECT_EQ(r.Name, "Deutsch");
   EXPECT_EQ(r.TextFile, "C:\\RA\\DEUTSCH.RAL");
   EXPECT_EQ(r.DisplayDir, "C:\\RA\\TXT\\DE\\");
-  LanguageBytes back = EncodeLanguage(r);
+  LanguageBytes back = EncodeRecord(r);
   EXPECT_TRUE(std::equal(back.begin(), back.end(), b.begin()));
 }
 

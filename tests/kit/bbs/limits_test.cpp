@@ -35,7 +35,7 @@ Bytes LimitsFile(std::initializer_list<std::pair<uint16_t, uint16_t>> levels) {
 
 TEST(LimitsRecordTest, FieldsSitAtTheirOffsets) {
   Bytes b = LimitsRecordBytes(10, 60);
-  LimitsRecord r = DecodeLimits(b);
+  LimitsRecord r = DecodeRecord<LimitsRecord>(b);
   EXPECT_EQ(r.Security, 10);
   EXPECT_EQ(r.MinutesPerDay, 60);
   EXPECT_EQ(r.Limit300, 10004);
@@ -46,12 +46,12 @@ TEST(LimitsRecordTest, FieldsSitAtTheirOffsets) {
   EXPECT_EQ(r.Limit64000, 10048);
   EXPECT_EQ(r.Limit31200, 10063);
   EXPECT_EQ(r.Limit33600, 10065);
-  LimitsBytes back = EncodeLimits(r);
+  LimitsBytes back = EncodeRecord(r);
   EXPECT_TRUE(std::equal(back.begin(), back.end(), b.begin()));
 }
 
 TEST(LimitsRecordTest, EachSpeedTakesItsOwnField) {
-  LimitsRecord r = DecodeLimits(LimitsRecordBytes(0, 0));
+  LimitsRecord r = DecodeRecord<LimitsRecord>(LimitsRecordBytes(0, 0));
   struct Case {
     uint16_t Speed;
     uint16_t Offset;

@@ -46,7 +46,7 @@ Bytes FullConfig(std::string_view systemDir) {
 
 TEST(ConfigRecordTest, FieldsSitAtTheirOffsets) {
   Bytes b = FullConfig("C:\\RA");
-  ConfigRecord r = DecodeConfig(b);
+  ConfigRecord r = DecodeRecord<ConfigRecord>(b);
   EXPECT_EQ(r.Version, 0x0200);
   EXPECT_EQ(r.PagingStart[0], "00:00");
   EXPECT_EQ(r.PagingStart[6], "06:00");
@@ -71,7 +71,7 @@ TEST(ConfigRecordTest, FieldsSitAtTheirOffsets) {
   EXPECT_EQ(r.FunctionKeyCommands[9], "key10");
   EXPECT_TRUE(r.ShellMacroM);
   EXPECT_EQ(r.NodeFileDir, "C:\\RA\\NODES");
-  ConfigBytes back = EncodeConfig(r);
+  ConfigBytes back = EncodeRecord(r);
   EXPECT_TRUE(std::equal(back.begin(), back.end(), b.begin()));
 }
 
@@ -79,10 +79,10 @@ TEST(ModemRecordTest, FieldsSitAtTheirOffsets) {
   Bytes b = Pattern(kModemRaSize);
   b[10] = 1;
   PutStr(b, 843, "/ARQ");
-  ModemRecord r = DecodeModem(b);
+  ModemRecord r = DecodeRecord<ModemRecord>(b);
   EXPECT_TRUE(r.BreakOnPurge);
   EXPECT_EQ(r.ErrorFreeSuffix, "/ARQ");
-  ModemBytes back = EncodeModem(r);
+  ModemBytes back = EncodeRecord(r);
   EXPECT_TRUE(std::equal(back.begin(), back.end(), b.begin()));
 }
 
