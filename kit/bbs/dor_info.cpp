@@ -5,6 +5,7 @@
 #include "kit/bbs/user_on.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/program_exit.h"
 
 namespace kit {
 
@@ -26,6 +27,7 @@ void ReadDorInfo() {
         DoorState.ComPort = static_cast<uint8_t>(line[3] - '0');
       }
     }
+    if (lines.Error() != platform::kNoError) platform::RunError(lines.Error());
     DoorState.DorInfoLoaded = true;
     file.Close();
   }

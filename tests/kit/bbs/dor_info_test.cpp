@@ -38,6 +38,12 @@ TEST_F(DorInfoTest, MultiLineSystemsKeepItInTheNodeDirectory) {
   EXPECT_EQ(DoorState.ComPort, 4);
 }
 
+TEST_F(DorInfoTest, AReadErrorIsARunTimeError) {
+  // A file that opens but cannot be read.
+  std::filesystem::create_symlink("/proc/self/mem", Ra("DORINFO1.DEF"));
+  EXPECT_EXIT(ReadDorInfo(), ::testing::ExitedWithCode(100), "Runtime error 100 at ");
+}
+
 TEST_F(DorInfoTest, MissingFileLeavesNoPort) {
   ReadDorInfo();
   EXPECT_EQ(DoorState.ComPort, 0);
