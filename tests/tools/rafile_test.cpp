@@ -177,6 +177,9 @@ TEST_F(RafileTest, RefusalsSayWhyAndWriteNothing) {
   Write("SHORT.BBS", Bytes(100, 1));
   Write("LIMITS.RA", Bytes(90, 1));
   Write("BAD.RAL", Bytes{5, 0, 16, 0});
+  Write("EMPTY.BBS", Bytes{});
+  Write("EMPTY.RAL", Bytes{});
+  Write("FAR.RAL", Bytes{2, 0, 6, 0, 0x40, 0, 0, 'x'});  // text 2 starts beyond the end
   struct Case {
     std::string Args;
     std::string_view Says;
@@ -190,15 +193,19 @@ TEST_F(RafileTest, RefusalsSayWhyAndWriteNothing) {
         Case{"set EXITINFO.BBS 'UserName=\xE2\x82\xAC'", "no CP437 form"},
         Case{"show --type exitinfo SHORT.BBS", "at least 2363"},
         Case{"show LIMITS.RA", "whole number of 80-byte"}, Case{"show BAD.RAL", "past the end"},
-        Case{"show unknown.dat", "type unknown"}, Case{"show missing.ral", "cannot open"},
-        Case{"make EXITINFO.BBS EXITINFO.BBS", "exists"}, Case{"make NOSUCH x.dat", "unknown type"},
-        Case{"frobnicate", "unknown command"}}) {
+        Case{"show --type exitinfo EMPTY.BBS", "0 bytes"}, Case{"show EMPTY.RAL", "too short"},
+        Case{"show FAR.RAL", "text 1 points outside"},
+        Case{"set --type exitinfo SHORT.BBS SecurityLevel=5", "at least 2363"},
+        Case{"set FAR.RAL 'Text[1]=y'", "points outside"}, Case{"show unknown.dat", "type unknown"},
+        Case{"show missing.ral", "cannot open"}, Case{"make EXITINFO.BBS EXITINFO.BBS", "exists"},
+        Case{"make NOSUCH x.dat", "unknown type"}, Case{"frobnicate", "unknown command"}}) {
     ToolRun run = Rafile(c.Args);
     EXPECT_EQ(run.ExitCode, 2) << c.Args;
     EXPECT_NE(run.Output.find(c.Says), std::string::npos) << c.Args << ": " << run.Output;
     EXPECT_EQ(std::count(run.Output.begin(), run.Output.end(), '\n'), 1) << run.Output;
   }
   EXPECT_EQ(Read("EXITINFO.BBS"), original);
+  EXPECT_EQ(Read("SHORT.BBS"), Bytes(100, 1));
   EXPECT_FALSE(std::filesystem::exists(Path("x.dat")));
 }
 
