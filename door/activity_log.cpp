@@ -6,7 +6,6 @@
 
 #include "door/door_session.h"
 #include "door/screen_helpers.h"
-#include "platform/dos_error.h"
 #include "platform/program_exit.h"
 
 namespace door {
@@ -17,14 +16,10 @@ std::string LogFileName() {
   return Session.DataDir + "Plebisc.log";
 }
 
-void Check(uint16_t error) {
-  if (error != platform::kNoError) platform::RunError(error);
-}
-
 void AppendLine(platform::File& file, std::string_view text) {
   std::string line(text);
   line += "\r\n";
-  Check(file.Append(line));
+  platform::CheckIo(file.Append(line));
 }
 
 }  // namespace
@@ -32,12 +27,12 @@ void AppendLine(platform::File& file, std::string_view text) {
 void OpenActivityLog() {
   if (!FileExists(LogFileName())) {
     platform::File created;
-    Check(created.Create(LogFileName()));
+    platform::CheckIo(created.Create(LogFileName()));
     AppendLine(created, DateText() + " / " + TimeText() + " - Systemdateien erstellt");
     AppendLine(created, "");
-    Check(created.Close());
+    platform::CheckIo(created.Close());
   }
-  Check(Session.LogFile.OpenAppend(LogFileName()));
+  platform::CheckIo(Session.LogFile.OpenAppend(LogFileName()));
   AppendLine(Session.LogFile, "---------- " + DateText() + ", Plebiscan v1.0b3");
 }
 
@@ -52,7 +47,7 @@ void LogTimed(std::string_view text) {
 void CloseActivityLog() {
   LogTimed(" Plebiscan beendet");
   LogLine("");
-  if (Session.LogFile.IsOpen()) Check(Session.LogFile.Close());
+  if (Session.LogFile.IsOpen()) platform::CheckIo(Session.LogFile.Close());
 }
 
 }  // namespace door

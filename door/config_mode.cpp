@@ -52,11 +52,6 @@ std::string AskText(std::string_view prompt, std::string_view hint, int maxLen) 
   return entry;
 }
 
-void CheckClose(platform::File& file) {
-  uint16_t error = file.Close();
-  if (error != 0) platform::RunError(error);
-}
-
 }  // namespace
 
 void RunConfigMode() {
@@ -87,9 +82,9 @@ void RunConfigMode() {
 
   WriteSettings();
   CreateQuestionFile();
-  CheckClose(PollFiles.QuestionFile);
+  platform::CheckIo(PollFiles.QuestionFile.Close());
   kit::WriteLine();
-  CheckClose(PollFiles.SettingsFile);
+  platform::CheckIo(PollFiles.SettingsFile.Close());
   kit::WriteLine();
 
   if (Session.FirstRunSetup) {

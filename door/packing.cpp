@@ -17,7 +17,6 @@
 
 #include "door/door_session.h"
 #include "door/poll_files.h"
-#include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 
@@ -35,10 +34,6 @@ std::string PackFileName() {
 
 namespace {
 
-void Check(uint16_t error, std::source_location where = std::source_location::current()) {
-  if (error != platform::kNoError) platform::RunError(error, where);
-}
-
 void StepDone() {
   ++Packing.StepsDone;
   if (Packing.AfterStep != nullptr) Packing.AfterStep(Packing.StepsDone);
@@ -54,7 +49,7 @@ std::string DataDirectory() {
 
 void ReadSettingsAgain() {
   SettingsBytes bytes;
-  Check(PollFiles.SettingsFile.ReadAt(0, bytes));
+  platform::CheckIo(PollFiles.SettingsFile.ReadAt(0, bytes));
   Settings = DecodeSettings(bytes);
 }
 
@@ -67,7 +62,7 @@ SortedQuestions ReadAndSort(int count) {
   SortedQuestions sorted;
   for (int n = 1; n <= count; ++n) {
     QuestionBytes bytes;
-    Check(PollFiles.QuestionFile.ReadAt(uint64_t(n - 1) * kQuestionRecordSize, bytes));
+    platform::CheckIo(PollFiles.QuestionFile.ReadAt(uint64_t(n - 1) * kQuestionRecordSize, bytes));
     // Dropped only when marked as the browser shows a mark (1): a damaged
     // flag byte shows as not marked there, so the question must stay.
     if (DecodeQuestion(bytes).Deleted != 1) {
@@ -83,13 +78,13 @@ SortedQuestions ReadAndSort(int count) {
 // The copy, locked like the file it is to replace; it stays open.
 platform::File WritePackFile(const SortedQuestions& sorted) {
   platform::File pack;
-  Check(pack.Create(PackFileName()));
-  Check(pack.Lock(platform::LockKind::Exclusive));
+  platform::CheckIo(pack.Create(PackFileName()));
+  platform::CheckIo(pack.Lock(platform::LockKind::Exclusive));
   StepDone();
   for (const auto* part : {&sorted.Kept, &sorted.Dropped}) {
-    for (const QuestionBytes& bytes : *part) Check(pack.Append(bytes));
+    for (const QuestionBytes& bytes : *part) platform::CheckIo(pack.Append(bytes));
   }
-  Check(pack.Sync());
+  platform::CheckIo(pack.Sync());
   StepDone();
   return pack;
 }
@@ -97,10 +92,10 @@ platform::File WritePackFile(const SortedQuestions& sorted) {
 // The lock moves with the copy, so the new question file is never free for
 // another node before the pack ends.
 void ReplaceQuestionFile(platform::File& pack) {
-  Check(pack.RenameTo(QuestionFileName()));
-  Check(platform::SyncDirectory(DataDirectory()));
+  platform::CheckIo(pack.RenameTo(QuestionFileName()));
+  platform::CheckIo(platform::SyncDirectory(DataDirectory()));
   StepDone();
-  Check(PollFiles.QuestionFile.Close());
+  platform::CheckIo(PollFiles.QuestionFile.Close());
   PollFiles.QuestionFile = std::move(pack);
 }
 
@@ -108,14 +103,14 @@ void WriteQuestionCount(int count) {
   Settings.QuestionCount = static_cast<uint8_t>(count);
   // Written here rather than by WriteSettings, whose own lock would end
   // the one the pack holds.
-  Check(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(Settings)));
-  Check(PollFiles.SettingsFile.Sync());
+  platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(Settings)));
+  platform::CheckIo(PollFiles.SettingsFile.Sync());
   StepDone();
 }
 
 void RemoveVoterFile(int n) {
   if (!platform::FileExists(VoterFileName(n))) return;
-  Check(platform::DeleteFile(VoterFileName(n)));
+  platform::CheckIo(platform::DeleteFile(VoterFileName(n)));
   StepDone();
 }
 
@@ -124,42 +119,42 @@ void MoveVoterFiles(const std::vector<int>& keptNumbers, int oldCount) {
     int from = keptNumbers[i], to = static_cast<int>(i) + 1;
     if (from == to) continue;
     if (platform::FileExists(VoterFileName(from))) {
-      Check(platform::RenameFile(VoterFileName(from), VoterFileName(to)));
+      platform::CheckIo(platform::RenameFile(VoterFileName(from), VoterFileName(to)));
       StepDone();
     } else {
       RemoveVoterFile(to);  // the dropped question's voters that stood here
     }
   }
   for (int n = static_cast<int>(keptNumbers.size()) + 1; n <= oldCount; ++n) RemoveVoterFile(n);
-  Check(platform::SyncDirectory(DataDirectory()));
+  platform::CheckIo(platform::SyncDirectory(DataDirectory()));
 }
 
 void CutQuestionFile(int count) {
-  Check(PollFiles.QuestionFile.Truncate(uint64_t(count) * kQuestionRecordSize));
-  Check(PollFiles.QuestionFile.Sync());
+  platform::CheckIo(PollFiles.QuestionFile.Truncate(uint64_t(count) * kQuestionRecordSize));
+  platform::CheckIo(PollFiles.QuestionFile.Sync());
   StepDone();
 }
 
 }  // namespace
 
 PackResult PackMarkedQuestions() {
-  Check(PollFiles.SettingsFile.Lock(platform::LockKind::Exclusive));
-  Check(PollFiles.QuestionFile.Lock(platform::LockKind::Exclusive));
+  platform::CheckIo(PollFiles.SettingsFile.Lock(platform::LockKind::Exclusive));
+  platform::CheckIo(PollFiles.QuestionFile.Lock(platform::LockKind::Exclusive));
   ReadSettingsAgain();
   int oldCount = Settings.QuestionCount;
   SortedQuestions sorted = ReadAndSort(oldCount);
   PackResult result{static_cast<int>(sorted.Kept.size()), static_cast<int>(sorted.Dropped.size())};
   platform::File pack = WritePackFile(sorted);
   if (result.Dropped == 0) {
-    Check(pack.Close());
+    platform::CheckIo(pack.Close());
   } else {
     ReplaceQuestionFile(pack);
     WriteQuestionCount(result.Kept);
     MoveVoterFiles(sorted.KeptNumbers, oldCount);
     CutQuestionFile(result.Kept);
   }
-  Check(PollFiles.QuestionFile.Unlock());
-  Check(PollFiles.SettingsFile.Unlock());
+  platform::CheckIo(PollFiles.QuestionFile.Unlock());
+  platform::CheckIo(PollFiles.SettingsFile.Unlock());
   return result;
 }
 

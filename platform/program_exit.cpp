@@ -82,6 +82,10 @@ void RunError(uint16_t code, std::source_location where) {
   EndProgram(code);
 }
 
+void CheckIo(uint16_t error, std::source_location where) {
+  if (error != 0) RunError(error, where);
+}
+
 void ResetProgramExit() {
   ProgramExit = ProgramExitState{};
   ExitProcs().clear();

@@ -38,6 +38,10 @@ void RunRestoreHooks();
 [[noreturn]] void RunError(uint16_t code,
                            std::source_location where = std::source_location::current());
 
+// The run-time I/O check: a DOS error number other than 0 from a file
+// operation ends the program through RunError, reporting the caller's place.
+void CheckIo(uint16_t error, std::source_location where = std::source_location::current());
+
 // The segment and offset RunError reports for a source location.
 uint16_t ErrorSegmentOf(const std::source_location& where);
 
