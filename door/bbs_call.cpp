@@ -15,10 +15,7 @@ namespace door {
 namespace {
 
 [[noreturn]] void ShowMissingDropFile() {
-  kit::ClearScreen();
-  HideCursor();
-  DrawTitleBar(true);
-  Beep();
+  NoticePage();
   kit::MoveCursor(2, 5);
   kit::SetForeground(kGreen);
   kit::Write("Kann ");

@@ -18,16 +18,7 @@ namespace {
 // The prompt and a JA/NEIN bar on its row; Escape ends the program.
 uint8_t AskJaNein(std::string_view prompt, int row) {
   kit::Write(prompt);
-  MenuBarRecord& bar = Session.MenuBar;
-  bar = MenuBarRecord{};
-  bar.Items[0] = " JA ";
-  bar.Items[1] = " NEIN ";
-  bar.ItemX[0] = 54;
-  bar.ItemX[1] = 59;
-  bar.ItemY[0] = bar.ItemY[1] = static_cast<uint8_t>(row);
-  bar.ItemCount = 2;
-  bar.HotkeyEnds = true;
-  if (RunMenuBar(bar, Session.MenuChoice) == 0) kit::EndProgram(0);
+  if (RunMenuBar(FillJaNeinBar(54, 59, row), Session.MenuChoice) == 0) kit::EndProgram(0);
   return Session.MenuChoice == 1 ? 1 : 0;
 }
 

@@ -127,16 +127,7 @@ void LeaveDoor() {
   kit::SetForeground(overAnsScreen ? kLightCyan : kLightGrey);
   kit::Write("Moechten Sie Plebiscan wirklich verlassen ? ");
 
-  MenuBarRecord bar;
-  bar.Items[0] = " JA ";
-  bar.Items[1] = " NEIN ";
-  bar.ItemX[0] = 61;
-  bar.ItemX[1] = 66;
-  bar.ItemY[0] = bar.ItemY[1] = static_cast<uint8_t>(row);
-  bar.ItemCount = 2;
-  bar.HotkeyEnds = true;
-  Session.MenuBar = bar;
-  switch (RunMenuBar(Session.MenuBar, Session.LeaveChoice)) {
+  switch (RunMenuBar(FillJaNeinBar(61, 66, row), Session.LeaveChoice)) {
     case 0:
       kit::EndProgram(0);
     case 2:

@@ -1,15 +1,13 @@
 // The age of a question in days, from its stored creation date.
 #include "door/question_age.h"
 
-#include <array>
 #include <chrono>
+
+#include "door/screen_helpers.h"
 
 namespace door {
 
 namespace {
-
-constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "Mai", "Jun",
-                                                          "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
 
 bool TwoDigitsAt(std::string_view text, size_t pos, int& value) {
   char tens = text[pos], ones = text[pos + 1];

@@ -20,9 +20,6 @@ const std::string_view kDropFileBanner =
 
 namespace {
 
-constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "Mai", "Jun",
-                                        "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
-
 uint8_t UpperAscii(uint8_t key) {
   return key >= 'a' && key <= 'z' ? key - 32 : key;
 }
@@ -185,6 +182,13 @@ void NewPage() {
   kit::MoveCursor(1, 4);
 }
 
+void NoticePage() {
+  kit::ClearScreen();
+  HideCursor();
+  DrawTitleBar(true);
+  Beep();
+}
+
 void BackToMenu() {
   SetColours(kBlack, kLightGrey);
 }
@@ -210,6 +214,19 @@ uint8_t RunMenuBar(const MenuBarRecord& bar, uint8_t& choice) {
   }
   choice = static_cast<uint8_t>(current);
   return choice;
+}
+
+MenuBarRecord& FillJaNeinBar(int jaColumn, int neinColumn, int row) {
+  MenuBarRecord& bar = Session.MenuBar;
+  bar = MenuBarRecord{};
+  bar.Items[0] = " JA ";
+  bar.Items[1] = " NEIN ";
+  bar.ItemX[0] = static_cast<uint8_t>(jaColumn);
+  bar.ItemX[1] = static_cast<uint8_t>(neinColumn);
+  bar.ItemY[0] = bar.ItemY[1] = static_cast<uint8_t>(row);
+  bar.ItemCount = 2;
+  bar.HotkeyEnds = true;
+  return bar;
 }
 
 void PulseText(std::string_view text, int x, int y, bool endProgram, bool wait) {
@@ -326,7 +343,7 @@ std::string DateText() {
                               static_cast<uint16_t>(now.Day), static_cast<uint16_t>(now.DayOfWeek)};
   std::string year = TwoDigits(Session.Today.Year);
   year = year.size() >= 4 ? year.substr(2, 2) : year;
-  return TwoDigits(Session.Today.Day) + " " + std::string(kMonths[now.Month - 1]) + " " + year;
+  return TwoDigits(Session.Today.Day) + " " + std::string(kMonthNames[now.Month - 1]) + " " + year;
 }
 
 std::string TimeText() {

@@ -4,6 +4,7 @@
 // (MenuBar, MenuChoice, EditX, LastKey...) lives in Session.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ extern const std::string_view kTitleBanner;
 extern const std::string_view kConfigBanner;
 extern const std::string_view kDropFileBanner;
 
+// The German month abbreviations of the date text, January first.
+inline constexpr std::array<std::string_view, 12> kMonthNames = {
+    "Jan", "Feb", "Mar", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+
 void HideCursor();
 void ShowCursor();
 void SetColours(uint8_t background, uint8_t foreground);
@@ -47,6 +52,9 @@ void Beep();
 void DrawTitleBar(bool colour);
 // Light grey on black, the title bar in colour, cursor to (1,4).
 void NewPage();
+// A screen for a notice to the sysop: cleared, local cursor off, the title
+// bar in colour, a beep.
+void NoticePage();
 // Light grey on black. The caller's operation then returns at once; the
 // main loop draws the menu again.
 void BackToMenu();
@@ -65,6 +73,9 @@ inline constexpr uint8_t kScanDown = 80;
 // (0 or past ItemCount: item 1) and becomes the chosen item, 0 after
 // Escape; the result is the same number.
 uint8_t RunMenuBar(const MenuBarRecord& bar, uint8_t& choice);
+// Fills Session.MenuBar with " JA " and " NEIN " on one row; a hotkey ends
+// the bar.
+MenuBarRecord& FillJaNeinBar(int jaColumn, int neinColumn, int row);
 
 // Writes text at (x,y) in dark grey, light grey and white, 100 ms each.
 // With wait, then waits for Enter (LastKey, InputDone); without, each write

@@ -41,10 +41,7 @@ std::string LastParameter(int argc, char** argv) {
 }
 
 void ShowPlebsNotice() {
-  kit::ClearScreen();
-  HideCursor();
-  DrawTitleBar(true);
-  Beep();
+  NoticePage();
   PulseText(" PLEBS-Env-Variable kann entfernt werden ", 17, 7, false, false);
   kit::KitDelay(1000);
   kit::WriteLine();
