@@ -58,6 +58,10 @@ TEST(StartUpE2e, OnlyTheLastParameterCounts) {
       {{"/LOCAL", "/CONFIG"}, "Duerfen Ihre User nur einmal pro Frage antworten? "},
       {{"/CONFIG", "/LOCAL"}, "Welchen Namen moechten Sie benutzen : "},
       {{"/Local"}, "Welchen Namen moechten Sie benutzen : "},
+      // No keyword: a call, which here finds no drop file.
+      {{"/LOCALX"}, "Kann EXITINFO.BBS nicht im Verzeichnis finden"},
+      {{"-LOCAL"}, "Kann EXITINFO.BBS nicht im Verzeichnis finden"},
+      {{"/LOCAL", "/FORCE"}, "Kann EXITINFO.BBS nicht im Verzeichnis finden"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());
