@@ -358,7 +358,7 @@ std::string UpperCopy(std::string_view text) {
 }
 
 bool FileExists(std::string_view name) {
-  return platform::FileExists(name.substr(0, 80));
+  return platform::FileExists(name);
 }
 
 }  // namespace door

@@ -101,8 +101,8 @@ std::string DateText();
 std::string TimeText();
 // The first 80 characters, a to z upper-cased.
 std::string UpperCopy(std::string_view text);
-// True when the file (first 80 characters of the name) can be opened for
-// reading.
+// True when the file can be opened for reading. The whole name counts: a
+// data directory's path alone may pass 80 characters.
 bool FileExists(std::string_view name);
 
 }  // namespace door

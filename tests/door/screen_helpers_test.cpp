@@ -334,7 +334,7 @@ TEST_F(ScreenHelpersTest, TwoDigitsAndUpperCopy) {
   EXPECT_EQ(UpperCopy(std::string(100, 'a')), std::string(80, 'A'));
 }
 
-TEST_F(ScreenHelpersTest, FileExistsTestsTheFirst80Characters) {
+TEST_F(ScreenHelpersTest, FileExistsTestsTheWholeName) {
   auto dir = std::filesystem::temp_directory_path() / "plebiscan_file_exists";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
@@ -342,6 +342,8 @@ TEST_F(ScreenHelpersTest, FileExistsTestsTheFirst80Characters) {
   std::string name = prefix + std::string(80 - prefix.size(), 'f');
   std::ofstream(name) << "x";
   EXPECT_TRUE(FileExists(name));
+  EXPECT_FALSE(FileExists(name + std::string(20, 'g')));
+  std::ofstream(name + std::string(20, 'g')) << "x";
   EXPECT_TRUE(FileExists(name + std::string(20, 'g')));
   EXPECT_FALSE(FileExists(prefix + "missing"));
   EXPECT_FALSE(FileExists(dir.string()));

@@ -200,6 +200,7 @@ TEST_F(BrowserTest, SteppingStopsAtBothEnds) {
   EXPECT_TRUE(ShowsAt(32, 7, "Zweite Frage?"));
   run_->Type("q");
   EXPECT_EQ(run_->WaitForExit(), 0);
+  EXPECT_FALSE(Exists("Plebisc.log"));  // the browser writes no activity log
 }
 
 TEST_F(BrowserTest, JumpsOnlyToExistingNumbers) {

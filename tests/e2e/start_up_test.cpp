@@ -2,6 +2,7 @@
 // last parameter choosing the mode, and damaged data files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/e2e/door_run.h"
@@ -102,6 +103,31 @@ TEST(StartUpE2e, AnEmptySysopNameLeavesTheCallerNameless) {
   EXPECT_NE(MaskTimes(ReadFileBytes(dir.PathOf("Plebisc.log")))
                 .find("> hh:mm:ss LOKALER-MODUS\r\n> hh:mm:ss  startete Plebiscan\r\n"),
             std::string::npos);
+}
+
+TEST(StartUpE2e, ADeepDataDirectoryKeepsItsLog) {
+  // Names of the door's files longer than 80 characters are tested whole:
+  // a cut name would miss the log and create it afresh every start.
+  TempDir top;
+  std::string deep = top.Path() + "/" + std::string(40, 'd') + "/" + std::string(40, 'e');
+  std::filesystem::create_directories(deep);
+  WriteFileBytes(deep + "/Plebisc.df", SettingsBytes().Bytes());
+  WriteFileBytes(deep + "/Plebisc.vb", "");
+  WriteFileBytes(deep + "/Plebisc.log", "frueher\r\n");
+  RunOptions options;
+  options.DataDir = deep;
+  DoorRun door({"/LOCAL"}, options);
+  door.Start();
+  ASSERT_TRUE(door.WaitForText("Welchen Namen moechten Sie benutzen : ")) << door.ScreenText();
+  door.Type("Hans\r");
+  ASSERT_TRUE(door.WaitForText(" Zur Mailbox zurueckkehren ")) << door.ScreenText();
+  door.Type(kEscape);
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_EQ(MaskTimes(ReadFileBytes(deep + "/Plebisc.log")),
+            "frueher\r\n"
+            "---------- 22 Dez 26, Plebiscan v1.0b3\r\n"
+            "> hh:mm:ss LOKALER-MODUS\r\n"
+            "> hh:mm:ss Hans startete Plebiscan\r\n");
 }
 
 TEST(StartUpE2e, ABbsCallWithoutTheDropFileTellsHowToStartLocally) {
