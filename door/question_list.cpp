@@ -25,9 +25,10 @@ void WriteMultiLineEntry(int n) {
   kit::SetForeground(kLightGrey);
   kit::Write(kit::PadLeftBlank(std::to_string(n), 2) + ". ");
   kit::SetForeground(kYellow);
-  kit::WriteLine(Question.QuestionText[0]);
+  kit::WriteCallerLine(Question.QuestionText[0]);
   for (int line = 1; line <= 2; ++line) {
-    if (!Question.QuestionText[line].empty()) kit::WriteLine("    " + Question.QuestionText[line]);
+    if (!Question.QuestionText[line].empty())
+      kit::WriteLine("    " + kit::CallerText(Question.QuestionText[line]));
   }
 }
 
@@ -35,7 +36,7 @@ void WriteSingleLineEntry(int n) {
   kit::SetForeground(kYellow);
   kit::Write(std::to_string(n) + ". ");
   kit::SetForeground(kLightGreen);
-  kit::WriteLine(Question.QuestionText[0]);
+  kit::WriteCallerLine(Question.QuestionText[0]);
   kit::SetForeground(kLightGrey);
 }
 

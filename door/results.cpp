@@ -42,21 +42,21 @@ void WriteQuotedQuestion() {
   kit::SetForeground(kGreen);
   kit::Write("\"");
   if (!Settings.MultiLineAllowed || (text[1].empty() && text[2].empty())) {
-    kit::Write(text[0] + "\"");
+    kit::Write(kit::CallerText(text[0]) + "\"");
     return;
   }
-  kit::WriteLine(text[0]);
+  kit::WriteCallerLine(text[0]);
   int last = text[2].empty() ? 1 : 2;
   for (int line = 1; line <= 2; ++line) {
     if (text[line].empty()) continue;
-    kit::WriteLine(" " + text[line] + (line == last ? "\"" : ""));
+    kit::WriteLine(" " + kit::CallerText(text[line]) + (line == last ? "\"" : ""));
   }
 }
 
 void WriteAttribution() {
   kit::SetForeground(kLightGrey);
   if (Question.Named && !Question.Creator.empty()) {
-    kit::Write(" fragt " + Question.Creator + " am ");
+    kit::Write(" fragt " + kit::CallerText(Question.Creator) + " am ");
     kit::SetForeground(kYellow);
     kit::Write(Question.CreationDate);
     kit::SetForeground(kLightGrey);
@@ -101,12 +101,12 @@ void WriteAnswerRow(int i) {
   kit::Write(std::string(kAnswerFieldWidth, ' '));
   kit::MoveCursor(kAnswerFieldColumn, row);
   kit::SetForeground(kLightCyan);
-  kit::WriteLine(answer[0]);
+  kit::WriteCallerLine(answer[0]);
   kit::SetBackground(kBlack);
   kit::SetForeground(kLightGrey);
   if (Question.MultiLine && !answer[1].empty()) {
-    kit::WriteLine(std::string(20, ' ') + answer[1]);
-    if (!answer[2].empty()) kit::WriteLine(std::string(20, ' ') + answer[2]);
+    kit::WriteLine(std::string(20, ' ') + kit::CallerText(answer[1]));
+    if (!answer[2].empty()) kit::WriteLine(std::string(20, ' ') + kit::CallerText(answer[2]));
   }
 }
 

@@ -129,7 +129,7 @@ void RubOut(std::string& entry) {
 
 void AppendShown(std::string& entry, char c) {
   entry += c;
-  kit::Write(std::string_view(&c, 1));
+  kit::WriteCallerText(std::string_view(&c, 1));
 }
 
 void AppendTab(std::string& entry) {
@@ -289,8 +289,8 @@ std::string EditLine() {
   std::string entry;
   SetColours(kBlue, kWhite);
   BlankField();
-  if (Session.EditShowQuestion) kit::Write(Question.QuestionText[0]);
-  if (Session.EditShowCreator) kit::Write(Question.Creator);
+  if (Session.EditShowQuestion) kit::WriteCallerText(Question.QuestionText[0]);
+  if (Session.EditShowCreator) kit::WriteCallerText(Question.Creator);
   kit::MoveCursor(Session.EditX, Session.EditY);
   while (true) {
     uint8_t key = kit::GetKey();

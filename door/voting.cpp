@@ -198,7 +198,7 @@ void ShowQuestion() {
     kit::WriteLine("Bitte waehle nun die Deiner Meinung entsprechende Antwort aus :");
     kit::WriteLine(std::string(63, kLineChar));
     kit::WriteLine();
-    kit::Write(Question.Creator + " fragt am ");
+    kit::Write(kit::CallerText(Question.Creator) + " fragt am ");
   } else {
     // Blank the rows under the title bar, down to row 19.
     kit::MoveCursor(1, 4);
@@ -216,12 +216,12 @@ void ShowQuestion() {
   kit::SetForeground(kGreen);
   int x = kit::WhereColumn();
   int y = kit::WhereRow();
-  kit::WriteLine(Question.QuestionText[0]);
+  kit::WriteCallerLine(Question.QuestionText[0]);
   if (Settings.MultiLineAllowed) {
     for (int line = 1; line <= 2; ++line) {
       if (Question.QuestionText[line].empty()) continue;
       kit::MoveCursor(x, y + line);
-      kit::WriteLine(Question.QuestionText[line]);
+      kit::WriteCallerLine(Question.QuestionText[line]);
     }
   }
   WriteRedRule();
@@ -232,10 +232,10 @@ void ShowQuestion() {
     kit::SetForeground(kLightGrey);
     kit::Write(Number(i + 1, 2) + ". ");
     kit::SetForeground(kYellow);
-    kit::WriteLine(answer[0]);
+    kit::WriteCallerLine(answer[0]);
     if (Question.MultiLine && !answer[1].empty()) {
-      kit::WriteLine("    " + answer[1]);
-      if (!answer[2].empty()) kit::WriteLine("    " + answer[2]);
+      kit::WriteLine("    " + kit::CallerText(answer[1]));
+      if (!answer[2].empty()) kit::WriteLine("    " + kit::CallerText(answer[2]));
     }
   }
   if (OwnAnswerOffered()) {

@@ -20,6 +20,9 @@ void WriteLine(std::string_view text = {});
 // exactly as typed, so a typed backtick or control code never acts on
 // anyone's screen; what is stored stays unchanged.
 void WriteCallerText(std::string_view text);
+void WriteCallerLine(std::string_view text);
+// The same text made ready to be part of a longer write.
+std::string CallerText(std::string_view text);
 
 void SetForeground(uint8_t colour);
 void SetBackground(uint8_t colour);

@@ -288,12 +288,17 @@ std::string EscapeCallerText(std::string_view text) {
   return escaped;
 }
 
+std::string CallerText(std::string_view text) {
+  // Before the kit starts nothing runs text codes: the text stays as it is.
+  return DoorState.KitActive ? EscapeCallerText(text) : std::string(text);
+}
+
 void WriteCallerText(std::string_view text) {
-  if (DoorState.KitActive) {
-    Write(EscapeCallerText(text));
-  } else {
-    Write(text);
-  }
+  Write(CallerText(text));
+}
+
+void WriteCallerLine(std::string_view text) {
+  WriteLine(CallerText(text));
 }
 
 }  // namespace kit
