@@ -89,7 +89,8 @@ TEST_F(LanguageTest, TextsComeFromTheRalFile) {
   EXPECT_EQ(GetText(1), "J Ja");
   EXPECT_EQ(GetText(2), "N Nein");
   // The last text is read up to the file size plus 1, one byte past the end.
-  EXPECT_EQ(GetText(4), "");
+  EXPECT_EQ(GetText(3), "");
+  EXPECT_EQ(GetText(4), "");  // above the count, and no built-in text
 }
 
 TEST_F(LanguageTest, ColourCodesGoInFrontOrAfterTheFirstBlank) {
