@@ -127,6 +127,7 @@ void RubOut(std::string& entry) {
   kit::Write("\b \b");
 }
 
+// The echo shows the key as typed: a typed backtick starts no code.
 void AppendShown(std::string& entry, char c) {
   entry += c;
   kit::WriteCallerText(std::string_view(&c, 1));
