@@ -63,6 +63,12 @@ TEST_F(MainMenuE2e, NamePromptAndMenuScreen) {
     EXPECT_EQ(door.Cell(item.x, item.y).Attr(), item.y == 9 ? 0x1F : 0x0F) << item.text;
   }
   EXPECT_FALSE(door.Screen().CursorVisible());
+
+  door.Type(kEscape);  // ends at once, under a fresh title bar
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_EQ(door.Row(5).substr(0, 25), "Plebiscan v1.0b3 beendet ") << door.ScreenText();
+  EXPECT_EQ(door.Cell(1, 5).Foreground, 15);
+  EXPECT_EQ(door.Row(9), std::string(80, ' '));
 }
 
 TEST_F(MainMenuE2e, LeavingWithAMessageShowsItAtTheNextStart) {
