@@ -86,10 +86,7 @@ void ShowLastMessage() {
   kit::Write("Der letzte Waehler sagte: ");
   SetColours(kBlue, kWhite);
   // Typed by the last caller: shown as typed, never acted on as codes.
-  kit::Write("\"");
-  kit::WriteCallerText(Settings.LastMessage);
-  kit::Write("\"");
-  kit::WriteLine();
+  kit::WriteLine("\"" + kit::CallerText(Settings.LastMessage) + "\"");
   SetColours(kBlack, kLightGrey);
   kit::WriteLine();
   HideCursor();
