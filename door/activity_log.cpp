@@ -6,6 +6,7 @@
 
 #include "door/door_session.h"
 #include "door/screen_helpers.h"
+#include "platform/file.h"
 #include "platform/program_exit.h"
 
 namespace door {
@@ -25,14 +26,20 @@ void AppendLine(platform::File& file, std::string_view text) {
 }  // namespace
 
 void OpenActivityLog() {
-  if (!FileExists(LogFileName())) {
-    platform::File created;
-    platform::CheckIo(created.Create(LogFileName()));
-    AppendLine(created, DateText() + " / " + TimeText() + " - Systemdateien erstellt");
-    AppendLine(created, "");
-    platform::CheckIo(created.Close());
-  }
+  // Created by opening for appending and introduced under a lock, so two
+  // nodes starting on an empty directory at once neither truncate the new
+  // log nor introduce it twice.
   platform::CheckIo(Session.LogFile.OpenAppend(LogFileName()));
+  {
+    platform::FileLock lock(Session.LogFile, platform::LockKind::Exclusive);
+    platform::CheckIo(lock.Error());
+    uint64_t size = 0;
+    platform::CheckIo(Session.LogFile.Size(size));
+    if (size == 0) {
+      AppendLine(Session.LogFile, DateText() + " / " + TimeText() + " - Systemdateien erstellt");
+      AppendLine(Session.LogFile, "");
+    }
+  }
   AppendLine(Session.LogFile, "---------- " + DateText() + ", Plebiscan v1.0b3");
 }
 

@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "door/door_session.h"
 #include "platform/clock.h"
@@ -47,6 +51,37 @@ TEST_F(ActivityLogTest, FirstOpenCreatesTheLogWithItsFirstLine) {
             "24 Dez 95 / 09:05:30 - Systemdateien erstellt\r\n"
             "\r\n"
             "---------- 24 Dez 95, Plebiscan v1.0b3\r\n");
+}
+
+TEST_F(ActivityLogTest, NodesStartingAtOnceIntroduceTheLogOnce) {
+  platform::UseRealClock();  // lock waits between processes take real time
+  constexpr int kNodes = 4;
+  std::vector<pid_t> nodes;
+  for (int i = 0; i < kNodes; ++i) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      OpenActivityLog();
+      LogLine("Knoten");
+      _exit(0);
+    }
+    nodes.push_back(pid);
+  }
+  for (pid_t pid : nodes) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::string log = Log();
+  auto count = [&](std::string_view what) {
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_TRUE(log.find(" - Systemdateien erstellt\r\n\r\n") != std::string::npos) << log;
+  EXPECT_EQ(count("Systemdateien erstellt"), 1u) << log;
+  EXPECT_EQ(count(", Plebiscan v1.0b3\r\n"), size_t{kNodes}) << log;
+  EXPECT_EQ(count("Knoten\r\n"), size_t{kNodes}) << log;
 }
 
 TEST_F(ActivityLogTest, LinesArriveAtOnceAndInOrder) {
