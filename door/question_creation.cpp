@@ -134,19 +134,11 @@ void CreatorVotes() {
   const std::string& name = kit::UserName();
   int n = Session.QuestionNo;
   while (true) {
-    ReadQuestion(n);
-    ShowQuestion();
-    PromptAnswer();
+    if (!PromptDueAnswer()) continue;
     int choice = Session.AnswerChoice;
-    if (choice == 0) {
-      kit::SetForeground(kWhite);
-      kit::WriteLine("Auf die Frage muss geantwortet werden");
-      kit::KitDelay(600);
-      continue;
-    }
     if (choice >= 1 && choice <= Question.AnswerCount) {
       if (!AddVote(n, choice)) continue;
-      ThankAndOfferResults();
+      FinishVote();
       RecordVoter(n, name);
       return;
     }
@@ -157,8 +149,7 @@ void CreatorVotes() {
         continue;
       }
       RecordVoter(n, name);
-      ThankAndOfferResults();
-      Session.AnswerChoice = 0;
+      FinishVote();
       return;
     }
   }

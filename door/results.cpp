@@ -144,10 +144,7 @@ void ShowResults() {
 
 void RunResultsView() {
   ListQuestions(ListForm::Plain);
-  while (SelectQuestion()) {
-    int n = Session.QuestionNo;
-    if (n < 0) continue;
-    if (n == 0) break;
+  while (int n = PromptQuestionNo()) {
     if (n > Settings.QuestionCount) {
       kit::SetForeground(kWhite);
       kit::WriteLine();

@@ -93,17 +93,9 @@ bool AnswerUntilVoted() {
 // One open question of the forced run, asked until it is answered.
 void ForceAnswer(int n) {
   const std::string& name = kit::UserName();
+  Session.QuestionNo = n;
   while (!HasVoted(n, name)) {
-    Session.QuestionNo = n;
-    ReadQuestion(n);
-    ShowQuestion();
-    PromptAnswer();
-    if (Session.AnswerChoice == 0) {
-      kit::SetForeground(kWhite);
-      kit::WriteLine("Auf die Frage muss geantwortet werden");
-      kit::KitDelay(600);
-      continue;
-    }
+    if (!PromptDueAnswer()) continue;
     if (ChoiceIsAnAnswer()) {
       // Another node of the same caller may have answered meanwhile.
       if (!RecordFirstVote(n, name)) {
@@ -111,23 +103,11 @@ void ForceAnswer(int n) {
         return;
       }
       AddVote(n, Session.AnswerChoice);
-      ThankAndOfferResults();
-      Session.AnswerChoice = 0;
+      FinishVote();
       return;
     }
-    if (Session.AnswerChoice == kOwnAnswerChoice) {
-      if (!EnterOwnAnswer()) continue;
-      int slot = AddOwnAnswerOnce(n, Question.Answers[Session.NewAnswerNo - 1], name);
-      if (slot < 0) {
-        WriteRefused();
-        return;
-      }
-      if (slot == 0) {
-        kit::WriteLine("Antwort verworfen !");
-        continue;
-      }
-      ThankAndOfferResults();
-      Session.AnswerChoice = 0;
+    if (Session.AnswerChoice == kOwnAnswerChoice && EnterOwnAnswer() && StoreOwnAnswer(true)) {
+      FinishVote();
       return;
     }
   }
@@ -161,11 +141,30 @@ bool OwnAnswerOffered() {
   return Question.UserAnswers && Question.AnswerCount < kMaxAnswers;
 }
 
-void ThankAndOfferResults() {
+void FinishVote() {
   kit::WriteLine();
   kit::WriteLine("Danke fuer Ihre Stimme !");
   kit::Write("Ergebnisse ansehen? ");
   if (AskYesNo('J') == 'J') ShowResults();
+  Session.AnswerChoice = 0;
+}
+
+int PromptQuestionNo() {
+  while (SelectQuestion()) {
+    if (Session.QuestionNo >= 0) return Session.QuestionNo;
+  }
+  return 0;
+}
+
+bool PromptDueAnswer() {
+  ReadQuestion(Session.QuestionNo);
+  ShowQuestion();
+  PromptAnswer();
+  if (Session.AnswerChoice != 0) return true;
+  kit::SetForeground(kWhite);
+  kit::WriteLine("Auf die Frage muss geantwortet werden");
+  kit::KitDelay(600);
+  return false;
 }
 
 bool SelectQuestion() {
@@ -293,24 +292,19 @@ void CastVote() {
   if (ChoiceIsAnAnswer()) {
     if (!AddVote(Session.QuestionNo, Session.AnswerChoice)) return;
     LogVote();
-    ThankAndOfferResults();
-    Session.AnswerChoice = 0;
+    FinishVote();
     return;
   }
   if (Session.AnswerChoice == kOwnAnswerChoice) {
     if (!EnterOwnAnswer() || !StoreOwnAnswer(oneVoteOnly)) return;
     LogOwnAnswer();
-    ThankAndOfferResults();
-    Session.AnswerChoice = 0;
+    FinishVote();
   }
 }
 
 void RunVoting() {
   ListQuestions(ListForm::Plain);
-  while (SelectQuestion()) {
-    int n = Session.QuestionNo;
-    if (n < 0) continue;
-    if (n == 0) break;
+  while (int n = PromptQuestionNo()) {
     if (n > Settings.QuestionCount) {
       kit::WriteLine();
       WhiteNote("Diese Frage ist nicht vorhanden !", 600);

@@ -36,7 +36,16 @@ void WriteRedRule();
 // Whether the question in Question takes an own answer (offered as 99).
 bool OwnAnswerOffered();
 
-// "Danke fuer Ihre Stimme !" and the offer to see the results.
-void ThankAndOfferResults();
+// A stored vote: "Danke fuer Ihre Stimme !", the offer to see the results,
+// and AnswerChoice back to 0.
+void FinishVote();
+
+// The question prompt, asked again for a negative number: the number
+// chosen, or 0 when the caller goes back to the main menu.
+int PromptQuestionNo();
+// Question QuestionNo read afresh, shown, and its answer prompt where an
+// answer is due: false, after "Auf die Frage muss geantwortet werden", when
+// the entry was 0 or no number.
+bool PromptDueAnswer();
 
 }  // namespace door
