@@ -19,6 +19,12 @@ class VotingTest : public PollScreenTest {
     once.OneVoteOnly = 1;
     MakePoll({MakeQuestion("Welche Farbe?", {"rot", "gruen", "blau", "gelb"}), once});
   }
+  // The screen as the program ends, row by row, for a death test to match.
+  static void PrintScreenAtExit() {
+    for (int row = 1; row <= platform::kScreenRows; ++row) {
+      std::fprintf(stderr, "row %d: %s\n", row, Row(row).c_str());
+    }
+  }
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;
     std::string text = FileText("Plebisc.log");
@@ -302,9 +308,11 @@ TEST_F(VotingTest, ForcedRunAsksOnlyOpenQuestionsUntilAnswered) {
   EXPECT_FALSE(HasFile("Plebisc.log"));
 }
 
-TEST_F(VotingTest, ForcedRunWithoutQuestionsEndsAtOnce) {
+TEST_F(VotingTest, ForcedRunWithoutQuestionsShowsTheScanningLineAndEnds) {
   MakePoll({});
-  EXPECT_EXIT(RunForcedVoting(), ::testing::ExitedWithCode(0), "");
+  platform::AddExitProc(PrintScreenAtExit);
+  EXPECT_EXIT(RunForcedVoting(), ::testing::ExitedWithCode(0),
+              "row 5: \nrow 6:     Scanning User-Records \\.\\.\\.\\.\\.\nrow 7: \n");
 }
 
 }  // namespace
