@@ -108,7 +108,13 @@ std::string BacktickByte(char b) {
     code.clear();
     return text;
   }
-  if (code.size() < kBacktickCodeLimit) code.push_back(b);
+  if (code.size() == kBacktickCodeLimit) {
+    // Too long for any code: what was typed is text.
+    std::string text = code + b;
+    code.clear();
+    return text;
+  }
+  code.push_back(b);
   bool wellFormed = code.size() == 1 || (code.size() == 2 && IsCommandLetter(code[1])) ||
                     (code.size() > 2 && (IsArgumentChar(code.back()) || code.back() == ':'));
   if (!wellFormed) {

@@ -43,6 +43,9 @@ TEST_F(TextCodesTest, BacktickCodes) {
       {"`G5:", "", "", 1, 7},  // no comma: the numbers count as 0, so (1,1)
       {"`D196,4:", "\xC4\xC4\xC4\xC4", "\xC4\xC4\xC4\xC4", 5, 7},
       {"abc\r`E:", "abc\r\x1b[K", "", 1, 7},
+      // Longer than any code: text, never a code with its last digit lost.
+      {"`X00000005:x", "`X00000005:x", "`X00000005:x", 13, 7},
+      {"ab`G-80,-25:x", "ab\x1b[Hx", "xb", 2, 7},
   };
   for (const Case& c : cases) {
     StartCall(CallerTerminal::Ansi);
