@@ -343,7 +343,9 @@ bool AbortRequested() {
 }
 
 uint8_t WaitForAbortKey() {
-  while (!AbortRequested()) WaitForKitInput(kIdlePollMs);
+  while (!AbortRequested()) {
+    if (!KeysQueued()) WaitForKitInput(kIdlePollMs);
+  }
   uint8_t key = GetKey();
   if (!DoorState.LocalCall) PurgeOutput();
   DoorState.AbortKeys.clear();

@@ -58,6 +58,15 @@ TEST_F(TextDeviceTest, AnAbortKeyStopsTheOutputAndStaysQueued) {
   EXPECT_EQ(Received(), "again");
 }
 
+TEST_F(TextDeviceTest, WaitingForAnAbortKeyTakesTypedAheadKeysAtOnce) {
+  SetAbortKeys("sS");
+  DoorState.LocalKeyQueue = "xys";
+  int64_t before = platform::NowMs();
+  EXPECT_EQ(WaitForAbortKey(), 's');
+  EXPECT_EQ(platform::NowMs(), before);
+  EXPECT_TRUE(DoorState.LocalKeyQueue.empty());
+}
+
 TEST_F(TextDeviceTest, ALineIsReadWithItsEchoAndATypedBacktickStaysOne) {
   CallerTypes("a`b\b\bc\x01\r");
   EXPECT_EQ(ReadInputLine(), "ac");
