@@ -282,6 +282,9 @@ void LineEndOfChunk() {
 
 void LineFlushOutput() {
   std::string& out = LinePort.Out;
+  // Bytes meant for a caller whose carrier is gone must not reach the modem
+  // (it would take them for commands).
+  if (LinePort.HasModemLines && !out.empty() && !DeviceCarrier(LinePort.InFd)) out.clear();
   size_t done = 0;
   int64_t progress = 0;
   while (done < out.size() && !LinePort.HungUp) {
@@ -305,19 +308,39 @@ void LineFlushOutput() {
   out.clear();
 }
 
-bool LineOutputEmpty() {
-  if (!LinePort.Out.empty()) return false;
-  if (LinePort.Kind == LineKind::None || LinePort.HungUp) return true;
+namespace {
+
+// Bytes written but not yet taken by the other end; 0 when unknown.
+int KernelQueued() {
+  if (LinePort.Kind == LineKind::None || LinePort.HungUp) return 0;
   int queued = 0;
   if (ioctl(LinePort.OutFd, TIOCOUTQ, &queued) != 0 &&
       ioctl(LinePort.OutFd, FIONREAD, &queued) != 0) {
-    return true;
+    return 0;
   }
-  return queued <= 0;
+  return queued;
+}
+
+}  // namespace
+
+bool LineOutputEmpty() {
+  if (!LinePort.Out.empty()) return false;
+  if (KernelQueued() > 0) return false;
+  LinePort.DrainQueued = -1;
+  return true;
 }
 
 void LineAwaitOutput() {
   LineFlushOutput();
+  int queued = KernelQueued();
+  int64_t now = RealNs();
+  if (queued != LinePort.DrainQueued) {
+    LinePort.DrainQueued = queued;
+    LinePort.DrainSinceNs = now;
+  } else if (now - LinePort.DrainSinceNs >= LinePort.StalledWriteNs) {
+    HangUp();
+    return;
+  }
   poll(nullptr, 0, 10);
 }
 
@@ -371,6 +394,7 @@ void ResetLinePort() {
   LinePort.Telnet.AfterCr = false;
   LinePort.WriteCalls = 0;
   LinePort.PeerCheckedNs = 0;
+  LinePort.DrainQueued = -1;
 }
 
 }  // namespace platform

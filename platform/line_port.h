@@ -52,6 +52,8 @@ struct LinePortState {
   uint64_t WriteCalls = 0;  // system calls that wrote to the line
   // A caller whose terminal takes no byte for this long is gone.
   int64_t StalledWriteNs = 60'000'000'000;
+  int DrainQueued = -1;      // bytes the kernel held when a drain last saw them move
+  int64_t DrainSinceNs = 0;  // when that was
 };
 
 extern LinePortState LinePort;
@@ -77,7 +79,8 @@ void LineFlushOutput();
 void LineEndOfChunk();
 // Nothing queued and nothing left in the kernel's output queue.
 bool LineOutputEmpty();
-// Waits a little for the output to move on (real time, never spins).
+// Waits a little for the output to move on (real time, never spins); a
+// caller who takes nothing for StalledWriteNs is gone.
 void LineAwaitOutput();
 // Drops queued output that has not reached the caller yet.
 void LinePurgeOutput();

@@ -121,6 +121,16 @@ TEST_F(TelnetLineTest, ACallerWhoTakesNothingIsGoneAfterAWhile) {
   LinePort.StalledWriteNs = 60'000'000'000;
 }
 
+TEST_F(TelnetLineTest, WaitingForTheOutputToDrainGivesUpOnACallerWhoTakesNothing) {
+  LinePort.StalledWriteNs = 50'000'000;
+  LineQueueOutput(std::string(1000, 'x'));  // fits in the socket, never read
+  LineFlushOutput();
+  EXPECT_FALSE(LineOutputEmpty());
+  while (!LineOutputEmpty() && LineCarrier()) LineAwaitOutput();
+  EXPECT_FALSE(LineCarrier());
+  LinePort.StalledWriteNs = 60'000'000'000;
+}
+
 TEST_F(TelnetLineTest, LoweringDtrHangsUp) {
   LineSetDtr(false);
   EXPECT_FALSE(LineCarrier());
