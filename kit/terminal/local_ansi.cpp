@@ -5,6 +5,7 @@
 #include <array>
 
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/terminal_state.h"
 #include "platform/local_screen.h"
 
 namespace kit {
@@ -12,7 +13,6 @@ namespace kit {
 namespace {
 
 constexpr uint8_t kEsc = 27;
-constexpr std::array<uint8_t, 8> kAnsiColourMap = {0, 4, 2, 6, 1, 5, 3, 7};
 
 AnsiState& State() {
   return DoorState.Ansi;
@@ -76,9 +76,9 @@ void SelectGraphics() {
       SetForegroundBits(attr, 7);
       SetBackgroundBits(attr, 0);
     } else if (p >= 30 && p <= 37) {
-      SetForegroundBits(attr, kAnsiColourMap[p - 30]);
+      SetForegroundBits(attr, AnsiColourMap[p - 30]);
     } else if (p >= 40 && p <= 47) {
-      SetBackgroundBits(attr, kAnsiColourMap[p - 40]);
+      SetBackgroundBits(attr, AnsiColourMap[p - 40]);
     }
   }
   DoorState.RemoteAttr = attr;

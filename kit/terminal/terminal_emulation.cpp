@@ -8,13 +8,11 @@
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/node_messages.h"
 #include "kit/terminal/line.h"
+#include "kit/terminal/terminal_state.h"
 
 namespace kit {
 
 namespace {
-
-// PC colour number to ANSI colour number and back.
-constexpr std::array<uint8_t, 8> kAnsiColourMap = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr char kAvatarLead = 22;  // ^V
 
@@ -34,10 +32,10 @@ std::string AvatarColour(uint8_t from, uint8_t to) {
 }
 
 std::string AnsiColour(uint8_t from, uint8_t to) {
-  int fg = kAnsiColourMap[to & 7], bg = kAnsiColourMap[(to & 0x70) >> 4];
+  int fg = AnsiColourMap[to & 7], bg = AnsiColourMap[(to & 0x70) >> 4];
   bool bold = to & 8, blink = to & 0x80;
-  bool fgChanged = fg != kAnsiColourMap[from & 7];
-  bool bgChanged = bg != kAnsiColourMap[(from & 0x70) >> 4];
+  bool fgChanged = fg != AnsiColourMap[from & 7];
+  bool bgChanged = bg != AnsiColourMap[(from & 0x70) >> 4];
   bool boldChanged = bold != static_cast<bool>(from & 8);
   bool blinkChanged = blink != static_cast<bool>(from & 0x80);
   std::string params;

@@ -9,6 +9,8 @@
 namespace kit {
 
 inline constexpr int kAnsiMaxParams = 100;
+// PC colour number to ANSI colour number and back (its own inverse).
+inline constexpr std::array<uint8_t, 8> AnsiColourMap = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The local screen's ANSI interpreter.
 struct AnsiState {
