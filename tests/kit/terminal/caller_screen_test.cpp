@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include <array>
+#include <utility>
 
 #include "kit/terminal/caller_line.h"
 #include "kit/terminal/services.h"
@@ -36,6 +37,7 @@ class CallerScreen {
     if (VTERM_COLOR_IS_INDEXED(&cell.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
       bg = cell.bg.indexed.idx;
     }
+    if (cell.attrs.reverse) std::swap(fg, bg);
     int attr = kAnsiToPc[fg & 7] | ((fg & 8) || cell.attrs.bold ? 8 : 0) | kAnsiToPc[bg & 7] << 4 |
                (cell.attrs.blink ? 0x80 : 0);
     return platform::Cell{ch, static_cast<uint8_t>(attr)};
@@ -109,6 +111,34 @@ TEST_F(CallerScreenTest, AnsiAndCodesInTheTextLookTheSame) {
   Write("\x1b[6;1H\x1b[32mgruen\x1b[5C\x1b[1mhell\x1b[0m\x1b[10;10Hweg");
   Write("`G20,8:`F12:Code`F7: `X+3:x`Y+2:y`a30:z`a7:");
   Write("\x1b[12;1H" + std::string(80, '=') + "weiter");
+  ExpectSameScreens();
+}
+
+TEST_F(CallerScreenTest, ColourResetsLineInsertsAndTheScreenEdgeLookTheSame) {
+  ClearScreen();
+  SetForeground(0x9E);
+  SetBackground(4);
+  Write("A");
+  SetForeground(2);
+  Write("B");
+  SetBackground(0);
+  SetForeground(0x8B);
+  Write("C");
+  LowIntensity();
+  Write("D");
+  HighIntensity();
+  Write("E");
+  SetForeground(7);
+  Write("F\r\n");
+  Write("\x1b[5;5Hxyz\x1b[10;1Hrow10\x1b[3;1H\x1b[2L\x1b[7;1H\x1b[M");
+  SetBackground(1);
+  MoveCursor(10, 15);
+  ClearToEndOfLine();
+  SetBackground(0);
+  Write("\x1b[20;70H" + std::string(15, 'w'));
+  MoveCursor(80, 25);
+  MoveCursor(1, 24);
+  Write("end\x1b[1;33;44mmix\x1b[0m\x1b[7mrev\x1b[27mn");
   ExpectSameScreens();
 }
 
