@@ -88,6 +88,29 @@ TEST_F(QuestionCreationTest, AnswerFormRows) {
   EXPECT_EQ(Row(11), "Es wird mehr als eine Antwort benoetig!");
 }
 
+TEST_F(QuestionCreationTest, MultiLineFormsSayUpToThreeLines) {
+  MakePoll({}, AllAllowed(true));
+  Keys("\r");
+  CreateQuestion();
+  EXPECT_EQ(Row(7), "Wie lautet Ihre Frage ? (Bis zu 3 Zeilen)");
+
+  platform::ResetLocalScreen();
+  Keys("eins\r\r\r");  // the question; lines 2 and 3 left empty
+  Keys("NNNJ");        // anonymous, repeated votes, no own answers, multi-line answers
+  Keys("a\r\r\r");     // one answer of one line: too few
+  CreateQuestion();
+  EXPECT_TRUE(AllKeysTaken()) << ScreenText();
+  // The form's first row runs past the screen's edge.
+  EXPECT_EQ(Row(5) + Row(6),
+            "Jetzt koennen Sie bis zu 15 moegliche Antworten eingeben - Leerzeile "
+            "beendet(Bis zu 3 Zeilen)");
+  EXPECT_EQ(Row(9), " 1. a");
+  EXPECT_EQ(Row(10), "");  // the answer's second line, left empty, in a field after four blanks
+  EXPECT_EQ(At(4, 10).Attr, Attr(kBlack, kLightGrey));
+  EXPECT_EQ(At(5, 10).Attr, Attr(kBlue, kWhite));
+  EXPECT_EQ(Row(11), " 2.");
+}
+
 TEST_F(QuestionCreationTest, OnlyTheNamedQuestionWithoutTheSettings) {
   MakePoll({}, SettingsRecord{});
   Keys("Frage\rN");  // anonymous; nothing else is asked
