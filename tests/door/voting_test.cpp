@@ -91,6 +91,26 @@ TEST_F(VotingTest, OneVoteRuleFoldsOnlyAtoZ) {
   EXPECT_TRUE(Shows("Sorry, Sie haben bereits zu diesem Thema abgestimmt"));
 }
 
+TEST_F(VotingTest, OwnAnswerOnAOneVoteQuestionIsRefusedBeforeItIsTyped) {
+  QuestionRecord q = MakeQuestion("Nur einmal?", {"ja", "nein"});
+  q.OneVoteOnly = 1;
+  q.UserAnswers = 1;
+  MakePoll({q});
+  Keys("1\r99\rmeine\rN");  // the own answer is the caller's one vote
+  Keys("1\r99\r");          // refused at once: no answer field
+  Keys("\r");               // leave to the main menu
+  RunVoting();
+  EXPECT_TRUE(AllKeysTaken()) << ScreenText();
+  QuestionRecord stored = StoredQuestion(1);
+  EXPECT_EQ(stored.AnswerCount, 3);
+  EXPECT_EQ(stored.TotalVotes, 1);
+  EXPECT_EQ(FileText("Plebisc.U1"), "Erika Muster\r\n");
+  int sorry = RowOf("Sorry, Sie haben bereits zu diesem Thema abgestimmt");
+  ASSERT_GT(sorry, 0) << ScreenText();
+  EXPECT_EQ(Row(sorry - 2), "Ihre Wahl? [1-3,99,0=Quit] 99");
+  EXPECT_EQ(Row(sorry + 2), "Ihre Wahl? [1-3,99,0=Quit]");
+}
+
 struct EntryCase {
   const char* entry;
   bool backToMenu;     // the answer prompt ends in the main menu
