@@ -314,6 +314,44 @@ TEST_F(VotingTest, ResultsViewNeedsTheCallersVote) {
   EXPECT_TRUE(Shows(" Diese Frage ist nicht vorhanden !"));
 }
 
+TEST_F(VotingTest, ResultsViewQuestionPromptEntries) {
+  struct Case {
+    const char* keys;
+    int prompts;  // how often "Welche ?" was asked
+    bool missingQuestion;
+  };
+  const Case cases[] = {
+      {"\r", 1, false},      {"0\r", 1, false}, {"-3\r\r", 2, false},  // asked again, then left
+      {"1\r\r\r", 1, false},  // the results of 1 on a page of their own, the prompt below them
+      {"3\r", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("keys '") + c.keys + "'");
+    TearDown();
+    SetUp();
+    QuestionRecord voted = MakeQuestion("Schon?", {"ja", "nein"});
+    voted.Votes[0] = 1;
+    voted.TotalVotes = 1;
+    MakePoll({voted, MakeQuestion("Noch nicht?", {"ja", "nein"})});
+    std::ofstream(dir_ / "Plebisc.U1", std::ios::binary) << "Erika Muster\r\n";
+    Keys(c.keys);
+    RunResultsView();
+    EXPECT_TRUE(AllKeysTaken()) << ScreenText();
+    int prompts = 0;
+    for (int row = 1; row <= 25; ++row) {
+      prompts += Row(row).starts_with("Welche ? [1-2,A=Auflisten]");
+    }
+    EXPECT_EQ(prompts, c.prompts) << ScreenText();
+    EXPECT_EQ(Shows("Ergebnisse von Frage # 1"), std::string(c.keys).starts_with("1"));
+    int missing = RowOf("Diese Frage ist nicht vorhanden !");
+    EXPECT_EQ(missing != 0, c.missingQuestion);
+    if (missing) {
+      EXPECT_EQ(Row(missing), " Diese Frage ist nicht vorhanden !");
+      EXPECT_EQ(At(2, missing).Attr, Attr(kBlack, kWhite));
+    }
+  }
+}
+
 TEST_F(VotingTest, ForcedRunAsksOnlyOpenQuestionsUntilAnswered) {
   MakeTwoQuestions();
   std::ofstream(dir_ / "Plebisc.U1", std::ios::binary) << "Erika Muster\r\n";
