@@ -142,13 +142,7 @@ void CreatorVotes() {
       RecordVoter(n, name);
       return;
     }
-    if (choice == 99) {
-      if (!EnterOwnAnswer()) continue;
-      if (AddOwnAnswer(n, Question.Answers[Session.NewAnswerNo - 1]) == 0) {
-        kit::WriteLine("Antwort verworfen !");  // the other nodes filled the question
-        continue;
-      }
-      RecordVoter(n, name);
+    if (choice == 99 && EnterOwnAnswer() && StoreOwnAnswer(false)) {
       FinishVote();
       return;
     }

@@ -50,26 +50,6 @@ void LogOwnAnswer() {
   LogTimed("   Antwort: " + Question.Answers[Session.NewAnswerNo - 1][0]);
 }
 
-// The own answer stored for the caller: under the voter file's lock when the
-// question takes one vote a caller. Refusals keep AnswerChoice.
-bool StoreOwnAnswer(bool oneVoteOnly) {
-  const std::string& name = kit::UserName();
-  AnswerText answer = Question.Answers[Session.NewAnswerNo - 1];
-  int slot = oneVoteOnly ? AddOwnAnswerOnce(Session.QuestionNo, answer, name)
-                         : AddOwnAnswer(Session.QuestionNo, answer);
-  if (slot < 0) {
-    WriteRefused();
-    return false;
-  }
-  if (slot == 0) {  // the other nodes filled the fifteenth slot meanwhile
-    kit::WriteLine("Antwort verworfen !");
-    return false;
-  }
-  Session.NewAnswerNo = slot;
-  if (!oneVoteOnly) RecordVoter(Session.QuestionNo, name);
-  return true;
-}
-
 // The answer prompt of the chosen question until a vote is stored (true) or
 // the caller leaves to the main menu (false).
 bool AnswerUntilVoted() {
@@ -121,6 +101,24 @@ bool EnterOwnAnswer() {
   if (!Question.Answers[Session.NewAnswerNo - 1][0].empty()) return true;
   kit::WriteLine("Antwort verworfen !");
   return false;
+}
+
+bool StoreOwnAnswer(bool oneVoteOnly) {
+  const std::string& name = kit::UserName();
+  AnswerText answer = Question.Answers[Session.NewAnswerNo - 1];
+  int slot = oneVoteOnly ? AddOwnAnswerOnce(Session.QuestionNo, answer, name)
+                         : AddOwnAnswer(Session.QuestionNo, answer);
+  if (slot < 0) {
+    WriteRefused();
+    return false;
+  }
+  if (slot == 0) {  // the other nodes filled the fifteenth slot meanwhile
+    kit::WriteLine("Antwort verworfen !");
+    return false;
+  }
+  Session.NewAnswerNo = slot;
+  if (!oneVoteOnly) RecordVoter(Session.QuestionNo, name);
+  return true;
 }
 
 std::string EditAtCursor(int maxLength) {

@@ -24,6 +24,11 @@ void EnterAnswerText();
 // The own answer typed into the next free slot of Question; false, with
 // "Antwort verworfen !", when its first line was left empty.
 bool EnterOwnAnswer();
+// That own answer stored on QuestionNo and the caller recorded as its voter,
+// under the voter file's lock when the caller may vote once. False, with the
+// refusal or "Antwort verworfen !", when the caller has voted meanwhile or
+// the question has filled up; AnswerChoice is kept.
+bool StoreOwnAnswer(bool oneVoteOnly);
 // Records the vote (or the own answer) of AnswerChoice on QuestionNo and
 // resets AnswerChoice to 0; keeps it when the vote was refused.
 void CastVote();
