@@ -57,15 +57,11 @@ void WriteAttribution() {
   kit::SetForeground(kLightGrey);
   if (Question.Named && !Question.Creator.empty()) {
     kit::Write(" fragt " + kit::CallerText(Question.Creator) + " am ");
-    kit::SetForeground(kYellow);
-    kit::Write(Question.CreationDate);
-    kit::SetForeground(kLightGrey);
+    WriteCreationDate();
     kit::WriteLine(" : ");
   } else {
     kit::WriteLine(" fragt ein Unbekannter am ");
-    kit::SetForeground(kYellow);
-    kit::Write(Question.CreationDate);
-    kit::SetForeground(kLightGrey);
+    WriteCreationDate();
     kit::Write(" : ");
     kit::SetForeground(kGreen);
   }

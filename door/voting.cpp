@@ -135,6 +135,12 @@ void WriteRedRule() {
   kit::WriteLine();
 }
 
+void WriteCreationDate() {
+  kit::SetForeground(kYellow);
+  kit::Write(Question.CreationDate);
+  kit::SetForeground(kLightGrey);
+}
+
 bool OwnAnswerOffered() {
   return Question.UserAnswers && Question.AnswerCount < kMaxAnswers;
 }
@@ -204,9 +210,7 @@ void ShowQuestion() {
     kit::WriteLine();
     kit::Write("Ein Unbekannter fragt am ");
   }
-  kit::SetForeground(kYellow);
-  kit::Write(Question.CreationDate);
-  kit::SetForeground(kLightGrey);
+  WriteCreationDate();
   kit::Write(" : ");
 
   // Further lines stand exactly under the first.

@@ -38,6 +38,9 @@ std::string EditAtCursor(int maxLength);
 // 80 "─" in red, then a line break in light grey.
 void WriteRedRule();
 
+// The question's date in yellow; light grey again after it.
+void WriteCreationDate();
+
 // Whether the question in Question takes an own answer (offered as 99).
 bool OwnAnswerOffered();
 
