@@ -3,6 +3,7 @@
 // with one system call.
 #include "platform/line_port.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -83,9 +84,19 @@ void SendWithoutDelay(int fd) {
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // fails harmlessly off TCP
 }
 
+// A write to a caller who takes nothing must come back so that the stall
+// rule can end the call; returns the flags to put back, -1 for none.
+int WriteWithoutWaiting(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK)) return -1;
+  return fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 ? flags : -1;
+}
+
 void RestoreLineModes() {
   if (LinePort.SavedModes) RestoreTerminalModes(LinePort.InFd);
   LinePort.SavedModes = false;
+  if (LinePort.SavedOutFlags >= 0) fcntl(LinePort.OutFd, F_SETFL, LinePort.SavedOutFlags);
+  LinePort.SavedOutFlags = -1;
 }
 
 void HangUp() {
@@ -207,6 +218,7 @@ bool OpenLinePort(const LineSetting& setting) {
       line.InFd = setting.InFd;
       line.OutFd = setting.OutFd;
       if (isatty(line.InFd)) line.SavedModes = SetRawLineModes(line.InFd);
+      line.SavedOutFlags = WriteWithoutWaiting(line.OutFd);
       break;
     case LineKind::TelnetSocket:
       if (!IsSocket(setting.InFd)) return false;
@@ -230,7 +242,7 @@ bool OpenLinePort(const LineSetting& setting) {
     }
   }
   line.Kind = setting.Kind;
-  if (line.SavedModes) AddRestoreHook(RestoreLineModes);
+  if (line.SavedModes || line.SavedOutFlags >= 0) AddRestoreHook(RestoreLineModes);
   AddExitProc(LineFlushOutput);  // whatever ends the program, gathered output goes out
   return true;
 }
@@ -388,6 +400,7 @@ void ResetLinePort() {
   LinePort.Kind = LineKind::None;
   LinePort.InFd = LinePort.OutFd = -1;
   LinePort.OwnsFd = LinePort.HasModemLines = LinePort.HungUp = LinePort.SavedModes = false;
+  LinePort.SavedOutFlags = -1;
   LinePort.Received.clear();
   LinePort.ReceivedPos = 0;
   LinePort.Out.clear();

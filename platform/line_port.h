@@ -43,6 +43,7 @@ struct LinePortState {
   bool HasModemLines = false;  // the device reports DCD and takes DTR
   bool HungUp = false;         // DTR dropped or the other end closed
   bool SavedModes = false;     // termios changed on InFd; put back at close
+  int SavedOutFlags = -1;      // OutFd made non-blocking for the call: its flags before
   std::string Received;        // bytes from the caller not yet taken
   size_t ReceivedPos = 0;
   std::string Out;            // bytes of the current chunks, not yet written

@@ -175,6 +175,17 @@ TEST_F(PipeLineTest, CarrierIsLostWhenTheCallerCloses) {
   EXPECT_FALSE(LineCarrier());
 }
 
+TEST_F(PipeLineTest, ACallerWhoTakesNothingIsGoneAfterAWhileAndTheDescriptorIsPutBack) {
+  LinePort.StalledWriteNs = 50'000'000;
+  int outFd = LinePort.OutFd;
+  LineQueueOutput(std::string(8 << 20, 'x'));  // far more than the pipe holds
+  LineFlushOutput();
+  EXPECT_FALSE(LineCarrier());
+  LinePort.StalledWriteNs = 60'000'000'000;
+  CloseLinePort();
+  EXPECT_EQ(fcntl(outFd, F_GETFL) & O_NONBLOCK, 0);
+}
+
 class PtyLineTest : public LinePortTest {
  protected:
   void SetUp() override {
