@@ -93,6 +93,9 @@ int WriteWithoutWaiting(int fd) {
 }
 
 void RestoreLineModes() {
+  // Putting the modes back waits for the output to drain; a caller who is
+  // gone would make a modem line wait for ever.
+  if (LinePort.SavedModes && LinePort.HungUp) DeviceFlushOutput(LinePort.InFd);
   if (LinePort.SavedModes) RestoreTerminalModes(LinePort.InFd);
   LinePort.SavedModes = false;
   if (LinePort.SavedOutFlags >= 0) fcntl(LinePort.OutFd, F_SETFL, LinePort.SavedOutFlags);
