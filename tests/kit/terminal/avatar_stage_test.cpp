@@ -127,5 +127,20 @@ TEST_F(AvatarStageTest, DeleteCharacterAndScrollArea) {
   EXPECT_EQ(Row(2), "");
 }
 
+TEST_F(AvatarStageTest, ScrollDownInsertsAtTheTopAndZeroBoundsCountAsOne) {
+  Write("abc\r\n123\r\nxyz");
+  Write(Bytes({22, 11, 1, 1, 1, 2, 80}));  // rows 1-2 down by one
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(Row(2), "abc");
+  EXPECT_EQ(Row(3), "xyz");
+  Write(Bytes({22, 8, 1, 1, 'Q', 'R'}));
+  Write(Bytes({22, 10, 1, 0, 0, 0, 0}));  // the area is the one cell (1,1)
+  EXPECT_EQ(Row(1), " R");
+  EXPECT_EQ(Row(2), "abc");
+  Write(Bytes({22, 1, 0x1E, 22, 2}));
+  EXPECT_EQ(LocalAttr(), 0x9E);
+  EXPECT_EQ(DoorState.RemoteAttr, 0x9E);
+}
+
 }  // namespace
 }  // namespace kit
