@@ -47,10 +47,6 @@ constexpr size_t Named = 2611;         // bool
 constexpr size_t MultiLine = 2612;     // bool
 }  // namespace question_field
 
-void Check(uint16_t error, std::source_location where = std::source_location::current()) {
-  if (error != platform::kNoError) platform::RunError(error, where);
-}
-
 // Holds a lock on one of the open files for a scope; a lock that cannot be
 // had stops the door. A pack on another node puts a new question file in
 // place of the one this node opened, and a lock on the old one would guard
@@ -62,10 +58,10 @@ class HeldLock {
            std::source_location where = std::source_location::current())
       : file_(file) {
     while (true) {
-      Check(file_.Lock(kind), where);
+      platform::CheckIo(file_.Lock(kind), where);
       if (!file_.Replaced()) return;
       file_.Unlock();
-      Check(file_.Reopen(), where);
+      platform::CheckIo(file_.Reopen(), where);
     }
   }
   ~HeldLock() { file_.Unlock(); }
@@ -95,11 +91,11 @@ class LockedVoterFile {
     std::string name = VoterFileName(n);
     if (file_.Open(name, platform::Access::ReadWrite) != platform::kNoError) {
       platform::File created;
-      Check(created.OpenAppend(name));
-      Check(created.Close());
-      Check(file_.Open(name, platform::Access::ReadWrite));
+      platform::CheckIo(created.OpenAppend(name));
+      platform::CheckIo(created.Close());
+      platform::CheckIo(file_.Open(name, platform::Access::ReadWrite));
     }
-    Check(file_.Lock(platform::LockKind::Exclusive));
+    platform::CheckIo(file_.Lock(platform::LockKind::Exclusive));
   }
   ~LockedVoterFile() { file_.Unlock(); }
   LockedVoterFile(const LockedVoterFile&) = delete;
@@ -111,8 +107,8 @@ class LockedVoterFile {
     std::string line(name);
     line += "\r\n";
     uint64_t size;
-    Check(file_.Size(size));
-    Check(
+    platform::CheckIo(file_.Size(size));
+    platform::CheckIo(
         file_.WriteAt(size, std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size())));
   }
 
@@ -122,19 +118,19 @@ class LockedVoterFile {
 
 SettingsRecord ReadSettingsRecord() {
   SettingsBytes bytes;
-  Check(PollFiles.SettingsFile.ReadAt(0, bytes));
+  platform::CheckIo(PollFiles.SettingsFile.ReadAt(0, bytes));
   return DecodeSettings(bytes);
 }
 
 QuestionRecord ReadQuestionRecord(int n) {
   QuestionBytes bytes;
-  Check(PollFiles.QuestionFile.ReadAt(uint64_t(n - 1) * kQuestionRecordSize, bytes));
+  platform::CheckIo(PollFiles.QuestionFile.ReadAt(uint64_t(n - 1) * kQuestionRecordSize, bytes));
   return DecodeQuestion(bytes);
 }
 
 void WriteQuestionRecord(int n, const QuestionRecord& question) {
-  Check(PollFiles.QuestionFile.WriteAt(uint64_t(n - 1) * kQuestionRecordSize,
-                                       EncodeQuestion(question)));
+  platform::CheckIo(PollFiles.QuestionFile.WriteAt(uint64_t(n - 1) * kQuestionRecordSize,
+                                                   EncodeQuestion(question)));
 }
 
 void RequireOpen(const platform::File& file) {
@@ -238,8 +234,8 @@ std::string VoterFileName(int n) {
 }
 
 void OpenDataFiles() {
-  Check(PollFiles.SettingsFile.Open(SettingsFileName(), platform::Access::ReadWrite));
-  Check(PollFiles.QuestionFile.Open(QuestionFileName(), platform::Access::ReadWrite));
+  platform::CheckIo(PollFiles.SettingsFile.Open(SettingsFileName(), platform::Access::ReadWrite));
+  platform::CheckIo(PollFiles.QuestionFile.Open(QuestionFileName(), platform::Access::ReadWrite));
   {
     HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Shared);
     Settings = ReadSettingsRecord();
@@ -247,24 +243,24 @@ void OpenDataFiles() {
   // A question file shorter than the count of questions would be misread
   // later; stop now as reading past its end would.
   uint64_t size;
-  Check(PollFiles.QuestionFile.Size(size));
+  platform::CheckIo(PollFiles.QuestionFile.Size(size));
   if (size < uint64_t{Settings.QuestionCount} * kQuestionRecordSize) {
     platform::RunError(platform::kDiskReadError);
   }
 }
 
 void CreateSettingsFile() {
-  Check(PollFiles.SettingsFile.Create(SettingsFileName()));
+  platform::CheckIo(PollFiles.SettingsFile.Create(SettingsFileName()));
 }
 
 void CreateQuestionFile() {
-  Check(PollFiles.QuestionFile.Create(QuestionFileName()));
+  platform::CheckIo(PollFiles.QuestionFile.Create(QuestionFileName()));
 }
 
 void WriteSettings() {
   RequireOpen(PollFiles.SettingsFile);
   HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
-  Check(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(Settings)));
+  platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(Settings)));
 }
 
 void ReadQuestion(int n) {
@@ -333,7 +329,7 @@ int AppendQuestion() {
   // Emptied before the question can be seen, so no vote on it is lost.
   if (Question.OneVoteOnly) CreateVoterFile(n);
   fresh.QuestionCount = static_cast<uint8_t>(n);
-  Check(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(fresh)));
+  platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(fresh)));
   Settings.QuestionCount = fresh.QuestionCount;
   return n;
 }
@@ -343,7 +339,7 @@ void WriteLastMessage(std::string_view message) {
   HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
   SettingsRecord fresh = ReadSettingsRecord();
   fresh.LastMessage = message.substr(0, 78);
-  Check(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(fresh)));
+  platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(fresh)));
   Settings.LastMessage = fresh.LastMessage;
   Settings.QuestionCount = fresh.QuestionCount;
 }
@@ -373,14 +369,14 @@ void ChangeQuestion(int n, const std::function<void(QuestionRecord&)>& change) {
 }
 
 void CloseDataFiles() {
-  Check(PollFiles.SettingsFile.Close());
-  Check(PollFiles.QuestionFile.Close());
+  platform::CheckIo(PollFiles.SettingsFile.Close());
+  platform::CheckIo(PollFiles.QuestionFile.Close());
 }
 
 void CreateVoterFile(int n) {
   platform::File file;
-  Check(file.Create(VoterFileName(n)));
-  Check(file.Close());
+  platform::CheckIo(file.Create(VoterFileName(n)));
+  platform::CheckIo(file.Close());
 }
 
 std::string UpperAsciiOnly(std::string_view text) {
@@ -395,17 +391,17 @@ bool HasVoted(int n, std::string_view name) {
   platform::File file;
   uint16_t error = file.Open(VoterFileName(n), platform::Access::Read, platform::Share::DenyWrite);
   if (error == platform::kFileNotFound || error == platform::kPathNotFound) return false;
-  Check(error);
+  platform::CheckIo(error);
   return FileHoldsName(file, name);
 }
 
 void RecordVoter(int n, std::string_view name) {
   platform::File file;
-  Check(file.OpenAppend(VoterFileName(n), platform::Share::DenyAll));
+  platform::CheckIo(file.OpenAppend(VoterFileName(n), platform::Share::DenyAll));
   std::string line(name);
   line += "\r\n";
-  Check(file.Append(line));
-  Check(file.Close());
+  platform::CheckIo(file.Append(line));
+  platform::CheckIo(file.Close());
 }
 
 void DeleteVoterFiles() {
