@@ -14,7 +14,6 @@
 #include "door/screen_helpers.h"
 #include "door/sysop_browser.h"
 #include "kit/terminal/services.h"
-#include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 
@@ -94,8 +93,6 @@ void ShowLastMessage() {
 }
 
 void RunDoor(int argc, char** argv) {
-  platform::UseVirtualClockFromEnvironment();
-
   Session.UseAnsScreen = false;
   Session.LocalMode = false;
   kit::SetBackground(kBlack);

@@ -1,0 +1,20 @@
+// The exit routine as far as a door without a started call needs it: the
+// speaker off and the start directory back. The call's own hand-back (drop
+// file, line, activity file) joins it with the BBS call start.
+#include "kit/bbs/door_exit.h"
+
+#include "kit/bbs/door_state.h"
+#include "kit/bbs/text_helpers.h"
+#include "platform/file.h"
+#include "platform/program_exit.h"
+
+namespace kit {
+
+void DoorExitRoutine() {
+  KitNoSound();
+  if (!DoorState.StartDirRaw.empty()) {
+    platform::CheckIo(platform::ChangeDirectory(DoorState.StartDirRaw));
+  }
+}
+
+}  // namespace kit
