@@ -21,19 +21,19 @@ FieldIo FieldIo::Encoder(std::span<uint8_t> bytes) {
   return io;
 }
 
-FieldIo FieldIo::Lister(std::vector<FieldSpec>& specs) {
+FieldIo FieldIo::Lister(std::vector<FieldLayout>& fields) {
   FieldIo io(Mode::List);
-  io.specs_ = &specs;
+  io.fields_ = &fields;
   return io;
 }
 
-bool FieldIo::Visit(const FieldSpec& spec) {
+bool FieldIo::Visit(const FieldLayout& field) {
   switch (mode_) {
     case Mode::List:
-      specs_->push_back(spec);
+      fields_->push_back(field);
       return false;
     case Mode::Decode:
-      return spec.Offset < limit_;
+      return field.Offset < limit_;
     case Mode::Encode:
       return true;
   }
@@ -143,28 +143,28 @@ Range RangeOf(FieldType type) {
 
 }  // namespace
 
-std::string FieldValueText(const FieldSpec& spec, std::span<const uint8_t> bytes) {
+std::string FieldValueText(const FieldLayout& field, std::span<const uint8_t> bytes) {
   platform::RecordReader in(bytes);
-  switch (spec.Type) {
+  switch (field.Type) {
     case FieldType::U8:
-      return std::to_string(in.U8(spec.Offset));
+      return std::to_string(in.U8(field.Offset));
     case FieldType::Bool:
-      return in.Bool(spec.Offset) ? "true" : "false";
+      return in.Bool(field.Offset) ? "true" : "false";
     case FieldType::Char:
-      return in.U8(spec.Offset) == 0 ? "" : std::string(1, static_cast<char>(in.U8(spec.Offset)));
+      return in.U8(field.Offset) == 0 ? "" : std::string(1, static_cast<char>(in.U8(field.Offset)));
     case FieldType::U16:
-      return std::to_string(in.U16(spec.Offset));
+      return std::to_string(in.U16(field.Offset));
     case FieldType::I16:
-      return std::to_string(in.I16(spec.Offset));
+      return std::to_string(in.I16(field.Offset));
     case FieldType::I32:
-      return std::to_string(in.I32(spec.Offset));
+      return std::to_string(in.I32(field.Offset));
     case FieldType::Str:
-      return in.Str(spec.Offset, spec.Size - 1);
+      return in.Str(field.Offset, field.Size - 1);
     case FieldType::Bytes: {
       std::string text;
-      for (size_t i = 0; i < spec.Size; ++i) {
+      for (size_t i = 0; i < field.Size; ++i) {
         if (i > 0) text += ',';
-        text += std::to_string(in.U8(spec.Offset + i));
+        text += std::to_string(in.U8(field.Offset + i));
       }
       return text;
     }
@@ -172,28 +172,29 @@ std::string FieldValueText(const FieldSpec& spec, std::span<const uint8_t> bytes
   return {};
 }
 
-std::string SetFieldValue(const FieldSpec& spec, std::span<uint8_t> bytes, std::string_view text) {
-  if (spec.Offset + spec.Size > bytes.size()) return "field lies beyond the record";
+std::string SetFieldValue(const FieldLayout& field, std::span<uint8_t> bytes,
+                          std::string_view text) {
+  if (field.Offset + field.Size > bytes.size()) return "field lies beyond the record";
   platform::RecordWriter out(bytes);
-  switch (spec.Type) {
+  switch (field.Type) {
     case FieldType::Bool:
       if (text == "true" || text == "1" || text == "yes") {
-        out.Bool(spec.Offset, true);
+        out.Bool(field.Offset, true);
       } else if (text == "false" || text == "0" || text == "no") {
-        out.Bool(spec.Offset, false);
+        out.Bool(field.Offset, false);
       } else {
         return "expected true or false";
       }
       return {};
     case FieldType::Char:
       if (text.size() > 1) return "expected one character";
-      out.U8(spec.Offset, text.empty() ? 0 : static_cast<uint8_t>(text[0]));
+      out.U8(field.Offset, text.empty() ? 0 : static_cast<uint8_t>(text[0]));
       return {};
     case FieldType::Str:
-      if (text.size() > spec.Size - 1) {
-        return "text longer than " + std::to_string(spec.Size - 1) + " characters";
+      if (text.size() > field.Size - 1) {
+        return "text longer than " + std::to_string(field.Size - 1) + " characters";
       }
-      out.Str(spec.Offset, spec.Size - 1, text);
+      out.Str(field.Offset, field.Size - 1, text);
       return {};
     case FieldType::Bytes: {
       std::vector<uint8_t> values;
@@ -202,44 +203,44 @@ std::string SetFieldValue(const FieldSpec& spec, std::span<uint8_t> bytes, std::
         size_t comma = std::min(text.find(',', start), text.size());
         int64_t value;
         if (!ParseInteger(text.substr(start, comma - start), value) || value < 0 || value > 255) {
-          return "expected " + std::to_string(spec.Size) + " numbers 0 to 255 joined by \",\"";
+          return "expected " + std::to_string(field.Size) + " numbers 0 to 255 joined by \",\"";
         }
         values.push_back(static_cast<uint8_t>(value));
         start = comma + 1;
       }
-      if (values.size() != spec.Size) {
-        return "expected " + std::to_string(spec.Size) + " numbers 0 to 255 joined by \",\"";
+      if (values.size() != field.Size) {
+        return "expected " + std::to_string(field.Size) + " numbers 0 to 255 joined by \",\"";
       }
-      for (size_t i = 0; i < values.size(); ++i) out.U8(spec.Offset + i, values[i]);
+      for (size_t i = 0; i < values.size(); ++i) out.U8(field.Offset + i, values[i]);
       return {};
     }
     default:
       break;
   }
   int64_t value;
-  Range range = RangeOf(spec.Type);
+  Range range = RangeOf(field.Type);
   if (!ParseInteger(text, value) || value < range.Low || value > range.High) {
     return "expected a whole number from " + std::to_string(range.Low) + " to " +
            std::to_string(range.High);
   }
-  switch (spec.Type) {
+  switch (field.Type) {
     case FieldType::U16:
     case FieldType::I16:
-      out.U16(spec.Offset, static_cast<uint16_t>(value));
+      out.U16(field.Offset, static_cast<uint16_t>(value));
       break;
     case FieldType::I32:
-      out.I32(spec.Offset, static_cast<int32_t>(value));
+      out.I32(field.Offset, static_cast<int32_t>(value));
       break;
     default:
-      out.U8(spec.Offset, static_cast<uint8_t>(value));
+      out.U8(field.Offset, static_cast<uint8_t>(value));
       break;
   }
   return {};
 }
 
-const FieldSpec* FindField(std::span<const FieldSpec> specs, std::string_view name) {
-  for (const FieldSpec& spec : specs) {
-    if (spec.Name == name) return &spec;
+const FieldLayout* FindField(std::span<const FieldLayout> fields, std::string_view name) {
+  for (const FieldLayout& field : fields) {
+    if (field.Name == name) return &field;
   }
   return nullptr;
 }

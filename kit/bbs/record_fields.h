@@ -17,7 +17,7 @@ namespace kit {
 
 enum class FieldType { U8, Bool, Char, U16, I16, I32, Str, Bytes };
 
-struct FieldSpec {
+struct FieldLayout {
   std::string_view Name;
   size_t Offset = 0;
   FieldType Type = FieldType::U8;
@@ -31,7 +31,7 @@ class FieldIo {
   // Members from bytes; fields that begin at or after limit keep their value.
   static FieldIo Decoder(std::span<const uint8_t> bytes, size_t limit);
   static FieldIo Encoder(std::span<uint8_t> bytes);
-  static FieldIo Lister(std::vector<FieldSpec>& specs);
+  static FieldIo Lister(std::vector<FieldLayout>& fields);
 
   void U8(std::string_view name, size_t offset, uint8_t& value);
   void Bool(std::string_view name, size_t offset, bool& value);
@@ -48,13 +48,13 @@ class FieldIo {
   enum class Mode { Decode, Encode, List };
   explicit FieldIo(Mode mode) : mode_(mode) {}
   // Lists the field; true when its value is to be moved.
-  bool Visit(const FieldSpec& spec);
+  bool Visit(const FieldLayout& field);
 
   Mode mode_;
   std::span<const uint8_t> in_;
   std::span<uint8_t> out_;
   size_t limit_ = 0;
-  std::vector<FieldSpec>* specs_ = nullptr;
+  std::vector<FieldLayout>* fields_ = nullptr;
 };
 
 // The record types each have Raw (the bytes as read) and a
@@ -97,23 +97,24 @@ auto EncodeRecord(const Record& record) {
 }
 
 template <typename Record>
-std::vector<FieldSpec> FieldList() {
-  std::vector<FieldSpec> specs;
+std::vector<FieldLayout> FieldList() {
+  std::vector<FieldLayout> fields;
   Record record;
-  FieldIo io = FieldIo::Lister(specs);
+  FieldIo io = FieldIo::Lister(fields);
   Fields(io, record);
-  return specs;
+  return fields;
 }
 
 // A field's value as text: numbers in decimal, booleans "true"/"false", a
 // character as itself (empty for 0), strings as their CP437 bytes, runs of
 // bytes as decimals joined by ",".
-std::string FieldValueText(const FieldSpec& spec, std::span<const uint8_t> bytes);
+std::string FieldValueText(const FieldLayout& field, std::span<const uint8_t> bytes);
 
 // Parses text as FieldValueText writes it and stores it in bytes. Returns
 // an empty text on success, else what is wrong (bytes unchanged).
-std::string SetFieldValue(const FieldSpec& spec, std::span<uint8_t> bytes, std::string_view text);
+std::string SetFieldValue(const FieldLayout& field, std::span<uint8_t> bytes,
+                          std::string_view text);
 
-const FieldSpec* FindField(std::span<const FieldSpec> specs, std::string_view name);
+const FieldLayout* FindField(std::span<const FieldLayout> fields, std::string_view name);
 
 }  // namespace kit

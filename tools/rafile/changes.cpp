@@ -73,18 +73,18 @@ bool ApplyToRecords(const FileType& type, std::string& data, size_t& count, bool
     }
   }
   for (const Assignment& change : changes) {
-    const kit::FieldSpec* spec = kit::FindField(type.Fields, change.Field);
-    if (spec == nullptr) {
+    const kit::FieldLayout* field = kit::FindField(type.Fields, change.Field);
+    if (field == nullptr) {
       error = std::string(type.Name) + " has no field " + change.Field;
       return false;
     }
     std::string value = change.Value;
-    if (IsText(*spec) && !Utf8ToCp437(change.Value, value, error)) {
+    if (IsText(*field) && !Utf8ToCp437(change.Value, value, error)) {
       error = change.Field + ": " + error;
       return false;
     }
     std::span<uint8_t> record = RecordBytes(data, type, change.Index == 0 ? 1 : change.Index);
-    if (std::string problem = kit::SetFieldValue(*spec, record, value); !problem.empty()) {
+    if (std::string problem = kit::SetFieldValue(*field, record, value); !problem.empty()) {
       error = change.Field + "=" + change.Value + ": " + problem;
       return false;
     }

@@ -58,8 +58,8 @@ std::span<uint8_t> RecordBytes(std::string& data, const FileType& type, size_t i
                    type.RecordSize);
 }
 
-bool IsText(const kit::FieldSpec& spec) {
-  return spec.Type == kit::FieldType::Str || spec.Type == kit::FieldType::Char;
+bool IsText(const kit::FieldLayout& field) {
+  return field.Type == kit::FieldType::Str || field.Type == kit::FieldType::Char;
 }
 
 std::string TypeNames() {

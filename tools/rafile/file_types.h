@@ -22,7 +22,7 @@ struct FileType {
   std::string_view Name;  // as the BBS spells the file
   Layout Shape = Layout::OneRecord;
   size_t RecordSize = 0;
-  std::vector<kit::FieldSpec> Fields;
+  std::vector<kit::FieldLayout> Fields;
 };
 
 // By the type's name ("CONFIG.RA", "config", "RAL", ...), any case; null
@@ -36,7 +36,7 @@ const FileType* TypeOfFile(std::string_view path);
 std::span<uint8_t> RecordBytes(std::string& data, const FileType& type, size_t index);
 
 // Fields shown and set as text (CP437 in the file, UTF-8 outside).
-bool IsText(const kit::FieldSpec& spec);
+bool IsText(const kit::FieldLayout& field);
 
 // The known type names, for messages.
 std::string TypeNames();

@@ -16,9 +16,9 @@ std::string Indexed(std::string_view name, size_t index) {
   return std::string(name) + "[" + std::to_string(index) + "]";
 }
 
-std::string ShownValue(const kit::FieldSpec& spec, std::span<const uint8_t> record) {
-  std::string value = kit::FieldValueText(spec, record);
-  return IsText(spec) ? Cp437ToUtf8(value) : value;
+std::string ShownValue(const kit::FieldLayout& field, std::span<const uint8_t> record) {
+  std::string value = kit::FieldValueText(field, record);
+  return IsText(field) ? Cp437ToUtf8(value) : value;
 }
 
 std::string JsonString(std::string_view text) {
@@ -39,10 +39,10 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
-std::string JsonValue(const kit::FieldSpec& spec, std::span<const uint8_t> record) {
-  std::string value = ShownValue(spec, record);
-  if (IsText(spec)) return JsonString(value);
-  if (spec.Type == kit::FieldType::Bytes) return "[" + value + "]";
+std::string JsonValue(const kit::FieldLayout& field, std::span<const uint8_t> record) {
+  std::string value = ShownValue(field, record);
+  if (IsText(field)) return JsonString(value);
+  if (field.Type == kit::FieldType::Bytes) return "[" + value + "]";
   return value;
 }
 
@@ -56,15 +56,15 @@ void ShowRecords(const FileType& type, std::string& data, size_t count, bool jso
     if (json) {
       std::printf("%s{\n", many ? (index > 1 ? ",\n    " : "\n    ") : "");
       for (size_t f = 0; f < type.Fields.size(); ++f) {
-        const kit::FieldSpec& spec = type.Fields[f];
-        std::printf("%s  \"%s\": %s%s\n", many ? "    " : "", std::string(spec.Name).c_str(),
-                    JsonValue(spec, record).c_str(), f + 1 < type.Fields.size() ? "," : "");
+        const kit::FieldLayout& field = type.Fields[f];
+        std::printf("%s  \"%s\": %s%s\n", many ? "    " : "", std::string(field.Name).c_str(),
+                    JsonValue(field, record).c_str(), f + 1 < type.Fields.size() ? "," : "");
       }
       std::printf("%s}", many ? "    " : "");
     } else {
-      for (const kit::FieldSpec& spec : type.Fields) {
-        std::string name = many ? Indexed(spec.Name, index) : std::string(spec.Name);
-        std::printf("%s = %s\n", name.c_str(), ShownValue(spec, record).c_str());
+      for (const kit::FieldLayout& field : type.Fields) {
+        std::string name = many ? Indexed(field.Name, index) : std::string(field.Name);
+        std::printf("%s = %s\n", name.c_str(), ShownValue(field, record).c_str());
       }
     }
   }

@@ -14,7 +14,7 @@ namespace {
 
 TEST(RecordFieldsTest, ValuesRoundTripThroughText) {
   struct Case {
-    FieldSpec Spec;
+    FieldLayout Layout;
     std::string_view Text;
   };
   for (Case c :
@@ -25,14 +25,14 @@ TEST(RecordFieldsTest, ValuesRoundTripThroughText) {
         Case{{"s", 12, FieldType::Str, 6}, "Hallo"},
         Case{{"f", 18, FieldType::Bytes, 4}, "1,2,3,255"}}) {
     std::array<uint8_t, 24> bytes{};
-    EXPECT_EQ(SetFieldValue(c.Spec, bytes, c.Text), "") << c.Spec.Name;
-    EXPECT_EQ(FieldValueText(c.Spec, bytes), c.Text) << c.Spec.Name;
+    EXPECT_EQ(SetFieldValue(c.Layout, bytes, c.Text), "") << c.Layout.Name;
+    EXPECT_EQ(FieldValueText(c.Layout, bytes), c.Text) << c.Layout.Name;
   }
 }
 
 TEST(RecordFieldsTest, BadValuesAreRefusedAndChangeNothing) {
   struct Case {
-    FieldSpec Spec;
+    FieldLayout Layout;
     std::string_view Text;
   };
   for (Case c :
@@ -45,8 +45,8 @@ TEST(RecordFieldsTest, BadValuesAreRefusedAndChangeNothing) {
         Case{{"f", 18, FieldType::Bytes, 4}, "1,2,3,256"},
         Case{{"far", 30, FieldType::U16, 2}, "1"}}) {
     std::array<uint8_t, 24> bytes{};
-    EXPECT_NE(SetFieldValue(c.Spec, bytes, c.Text), "") << c.Spec.Name << "=" << c.Text;
-    EXPECT_EQ(bytes, (std::array<uint8_t, 24>{})) << c.Spec.Name;
+    EXPECT_NE(SetFieldValue(c.Layout, bytes, c.Text), "") << c.Layout.Name << "=" << c.Text;
+    EXPECT_EQ(bytes, (std::array<uint8_t, 24>{})) << c.Layout.Name;
   }
 }
 
@@ -57,14 +57,14 @@ struct Listed {
   size_t Offset, Size;
 };
 
-void ExpectListed(const std::vector<FieldSpec>& specs, std::initializer_list<Listed> want) {
-  ASSERT_EQ(specs.size(), want.size());
-  const FieldSpec* spec = specs.data();
+void ExpectListed(const std::vector<FieldLayout>& fields, std::initializer_list<Listed> want) {
+  ASSERT_EQ(fields.size(), want.size());
+  const FieldLayout* field = fields.data();
   for (Listed w : want) {
-    EXPECT_EQ(spec->Name, w.Name);
-    EXPECT_EQ(spec->Offset, w.Offset) << w.Name;
-    EXPECT_EQ(spec->Size, w.Size) << w.Name;
-    ++spec;
+    EXPECT_EQ(field->Name, w.Name);
+    EXPECT_EQ(field->Offset, w.Offset) << w.Name;
+    EXPECT_EQ(field->Size, w.Size) << w.Name;
+    ++field;
   }
 }
 
