@@ -91,6 +91,16 @@ class PollScreenTest : public ::testing::Test {
     std::ifstream in(dir_ / std::string(name), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
   }
+  // The log's timed lines ("> " + time + text), in order.
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    std::string text = FileText("Plebisc.log");
+    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      if (text.compare(start, 2, "> ") == 0) lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+  }
   bool HasFile(std::string_view name) const {
     return std::filesystem::exists(dir_ / std::string(name));
   }

@@ -22,15 +22,6 @@ class QuestionCreationTest : public PollScreenTest {
   std::vector<QuestionRecord> Questions(int count) {
     return std::vector<QuestionRecord>(static_cast<size_t>(count), MakeQuestion("alt", {"a", "b"}));
   }
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    std::string text = FileText("Plebisc.log");
-    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
-         start = end + 2) {
-      if (text.compare(start, 2, "> ") == 0) lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-  }
 };
 
 TEST_F(QuestionCreationTest, ThreeAnswersAreStoredAndTheCreatorVotes) {

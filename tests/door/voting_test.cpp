@@ -25,15 +25,6 @@ class VotingTest : public PollScreenTest {
       std::fprintf(stderr, "row %d: %s\n", row, Row(row).c_str());
     }
   }
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    std::string text = FileText("Plebisc.log");
-    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
-         start = end + 2) {
-      if (text.compare(start, 2, "> ") == 0) lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-  }
 };
 
 TEST_F(VotingTest, VoteIsStoredLoggedAndLeadsBackToTheQuestionPrompt) {
