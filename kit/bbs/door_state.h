@@ -10,8 +10,8 @@
 #include "kit/bbs/exit_info.h"
 #include "kit/bbs/language.h"
 #include "kit/bbs/modem_ra.h"
+#include "kit/bbs/terminal_state.h"
 #include "kit/bbs/user_on.h"
-#include "kit/terminal/terminal_state.h"
 #include "platform/file.h"
 
 namespace kit {
