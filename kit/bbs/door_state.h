@@ -68,11 +68,6 @@ struct DoorStateRecord {
   InactivityHookProc InactivityHook = nullptr;
   std::array<SysopKeyProc, kSysopKeySlots> SysopKeyTable{};
 
-  // Multitasker: none on Linux; the screen is the local screen model.
-  bool DesqviewPresent = false;
-  uint16_t DesqviewVersion = 0;
-  uint16_t VideoSegment = 0xB800;
-
   bool DisplayActive = false;
   uint8_t DisplayMode = 0;
 
