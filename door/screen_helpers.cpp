@@ -19,7 +19,7 @@ const std::string_view kDropFileBanner =
 namespace {
 
 uint8_t UpperAscii(uint8_t key) {
-  return key >= 'a' && key <= 'z' ? key - 32 : key;
+  return static_cast<uint8_t>(kit::UpCaseAscii(static_cast<char>(key)));
 }
 
 // --- Selector bar -------------------------------------------------------
@@ -351,9 +351,7 @@ std::string TimeText() {
 }
 
 std::string UpperCopy(std::string_view text) {
-  std::string copy(text.substr(0, 80));
-  for (char& c : copy) c = static_cast<char>(UpperAscii(static_cast<uint8_t>(c)));
-  return copy;
+  return kit::UpCaseAsciiText(text.substr(0, 80));
 }
 
 bool FileExists(std::string_view name) {
