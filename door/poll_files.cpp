@@ -47,31 +47,6 @@ constexpr size_t Named = 2611;         // bool
 constexpr size_t MultiLine = 2612;     // bool
 }  // namespace question_field
 
-// Holds a lock on one of the open files for a scope; a lock that cannot be
-// had stops the door. A pack on another node puts a new question file in
-// place of the one this node opened, and a lock on the old one would guard
-// nothing: the file is opened again by its name until the lock is held on
-// the file the name stands for.
-class HeldLock {
- public:
-  HeldLock(platform::File& file, platform::LockKind kind,
-           std::source_location where = std::source_location::current())
-      : file_(file) {
-    while (true) {
-      platform::CheckIo(file_.Lock(kind), where);
-      if (!file_.Replaced()) return;
-      file_.Unlock();
-      platform::CheckIo(file_.Reopen(), where);
-    }
-  }
-  ~HeldLock() { file_.Unlock(); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-
- private:
-  platform::File& file_;
-};
-
 bool FileHoldsName(platform::File& file, std::string_view name) {
   std::string wanted = UpperAsciiOnly(name);
   platform::LineReader lines(file);
@@ -221,23 +196,41 @@ QuestionRecord DecodeQuestion(std::span<const uint8_t> bytes) {
   return q;
 }
 
+std::string VoterFile(int n) {
+  return "Plebisc.U" + std::to_string(n);
+}
+
 std::string SettingsFileName() {
-  return Session.DataDir + "Plebisc.df";
+  return Session.DataDir + std::string(kSettingsFile);
 }
 
 std::string QuestionFileName() {
-  return Session.DataDir + "Plebisc.vb";
+  return Session.DataDir + std::string(kQuestionFile);
 }
 
 std::string VoterFileName(int n) {
-  return Session.DataDir + "Plebisc.U" + std::to_string(n);
+  return Session.DataDir + VoterFile(n);
+}
+
+PollLock::PollLock(platform::File& file, platform::LockKind kind, std::source_location where)
+    : file_(file) {
+  while (true) {
+    platform::CheckIo(file_.Lock(kind), where);
+    if (!file_.Replaced()) return;
+    platform::CheckIo(file_.Unlock(), where);
+    platform::CheckIo(file_.Reopen(), where);
+  }
+}
+
+PollLock::~PollLock() {
+  file_.Unlock();
 }
 
 void OpenDataFiles() {
   platform::CheckIo(PollFiles.SettingsFile.Open(SettingsFileName(), platform::Access::ReadWrite));
   platform::CheckIo(PollFiles.QuestionFile.Open(QuestionFileName(), platform::Access::ReadWrite));
   {
-    HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Shared);
+    PollLock lock(PollFiles.SettingsFile, platform::LockKind::Shared);
     Settings = ReadSettingsRecord();
   }
   // A question file shorter than the count of questions would be misread
@@ -259,32 +252,32 @@ void CreateQuestionFile() {
 
 void WriteSettings() {
   RequireOpen(PollFiles.SettingsFile);
-  HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
+  PollLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
   platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(Settings)));
 }
 
 void ReadQuestion(int n) {
   RequireOpen(PollFiles.QuestionFile);
-  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Shared);
+  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Shared);
   Question = ReadQuestionRecord(n);
 }
 
 void WriteQuestion(int n) {
   RequireOpen(PollFiles.QuestionFile);
-  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
   WriteQuestionRecord(n, Question);
 }
 
 int RefreshQuestionCount() {
   RequireOpen(PollFiles.SettingsFile);
-  HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Shared);
+  PollLock lock(PollFiles.SettingsFile, platform::LockKind::Shared);
   Settings.QuestionCount = ReadSettingsRecord().QuestionCount;
   return Settings.QuestionCount;
 }
 
 bool AddVote(int n, int answer) {
   RequireOpen(PollFiles.QuestionFile);
-  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
   QuestionRecord fresh = ReadQuestionRecord(n);
   bool exists = answer >= 1 && answer <= fresh.AnswerCount && answer <= kMaxAnswers;
   if (exists) {
@@ -298,7 +291,7 @@ bool AddVote(int n, int answer) {
 
 int AddOwnAnswer(int n, const AnswerText& answer) {
   RequireOpen(PollFiles.QuestionFile);
-  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
   QuestionRecord fresh = ReadQuestionRecord(n);
   int slot = 0;
   if (fresh.AnswerCount < kMaxAnswers) {
@@ -316,14 +309,14 @@ int AddOwnAnswer(int n, const AnswerText& answer) {
 int AppendQuestion() {
   RequireOpen(PollFiles.SettingsFile);
   RequireOpen(PollFiles.QuestionFile);
-  HeldLock settingsLock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
+  PollLock settingsLock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
   SettingsRecord fresh = ReadSettingsRecord();
   Settings.QuestionCount = fresh.QuestionCount;
   if (fresh.QuestionCount >= kMaxQuestions) return 0;
   int n = fresh.QuestionCount + 1;
   {
     // The record first: a count never covers a record not yet written.
-    HeldLock questionLock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+    PollLock questionLock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
     WriteQuestionRecord(n, Question);
   }
   // Emptied before the question can be seen, so no vote on it is lost.
@@ -336,7 +329,7 @@ int AppendQuestion() {
 
 void WriteLastMessage(std::string_view message) {
   RequireOpen(PollFiles.SettingsFile);
-  HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
+  PollLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
   SettingsRecord fresh = ReadSettingsRecord();
   fresh.LastMessage = message.substr(0, 78);
   platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(fresh)));
@@ -361,7 +354,7 @@ int AddOwnAnswerOnce(int n, const AnswerText& answer, std::string_view name) {
 
 void ChangeQuestion(int n, const std::function<void(QuestionRecord&)>& change) {
   RequireOpen(PollFiles.QuestionFile);
-  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
   QuestionRecord fresh = ReadQuestionRecord(n);
   change(fresh);
   WriteQuestionRecord(n, fresh);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,9 +73,31 @@ extern SettingsRecord Settings;
 extern QuestionRecord Question;
 extern PollFilesState PollFiles;
 
+inline constexpr std::string_view kSettingsFile = "Plebisc.df";
+inline constexpr std::string_view kQuestionFile = "Plebisc.vb";
+std::string VoterFile(int n);  // "Plebisc.U" + n
+
 std::string SettingsFileName();    // DataDir + "Plebisc.df"
 std::string QuestionFileName();    // DataDir + "Plebisc.vb"
 std::string VoterFileName(int n);  // DataDir + "Plebisc.U" + n
+
+// Holds a lock on an open poll file for one scope, on the file its name
+// stands for now: a pack on another node puts a new file in place of the one
+// opened here, and a lock on the old one would guard nothing, so the file is
+// opened again by its name until the lock is held on the named file. A lock
+// that cannot be had stops the door as a DOS sharing violation would
+// (error 5). Every locked operation on the poll's files takes its locks so.
+class PollLock {
+ public:
+  PollLock(platform::File& file, platform::LockKind kind,
+           std::source_location where = std::source_location::current());
+  ~PollLock();
+  PollLock(const PollLock&) = delete;
+  PollLock& operator=(const PollLock&) = delete;
+
+ private:
+  platform::File& file_;
+};
 
 // Opens both record files and reads the settings.
 void OpenDataFiles();
