@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/bbs/record_fields.h"
 #include "platform/file.h"
 
 namespace door {
@@ -57,6 +58,11 @@ struct QuestionRecord {
 
 using SettingsBytes = std::array<uint8_t, kSettingsRecordSize>;
 using QuestionBytes = std::array<uint8_t, kQuestionRecordSize>;
+
+// The records' fields (name, offset, type) in one list each; encoding,
+// decoding and field listings all come from it.
+void Fields(kit::FieldIo& io, SettingsRecord& s);
+void Fields(kit::FieldIo& io, QuestionRecord& q);
 
 SettingsBytes EncodeSettings(const SettingsRecord& settings);
 SettingsRecord DecodeSettings(std::span<const uint8_t> bytes);
