@@ -86,7 +86,6 @@ void DrawSystemLine() {
 }
 
 void RunMainMenuPass() {
-  Session.InputDone = false;
   if (!Session.LocalMode && !Session.UseAnsScreen && AnsScreenExists()) {
     Session.UseAnsScreen = true;
   }
@@ -146,10 +145,7 @@ void LeaveDoor() {
   SetColours(kBlack, kLightGrey);
   kit::WriteLine("     Moeglichkeit zum Eingeben einer Nachricht an den naechsten Benutzer :");
   kit::Write(">");
-  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
-  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
-  Session.EditMaxLen = 78;
-  std::string message = EditLine();
+  std::string message = EditLine(kit::WhereColumn(), kit::WhereRow(), 78);
   // Other nodes may have changed the settings meanwhile: only the message
   // is replaced in the record as the file holds it now.
   WriteLastMessage(message);

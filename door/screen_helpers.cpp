@@ -114,10 +114,10 @@ bool IsUmlaut(uint8_t key) {
   }
 }
 
-void BlankField() {
-  kit::MoveCursor(Session.EditX, Session.EditY);
-  kit::Write(std::string(Session.EditMaxLen, ' '));
-  kit::MoveCursor(Session.EditX, Session.EditY);
+void BlankField(int column, int row, int maxLength) {
+  kit::MoveCursor(column, row);
+  kit::Write(std::string(static_cast<size_t>(maxLength), ' '));
+  kit::MoveCursor(column, row);
 }
 
 void RubOut(std::string& entry) {
@@ -131,8 +131,8 @@ void AppendShown(std::string& entry, char c) {
   kit::WriteCallerText(std::string_view(&c, 1));
 }
 
-void AppendTab(std::string& entry) {
-  if (static_cast<int>(entry.size()) >= Session.EditMaxLen - 5) {
+void AppendTab(std::string& entry, int maxLength) {
+  if (static_cast<int>(entry.size()) >= maxLength - 5) {
     Beep();
     return;
   }
@@ -241,7 +241,6 @@ void PulseText(std::string_view text, int x, int y, bool endProgram, bool wait) 
   }
   if (wait) {
     Session.LastKey = static_cast<char>(kit::WaitForKeyFrom("\r"));
-    Session.InputDone = true;
   }
   if (endProgram) {
     ShowCursor();
@@ -282,19 +281,18 @@ char AskYesNo(char defaultLetter) {
   return Session.LastKey;
 }
 
-std::string EditLine() {
-  Session.InputDone = false;
+std::string EditLine(int column, int row, int maxLength) {
   ShowCursor();
   std::string entry;
   SetColours(kBlue, kWhite);
-  BlankField();
+  BlankField(column, row, maxLength);
   if (Session.EditShowQuestion) kit::WriteCallerText(Question.QuestionText[0]);
   if (Session.EditShowCreator) kit::WriteCallerText(Question.Creator);
-  kit::MoveCursor(Session.EditX, Session.EditY);
+  kit::MoveCursor(column, row);
   while (true) {
     uint8_t key = kit::GetKey();
     if (Session.EditShowQuestion || Session.EditShowCreator) {
-      BlankField();
+      BlankField(column, row, maxLength);
       Session.EditShowQuestion = false;
       Session.EditShowCreator = false;
     }
@@ -313,9 +311,9 @@ std::string EditLine() {
     } else if (c == Session.KeyKillLine) {
       while (!entry.empty()) RubOut(entry);
     } else if (c == Session.KeyTab) {
-      AppendTab(entry);
+      AppendTab(entry, maxLength);
     } else if ((key >= 32 && key <= 126) || IsUmlaut(key)) {
-      if (static_cast<int>(entry.size()) < Session.EditMaxLen) {
+      if (static_cast<int>(entry.size()) < maxLength) {
         AppendShown(entry, c);
       } else {
         Beep();

@@ -144,10 +144,7 @@ char ReadBrowserKey() {
 }
 
 std::string EditAtCursor(int maxLen) {
-  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
-  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
-  Session.EditMaxLen = static_cast<uint8_t>(maxLen);
-  return EditLine();
+  return EditLine(kit::WhereColumn(), kit::WhereRow(), maxLen);
 }
 
 void JumpTo(int& r) {

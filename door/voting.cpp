@@ -118,10 +118,7 @@ bool StoreOwnAnswer(bool oneVoteOnly) {
 }
 
 std::string EditAtCursor(int maxLength) {
-  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
-  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
-  Session.EditMaxLen = static_cast<uint8_t>(maxLength);
-  return EditLine();
+  return EditLine(kit::WhereColumn(), kit::WhereRow(), maxLength);
 }
 
 void WriteRedRule() {

@@ -15,15 +15,12 @@ class LineEditorCallTest : public kit::CallerLine {
   void SetUp() override {
     kit::CallerLine::SetUp();
     ResetDoorSession();
-    Session.EditX = 2;
-    Session.EditY = 20;
-    Session.EditMaxLen = 20;
   }
 };
 
 TEST_F(LineEditorCallTest, TypedBackticksAreEchoedAsTyped) {
   CallerTypes("`C:ab`E:\r");
-  EXPECT_EQ(EditLine(), "`C:ab`E:");
+  EXPECT_EQ(EditLine(2, 20, 20), "`C:ab`E:");
   EXPECT_EQ(Row(20), " `C:ab`E:");
   EXPECT_NE(Received().find("`C:ab`E:"), std::string::npos);
 }

@@ -178,22 +178,16 @@ TEST_F(ScreenHelpersTest, LineEditorTakesItsKeys) {
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    Session.EditX = 10;
-    Session.EditY = 6;
-    Session.EditMaxLen = static_cast<uint8_t>(c.maxLen);
     platform::QueueLocalKeys(c.keys);
-    EXPECT_EQ(EditLine(), c.entry);
+    EXPECT_EQ(EditLine(10, 6, c.maxLen), c.entry);
     EXPECT_EQ(platform::Speaker.Tones, c.beeps);
     EXPECT_FALSE(platform::LocalKeyPressed());
   }
 }
 
 TEST_F(ScreenHelpersTest, LineEditorDrawsItsFieldAndEchoes) {
-  Session.EditX = 39;
-  Session.EditY = 6;
-  Session.EditMaxLen = 35;
   platform::QueueLocalKeys("Hans\b\r");
-  EXPECT_EQ(EditLine(), "Han");
+  EXPECT_EQ(EditLine(39, 6, 35), "Han");
   EXPECT_EQ(Row(6).substr(38, 35), "Han" + std::string(32, ' '));
   for (int x = 39; x < 39 + 35; ++x) EXPECT_EQ(At(x, 6).Attr, 0x1F) << x;
   EXPECT_EQ(At(38, 6).Attr, 0x07);
@@ -205,22 +199,16 @@ TEST_F(ScreenHelpersTest, LineEditorDrawsItsFieldAndEchoes) {
 
 TEST_F(ScreenHelpersTest, LineEditorShowsTheQuestionUntilTheFirstKey) {
   Question.QuestionText[0] = "Wer soll Kanzler werden?";
-  Session.EditX = 1;
-  Session.EditY = 10;
-  Session.EditMaxLen = 75;
   Session.EditShowQuestion = true;
   platform::QueueLocalKeys("X\r");
-  EXPECT_EQ(EditLine(), "X");
+  EXPECT_EQ(EditLine(1, 10, 75), "X");
   EXPECT_EQ(Row(10).substr(0, 5), "X    ");
   EXPECT_FALSE(Session.EditShowQuestion);
 }
 
 TEST_F(ScreenHelpersTest, LineEditorAccepts78CharactersOfAMessage) {
-  Session.EditX = 2;
-  Session.EditY = 20;
-  Session.EditMaxLen = 78;
   platform::QueueLocalKeys(std::string(79, 'm') + "\r");
-  EXPECT_EQ(EditLine(), std::string(78, 'm'));
+  EXPECT_EQ(EditLine(2, 20, 78), std::string(78, 'm'));
   EXPECT_EQ(platform::Speaker.Tones, 1u);
 }
 
@@ -286,7 +274,6 @@ TEST_F(ScreenHelpersTest, PulseTextWaitsForEnter) {
   EXPECT_EQ(Row(18).substr(24, 27), "Bitte druecken Sie <RETURN>");
   EXPECT_EQ(At(25, 18).Attr, 0x0F);
   EXPECT_EQ(Session.LastKey, '\r');
-  EXPECT_TRUE(Session.InputDone);
   EXPECT_FALSE(platform::Screen.CursorVisible);
 }
 
