@@ -79,4 +79,9 @@ const std::string& BbsName();
 void SetBbsName(std::string_view name);
 const std::string& SysopName();
 
+// Tests: the kit's and the platform's process-wide state back to its start
+// values (no program exit armed, a blank local screen, no keys, the speaker
+// off, the real clock).
+void ResetKitState();
+
 }  // namespace kit

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/poll_files.h"
+#include "door/process_state.h"
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/services.h"
 #include "platform/clock.h"
@@ -28,14 +29,8 @@ const std::string kUp("\0\x48", 2), kDown("\0\x50", 2), kLeft("\0\x4B", 2), kRig
 class ScreenHelpersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::ResetProgramExit();
-    platform::ResetLocalScreen();
-    platform::ResetLocalKeyboard();
-    platform::ResetSpeaker();
+    ResetProcessState();
     platform::UseVirtualClock(platform::DateTime{1996, 3, 5, 2, 9, 5, 30, 0});
-    kit::ResetDoorState();
-    ResetDoorSession();
-    Question = QuestionRecord{};
   }
   void TearDown() override { platform::UseRealClock(); }
 

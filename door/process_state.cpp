@@ -1,0 +1,22 @@
+// The one reset of the whole process's state.
+#include "door/process_state.h"
+
+#include "door/door_session.h"
+#include "door/packing.h"
+#include "door/poll_files.h"
+#include "door/poll_journal.h"
+#include "kit/terminal/services.h"
+
+namespace door {
+
+void ResetProcessState() {
+  kit::ResetKitState();
+  ResetDoorSession();
+  Settings = SettingsRecord{};
+  Question = QuestionRecord{};
+  PollFiles = PollFilesState{};
+  ResetPacking();
+  ResetPollSteps();
+}
+
+}  // namespace door
