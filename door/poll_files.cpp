@@ -40,7 +40,7 @@ class LockedVoterFile {
     }
     platform::CheckIo(file_.Lock(platform::LockKind::Exclusive));
   }
-  ~LockedVoterFile() { file_.Unlock(); }
+  ~LockedVoterFile() { (void)file_.Unlock(); }  // as platform::FileLock
   LockedVoterFile(const LockedVoterFile&) = delete;
   LockedVoterFile& operator=(const LockedVoterFile&) = delete;
 
@@ -205,7 +205,7 @@ PollLock::PollLock(platform::File& file, platform::LockKind kind, std::source_lo
 }
 
 PollLock::~PollLock() {
-  file_.Unlock();
+  (void)file_.Unlock();  // as platform::FileLock
 }
 
 void OpenDataFiles() {
@@ -376,7 +376,10 @@ void DeleteVoterFiles() {
 }
 
 void DeleteVoterFile(int n) {
-  if (platform::FileExists(VoterFileName(n))) platform::DeleteFile(VoterFileName(n));
+  // There may be none; one that stayed would hold an old question's voters.
+  uint16_t error = platform::DeleteFile(VoterFileName(n));
+  if (error != platform::kFileNotFound && error != platform::kPathNotFound)
+    platform::CheckIo(error);
 }
 
 }  // namespace door

@@ -24,7 +24,6 @@ void ReadExitInfo() {
   if (uint16_t err = file.ReadSomeAt(0, bytes, got); err != platform::kNoError) {
     platform::RunError(err);
   }
-  file.Close();
   ExitInfoRecord& r = DoorState.ExitInfo;
   LoadRecord(r, std::span<const uint8_t>(bytes).first(got));
   if (r.TimeLeft == 0) r.TimeLeft = 1;

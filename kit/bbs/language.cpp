@@ -49,7 +49,6 @@ bool OpenLanguage(uint32_t n) {
       file.ReadAt((n - 1) * uint64_t{kLanguageSize}, bytes) != platform::kNoError) {
     return false;
   }
-  file.Close();
   DoorState.LanguageRec = DecodeRecord<LanguageRecord>(bytes);
   return CanOpen(DoorState.LanguageRec.TextFile);
 }
@@ -135,7 +134,8 @@ std::string GetText(uint16_t number) {
 }
 
 void CloseLanguage() {
-  if (DoorState.RalTextCount != 0) DoorState.RalFile.Close();
+  // Read only: closing it loses nothing.
+  if (DoorState.RalTextCount != 0) (void)DoorState.RalFile.Close();
   DoorState.RalTextCount = 0;
 }
 

@@ -32,7 +32,6 @@ size_t ReadPrefix(platform::File& file, std::span<uint8_t> out) {
   if (uint16_t err = file.ReadSomeAt(0, out, got); err != platform::kNoError) {
     platform::RunError(err);
   }
-  file.Close();
   return got;
 }
 
