@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include "door/door_session.h"
 #include "door/poll_files.h"
+#include "door/poll_journal.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 
@@ -51,7 +53,7 @@ class PackingTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     ResetDoorSession();
-    ResetPacking();
+    ResetPollSteps();
     platform::ResetProgramExit();
     Session.DataDir = dir_.string() + "/";
   }
@@ -84,6 +86,13 @@ class PackingTest : public ::testing::Test {
   }
   void WriteText(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  // Every file of the poll as stored, the missing ones as nullopt.
+  std::map<std::string, std::optional<std::string>> PollAsStored() {
+    std::map<std::string, std::optional<std::string>> files;
+    for (std::string name : {"Plebisc.df", "Plebisc.vb"}) files[name] = ReadText(name);
+    for (int n = 1; n <= 5; ++n) files[VoterFile(n)] = ReadText(VoterFile(n));
+    return files;
   }
   std::optional<std::string> ReadText(const std::string& name) {
     std::string content;
@@ -205,14 +214,14 @@ std::vector<int> stepsUnlocked;
 TEST_F(PackingTest, BothRecordFilesStayLockedThroughout) {
   WritePoll(kFiveWithTwoAndFourMarked);
   stepsUnlocked.clear();
-  Packing.AfterStep = [](int step) {
+  PollSteps.AfterStep = [](int step) {
     if (!LockedElsewhere(platform::ResolvePath(SettingsFileName())) ||
         !LockedElsewhere(platform::ResolvePath(QuestionFileName()))) {
       stepsUnlocked.push_back(step);
     }
   };
   Pack();
-  EXPECT_GT(Packing.StepsDone, 3);
+  EXPECT_GT(PollSteps.StepsDone, 3);
   EXPECT_EQ(stepsUnlocked, std::vector<int>{});
   EXPECT_FALSE(LockedElsewhere(platform::ResolvePath(SettingsFileName())));
 }
@@ -221,7 +230,7 @@ TEST_F(PackingTest, BothRecordFilesStayLockedThroughout) {
 void StartListAndVote() {
   OpenDataFiles();
   for (int n = 1; n <= Settings.QuestionCount; ++n) {
-    ReadQuestion(n);
+    if (!ReadQuestion(n)) std::exit(5);
     if (Question.AnswerCount < 2 || Question.AnswerCount > kMaxAnswers) std::exit(3);
     if (HasVoted(n, "Neuer Waehler")) std::exit(4);
     ++Question.Votes[0];
@@ -235,10 +244,12 @@ void StartListAndVote() {
 
 int killAfterStep = 0;
 
-TEST_F(PackingTest, AKillAtAnyStepLeavesAWorkingPoll) {
+TEST_F(PackingTest, AKillAtAnyStepLeavesThePollAsBeforeOrAsAfter) {
   WritePoll(kFiveWithTwoAndFourMarked);
+  auto before = PollAsStored();
   Pack();
-  const int steps = Packing.StepsDone;
+  auto after = PollAsStored();
+  const int steps = PollSteps.StepsDone;
   ASSERT_GT(steps, 3);
 
   for (int kill = 1; kill <= steps; ++kill) {
@@ -246,9 +257,9 @@ TEST_F(PackingTest, AKillAtAnyStepLeavesAWorkingPoll) {
     WritePoll(kFiveWithTwoAndFourMarked);
     EXPECT_EXIT(
         {
-          ResetPacking();
+          ResetPollSteps();
           killAfterStep = kill;
-          Packing.AfterStep = [](int step) {
+          PollSteps.AfterStep = [](int step) {
             if (step == killAfterStep) std::raise(SIGKILL);
           };
           Pack();
@@ -256,29 +267,26 @@ TEST_F(PackingTest, AKillAtAnyStepLeavesAWorkingPoll) {
         },
         ::testing::KilledBySignal(SIGKILL), "");
 
-    // Every question that was not marked is still counted, unharmed and in
-    // its order; anything counted beyond them is a marked one.
-    int count = StoredSettings().QuestionCount;
-    std::vector<QuestionRecord> stored = StoredQuestions();
-    ASSERT_GE(int(stored.size()), count);
-    std::vector<std::string> unmarked;
-    for (int n = 0; n < count; ++n) {
-      if (stored[n].Deleted == 0) unmarked.push_back(stored[n].QuestionText[0]);
-    }
-    EXPECT_EQ(unmarked, (std::vector<std::string>{"Frage 1", "Frage 3", "Frage 5"}));
-    for (int n = 0; n < count; ++n) {
-      int old = stored[n].QuestionText[0].back() - '1';
-      EXPECT_EQ(stored[n], MakeQuestion(kFiveWithTwoAndFourMarked[old]));
-    }
+    // The next start finishes the change or rolls it back: every question
+    // that was not marked is there once, each with its own voters.
+    RecoverPollChange(Session.DataDir);
+    auto now = PollAsStored();
+    EXPECT_TRUE(now == (kill == steps ? after : before));
 
     EXPECT_EXIT(StartListAndVote(), ::testing::ExitedWithCode(0), "");
 
     // A second pack finishes the job.
-    ResetPacking();
+    ResetPollSteps();
     Pack();
     ASSERT_EQ(StoredSettings().QuestionCount, 3);
-    stored = StoredQuestions();
-    for (int n = 0; n < 3; ++n) EXPECT_EQ(stored[n].QuestionText[0], unmarked[n]);
+    std::vector<QuestionRecord> stored = StoredQuestions();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].QuestionText[0], "Frage 1");
+    EXPECT_EQ(stored[1].QuestionText[0], "Frage 3");
+    EXPECT_EQ(stored[2].QuestionText[0], "Frage 5");
+    EXPECT_EQ(ReadText("Plebisc.U1"), "Anna\r\nNeuer Waehler\r\n");
+    EXPECT_EQ(ReadText("Plebisc.U2"), "Neuer Waehler\r\n");
+    EXPECT_EQ(ReadText("Plebisc.U3"), "Emil\r\nFritz\r\nNeuer Waehler\r\n");
   }
 }
 

@@ -45,7 +45,7 @@ class PollJournalTest : public ::testing::Test {
   void ChangeThreeFiles() {
     PollChange change(dataDir_);
     change.Keep("Plebisc.vb", 4, 4);
-    change.Keep("Plebisc.U1", 6, 0);
+    change.KeepSize("Plebisc.U1");
     change.KeepWhole("Plebisc.U2");
     change.Begin();
     Write("Plebisc.vb", 4, "EFGHIJ");
@@ -140,7 +140,7 @@ TEST_F(PollJournalTest, TheRecoveryTellsWhatItDid) {
   EXPECT_EQ(RecoverPollChange(dataDir_),
             (std::vector<std::string>{
                 "Plebisc.vb: 4 bytes at 4 written back, size 8",
-                "Plebisc.U1: 0 bytes at 6 written back, size 6",
+                "Plebisc.U1: cut back to 6 bytes",
                 "Plebisc.U2: removed (it did not exist before the change)",
                 "Plebisc.jnl: interrupted change rolled back",
             }));
