@@ -19,6 +19,7 @@
 #include "door/poll_journal.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
+#include "tests/door/question_fixture.h"
 
 namespace door {
 namespace {
@@ -30,16 +31,9 @@ struct FixtureQuestion {
 };
 
 QuestionRecord MakeQuestion(const FixtureQuestion& fq) {
-  QuestionRecord q;
-  q.QuestionText[0] = fq.Text;
-  q.Answers[0][0] = "Ja";
-  q.Answers[1][0] = "Nein";
-  q.AnswerCount = 2;
+  QuestionRecord q = door::MakeQuestion(fq.Text, {"Ja", "Nein"});
   q.Votes[0] = 3;
   q.TotalVotes = 3;
-  q.Creator = "Erika Muster";
-  q.CreationDay = 3;
-  q.CreationDate = "03 Mar 96";
   q.OneVoteOnly = fq.Voters.has_value();
   q.Deleted = fq.Marked;
   return q;

@@ -13,18 +13,13 @@
 #include "door/door_session.h"
 #include "door/poll_files.h"
 #include "platform/file.h"
+#include "tests/door/question_fixture.h"
 
 namespace door {
 namespace {
 
 QuestionRecord MakeQuestion(std::string_view text, int answers) {
-  QuestionRecord q;
-  q.QuestionText[0] = text;
-  for (int i = 0; i < answers; ++i) q.Answers[i][0] = "Antwort " + std::to_string(i + 1);
-  q.AnswerCount = static_cast<uint8_t>(answers);
-  q.Creator = "Hans";
-  q.CreationDate = "24 Dez 95";
-  return q;
+  return door::MakeQuestion(text, NumberedAnswers(answers));
 }
 
 class PollNodesTest : public ::testing::Test {
