@@ -28,15 +28,12 @@ bool FileHoldsName(platform::File& file, std::string_view name) {
   return false;
 }
 
-// Voter file n open for reading and writing, created empty when it is
-// missing.
-void OpenVoterFile(platform::File& file, int n) {
-  std::string name = VoterFileName(n);
-  if (file.Open(name, platform::Access::ReadWrite) == platform::kNoError) return;
-  platform::File created;
-  platform::CheckIo(created.OpenAppend(name));
-  platform::CheckIo(created.Close());
-  platform::CheckIo(file.Open(name, platform::Access::ReadWrite));
+// Voter file n open; false when it is missing (nobody has voted).
+bool OpenVoterFile(platform::File& file, int n, platform::Access access) {
+  uint16_t error = file.Open(VoterFileName(n), access);
+  if (error == platform::kFileNotFound || error == platform::kPathNotFound) return false;
+  platform::CheckIo(error);
+  return true;
 }
 
 // One line with the name at the end of a voter file.
@@ -249,11 +246,6 @@ bool ReadQuestion(int n) {
   return true;
 }
 
-void WriteQuestion(int n) {
-  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
-  WriteQuestionRecord(n, Question);
-}
-
 ChangeLocks::ChangeLocks(platform::LockKind settingsKind)
     : settings_(PollFiles.SettingsFile, settingsKind),
       questions_(PollFiles.QuestionFile, platform::LockKind::Exclusive) {
@@ -305,14 +297,21 @@ VoteOutcome StoreVote(const QuestionRecord& shown, const Ballot& ballot, Voter v
   std::optional<PollLock> votersLock;
   if (recorded) {
     change.KeepSize(VoterFile(n));
-    OpenVoterFile(voters, n);
-    votersLock.emplace(voters, platform::LockKind::Exclusive);
-    if (onlyOnce && FileHoldsName(voters, name)) return VoteOutcome::AlreadyVoted;
+    if (OpenVoterFile(voters, n, platform::Access::ReadWrite)) {
+      votersLock.emplace(voters, platform::LockKind::Exclusive);
+      if (onlyOnce && FileHoldsName(voters, name)) return VoteOutcome::AlreadyVoted;
+    }
   }
   change.Begin();
   WriteQuestionRecord(n, fresh);
   PollStepDone();
   if (recorded) {
+    // A missing voter file is made within the change, so that a kill takes
+    // it away again.
+    if (!voters.IsOpen()) {
+      platform::CheckIo(voters.Create(VoterFileName(n)));
+      votersLock.emplace(voters, platform::LockKind::Exclusive);
+    }
     AppendVoter(voters, name);
     PollStepDone();
   }
@@ -386,18 +385,9 @@ std::string UpperAsciiOnly(std::string_view text) {
 
 bool HasVoted(int n, std::string_view name) {
   platform::File file;
-  uint16_t error = file.Open(VoterFileName(n), platform::Access::Read);
-  if (error == platform::kFileNotFound || error == platform::kPathNotFound) return false;
-  platform::CheckIo(error);
+  if (!OpenVoterFile(file, n, platform::Access::Read)) return false;
   PollLock lock(file, platform::LockKind::Shared);
   return FileHoldsName(file, name);
-}
-
-void RecordVoter(int n, std::string_view name) {
-  platform::File file;
-  OpenVoterFile(file, n);
-  PollLock lock(file, platform::LockKind::Exclusive);
-  AppendVoter(file, name);
 }
 
 void DeleteVoterFiles() {

@@ -117,14 +117,12 @@ void WriteSettings();
 // question n now, as after a pack on another node. Settings.QuestionCount
 // becomes the count the settings file holds now.
 [[nodiscard]] bool ReadQuestion(int n);
-void WriteQuestion(int n);
 void CloseDataFiles();
 
 void CreateVoterFile(int n);
 // True when a line of voter file n names the caller; only a to z are
 // folded to upper case, a missing file means nobody has voted.
 bool HasVoted(int n, std::string_view name);
-void RecordVoter(int n, std::string_view name);
 void DeleteVoterFiles();
 void DeleteVoterFile(int n);
 

@@ -226,11 +226,9 @@ void StartListAndVote() {
   for (int n = 1; n <= Settings.QuestionCount; ++n) {
     if (!ReadQuestion(n)) std::exit(5);
     if (Question.AnswerCount < 2 || Question.AnswerCount > kMaxAnswers) std::exit(3);
-    if (HasVoted(n, "Neuer Waehler")) std::exit(4);
-    ++Question.Votes[0];
-    ++Question.TotalVotes;
-    WriteQuestion(n);
-    RecordVoter(n, "Neuer Waehler");
+    if (StoreVote(Question, {n, 1, {}}, Voter::ForcedRun, "Neuer Waehler") != VoteOutcome::Stored) {
+      std::exit(4);
+    }
   }
   CloseDataFiles();
   std::exit(0);
