@@ -246,7 +246,7 @@ void ShowQuestion() {
   if (OwnAnswerOffered()) {
     kit::SetForeground(kLightGrey);
     kit::WriteLine();
-    kit::Write("99.");
+    kit::Write(std::to_string(kOwnAnswerChoice) + ".");
     kit::SetForeground(kYellow);
     kit::WriteLine(" Andere (Eigene Wahl)");
   }
@@ -257,10 +257,11 @@ void ShowQuestion() {
 void PromptAnswer() {
   SetColours(kBlack, kLightGrey);
   bool offered = OwnAnswerOffered();
+  const std::string own = std::to_string(kOwnAnswerChoice);
   kit::Write("Ihre Wahl? [1-" + std::to_string(Question.AnswerCount) + "," +
-             (offered ? "99," : "") + "0=Quit] ");
+             (offered ? own + "," : "") + "0=Quit] ");
   Session.InputText = UpperCopy(EditAtCursor(2));
-  if (Session.InputText.empty() || (Session.InputText == "99" && !offered)) {
+  if (Session.InputText.empty() || (Session.InputText == own && !offered)) {
     Session.InputText = "-1";
   }
   Session.AnswerChoice = NumberFromEntry(Session.InputText);
