@@ -193,7 +193,4 @@ void WriteLastMessage(std::string_view message);
 // becomes the record as written.
 void ChangeQuestion(int n, const std::function<void(QuestionRecord&)>& change);
 
-// Only a to z become A to Z.
-std::string UpperAsciiOnly(std::string_view text);
-
 }  // namespace door

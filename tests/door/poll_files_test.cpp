@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "door/door_session.h"
+#include "tests/scratch_dir.h"
 
 namespace door {
 namespace {
@@ -98,15 +99,11 @@ TEST(QuestionRecordTest, OverlongLengthByteIsCutAtCapacity) {
 class VoterFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        std::filesystem::temp_directory_path() / ("plebiscan-voter-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     ResetDoorSession();
     Session.DataDir = dir_.string() + "/";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  tests::ScratchDir scratch_{"plebiscan-voter"};
+  const std::filesystem::path dir_ = scratch_.Path();
 };
 
 TEST_F(VoterFileTest, NamesWithoutLeadingZeros) {
