@@ -20,6 +20,7 @@
 #include "platform/file.h"
 #include "platform/program_exit.h"
 #include "tests/door/question_fixture.h"
+#include "tests/scratch_dir.h"
 
 namespace door {
 namespace {
@@ -42,23 +43,15 @@ QuestionRecord MakeQuestion(const FixtureQuestion& fq) {
 class PackingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        std::filesystem::temp_directory_path() / ("plebiscan-pack-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     ResetDoorSession();
     ResetPollSteps();
     platform::ResetProgramExit();
     Session.DataDir = dir_.string() + "/";
   }
-  void TearDown() override {
-    PollFiles = PollFilesState{};
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { PollFiles = PollFilesState{}; }
 
   void WritePoll(const std::vector<FixtureQuestion>& questions) {
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    scratch_.Clear();
     SettingsRecord s;
     s.QuestionCount = static_cast<uint8_t>(questions.size());
     s.DaysToKeep = 7;
@@ -116,7 +109,8 @@ class PackingTest : public ::testing::Test {
     return result;
   }
 
-  std::filesystem::path dir_;
+  tests::ScratchDir scratch_{"plebiscan-pack"};
+  const std::filesystem::path dir_ = scratch_.Path();
 };
 
 const std::vector<FixtureQuestion> kFiveWithTwoAndFourMarked = {

@@ -22,6 +22,7 @@
 #include "platform/file.h"
 #include "platform/program_exit.h"
 #include "tests/door/question_fixture.h"
+#include "tests/scratch_dir.h"
 
 namespace door {
 namespace {
@@ -55,10 +56,6 @@ QuestionRecord NewQuestion() {
 class PollChangesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("plebiscan-changes-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     platform::ResetProgramExit();
     platform::UseVirtualClock(platform::DateTime{1996, 3, 5, 2, 9, 5, 30, 0});
     ResetDoorSession();
@@ -68,13 +65,11 @@ class PollChangesTest : public ::testing::Test {
   void TearDown() override {
     CloseDataFiles();
     platform::UseRealClock();
-    std::filesystem::remove_all(dir_);
   }
 
   void WritePoll() {
     CloseDataFiles();
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    scratch_.Clear();
     SettingsRecord settings;
     settings.QuestionCount = 3;
     settings.LastMessage = "Hallo";
@@ -105,7 +100,8 @@ class PollChangesTest : public ::testing::Test {
     return files;
   }
 
-  std::filesystem::path dir_;
+  tests::ScratchDir scratch_{"plebiscan-changes"};
+  const std::filesystem::path dir_ = scratch_.Path();
 };
 
 struct Change {

@@ -14,6 +14,7 @@
 #include "door/poll_files.h"
 #include "platform/file.h"
 #include "tests/door/question_fixture.h"
+#include "tests/scratch_dir.h"
 
 namespace door {
 namespace {
@@ -25,17 +26,10 @@ QuestionRecord MakeQuestion(std::string_view text, int answers) {
 class PollNodesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        std::filesystem::temp_directory_path() / ("plebiscan-nodes-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     ResetDoorSession();
     Session.DataDir = dir_.string() + "/";
   }
-  void TearDown() override {
-    CloseDataFiles();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { CloseDataFiles(); }
 
   // A poll with the given questions, opened as the door opens it.
   void MakePoll(const std::vector<QuestionRecord>& questions) {
@@ -105,7 +99,8 @@ class PollNodesTest : public ::testing::Test {
     return Vote(Question, n, kOwnAnswerChoice, Voter::Caller, name, own);
   }
 
-  std::filesystem::path dir_;
+  tests::ScratchDir scratch_{"plebiscan-nodes"};
+  const std::filesystem::path dir_ = scratch_.Path();
 };
 
 TEST_F(PollNodesTest, VoteKeepsTheVotesOfOtherNodes) {

@@ -15,21 +15,18 @@
 #include "platform/file.h"
 #include "platform/program_exit.h"
 
+#include "tests/scratch_dir.h"
+
 namespace door {
 namespace {
 
 class PollJournalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("plebiscan-journal-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     dataDir_ = dir_.string() + "/";
     ResetPollSteps();
     platform::ResetProgramExit();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void WriteText(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;
@@ -79,7 +76,8 @@ class PollJournalTest : public ::testing::Test {
            ReadText("Plebisc.U1") == "Anna\r\nBernd\r\n" && ReadText("Plebisc.U2") == "Carla\r\n";
   }
 
-  std::filesystem::path dir_;
+  tests::ScratchDir scratch_{"plebiscan-journal"};
+  const std::filesystem::path dir_ = scratch_.Path();
   std::string dataDir_;
 };
 
