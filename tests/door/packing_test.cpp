@@ -19,8 +19,8 @@
 #include "door/poll_journal.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
+#include "tests/door/poll_dir.h"
 #include "tests/door/question_fixture.h"
-#include "tests/scratch_dir.h"
 
 namespace door {
 namespace {
@@ -62,38 +62,23 @@ class PackingTest : public ::testing::Test {
       QuestionBytes bytes = EncodeQuestion(MakeQuestion(questions[i]));
       vb.append(bytes.begin(), bytes.end());
       if (questions[i].Voters) {
-        WriteText("Plebisc.U" + std::to_string(i + 1), *questions[i].Voters);
+        scratch_.Write("Plebisc.U" + std::to_string(i + 1), *questions[i].Voters);
       }
     }
-    WriteText("Plebisc.vb", vb);
+    scratch_.Write("Plebisc.vb", vb);
   }
 
   void WriteBytes(const std::string& name, std::span<const uint8_t> bytes) {
-    WriteText(name, std::string(bytes.begin(), bytes.end()));
-  }
-  void WriteText(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  // Every file of the poll as stored, the missing ones as nullopt.
-  std::map<std::string, std::optional<std::string>> PollAsStored() {
-    std::map<std::string, std::optional<std::string>> files;
-    for (std::string name : {"Plebisc.df", "Plebisc.vb"}) files[name] = ReadText(name);
-    for (int n = 1; n <= 5; ++n) files[VoterFile(n)] = ReadText(VoterFile(n));
-    return files;
-  }
-  std::optional<std::string> ReadText(const std::string& name) {
-    std::string content;
-    if (platform::ReadWholeFile((dir_ / name).string(), content) != 0) return std::nullopt;
-    return content;
+    scratch_.Write(name, std::string(bytes.begin(), bytes.end()));
   }
 
   SettingsRecord StoredSettings() {
-    std::string df = *ReadText("Plebisc.df");
+    std::string df = *scratch_.Read("Plebisc.df");
     return DecodeSettings(std::span(reinterpret_cast<const uint8_t*>(df.data()), df.size()));
   }
   // Every whole record of the question file, as stored.
   std::vector<QuestionRecord> StoredQuestions() {
-    std::string vb = *ReadText("Plebisc.vb");
+    std::string vb = *scratch_.Read("Plebisc.vb");
     std::vector<QuestionRecord> records;
     for (size_t at = 0; at + kQuestionRecordSize <= vb.size(); at += kQuestionRecordSize) {
       records.push_back(DecodeQuestion(
@@ -109,7 +94,7 @@ class PackingTest : public ::testing::Test {
     return result;
   }
 
-  tests::ScratchDir scratch_{"plebiscan-pack"};
+  PollDir scratch_{"plebiscan-pack"};
   const std::filesystem::path dir_ = scratch_.Path();
 };
 
@@ -129,7 +114,7 @@ TEST_F(PackingTest, KeptQuestionsMoveUpWithTheirVoters) {
   EXPECT_EQ(settings.QuestionCount, 3);
   EXPECT_EQ(settings.LastMessage, "Bis bald");
   EXPECT_EQ(settings.DaysToKeep, 7);
-  EXPECT_EQ(*ReadText("Plebisc.vb"), [] {
+  EXPECT_EQ(*scratch_.Read("Plebisc.vb"), [] {
     std::string vb;
     for (int old : {0, 2, 4}) {
       QuestionBytes b = EncodeQuestion(MakeQuestion(kFiveWithTwoAndFourMarked[old]));
@@ -137,17 +122,17 @@ TEST_F(PackingTest, KeptQuestionsMoveUpWithTheirVoters) {
     }
     return vb;
   }());
-  EXPECT_EQ(ReadText("Plebisc.U1"), "Anna\r\n");
-  EXPECT_EQ(ReadText("Plebisc.U2"), std::nullopt);  // old 3 had none; old 2's voters are gone
-  EXPECT_EQ(ReadText("Plebisc.U3"), "Emil\r\nFritz\r\n");
-  EXPECT_EQ(ReadText("Plebisc.U4"), std::nullopt);
-  EXPECT_EQ(ReadText("Plebisc.U5"), std::nullopt);
+  EXPECT_EQ(scratch_.Read("Plebisc.U1"), "Anna\r\n");
+  EXPECT_EQ(scratch_.Read("Plebisc.U2"), std::nullopt);  // old 3 had none; old 2's voters are gone
+  EXPECT_EQ(scratch_.Read("Plebisc.U3"), "Emil\r\nFritz\r\n");
+  EXPECT_EQ(scratch_.Read("Plebisc.U4"), std::nullopt);
+  EXPECT_EQ(scratch_.Read("Plebisc.U5"), std::nullopt);
 }
 
 TEST_F(PackingTest, VoterFilesSpeltInCapitalsMoveToo) {
   WritePoll({{"Frage 1", true, std::nullopt}, {"Frage 2", false, std::nullopt}});
-  WriteText("PLEBISC.U1", "Alt\r\n");
-  WriteText("PLEBISC.U2", "Neu\r\n");
+  scratch_.Write("PLEBISC.U1", "Alt\r\n");
+  scratch_.Write("PLEBISC.U2", "Neu\r\n");
   Pack();
   std::string u1;
   EXPECT_EQ(platform::ReadWholeFile(VoterFileName(1), u1), 0);
@@ -157,9 +142,9 @@ TEST_F(PackingTest, VoterFilesSpeltInCapitalsMoveToo) {
 
 TEST_F(PackingTest, OnlyTheMarkTheBrowserShowsDrops) {
   WritePoll({{"Frage 1", true}, {"Frage 2"}});
-  std::string vb = *ReadText("Plebisc.vb");
+  std::string vb = *scratch_.Read("Plebisc.vb");
   vb[kQuestionRecordSize + 2609] = 2;  // a damaged flag, shown as "Nein"
-  WriteText("Plebisc.vb", vb);
+  scratch_.Write("Plebisc.vb", vb);
   EXPECT_EQ(Pack().Kept, 1);
   ASSERT_EQ(StoredQuestions().size(), 1u);
   EXPECT_EQ(StoredQuestions()[0].QuestionText[0], "Frage 2");
@@ -169,21 +154,21 @@ TEST_F(PackingTest, PackingEverythingLeavesAnEmptyPoll) {
   WritePoll({{"Frage 1", true, "Anna\r\n"}, {"Frage 2", true, std::nullopt}});
   EXPECT_EQ(Pack().Kept, 0);
   EXPECT_EQ(StoredSettings().QuestionCount, 0);
-  EXPECT_EQ(ReadText("Plebisc.vb"), "");
-  EXPECT_EQ(ReadText("Plebisc.U1"), std::nullopt);
+  EXPECT_EQ(scratch_.Read("Plebisc.vb"), "");
+  EXPECT_EQ(scratch_.Read("Plebisc.U1"), std::nullopt);
 }
 
 TEST_F(PackingTest, NothingMarkedChangesNothing) {
   WritePoll({{"Frage 1", false, "Anna\r\n"}, {"Frage 2", false, std::nullopt}});
-  std::string vbBefore = *ReadText("Plebisc.vb");
-  std::string dfBefore = *ReadText("Plebisc.df");
+  std::string vbBefore = *scratch_.Read("Plebisc.vb");
+  std::string dfBefore = *scratch_.Read("Plebisc.df");
   PackResult result = Pack();
   EXPECT_EQ(result.Dropped, 0);
   EXPECT_EQ(result.Kept, 2);
-  EXPECT_EQ(*ReadText("Plebisc.vb"), vbBefore);
-  EXPECT_EQ(*ReadText("Plebisc.df"), dfBefore);
-  EXPECT_EQ(ReadText("Plebisc.U1"), "Anna\r\n");
-  EXPECT_EQ(ReadText("PL1UTBD.$$$"), vbBefore);  // the copy stays behind
+  EXPECT_EQ(*scratch_.Read("Plebisc.vb"), vbBefore);
+  EXPECT_EQ(*scratch_.Read("Plebisc.df"), dfBefore);
+  EXPECT_EQ(scratch_.Read("Plebisc.U1"), "Anna\r\n");
+  EXPECT_EQ(scratch_.Read("PL1UTBD.$$$"), vbBefore);  // the copy stays behind
 }
 
 // True when another open of the file could not write-lock it now.
@@ -232,9 +217,9 @@ int killAfterStep = 0;
 
 TEST_F(PackingTest, AKillAtAnyStepLeavesThePollAsBeforeOrAsAfter) {
   WritePoll(kFiveWithTwoAndFourMarked);
-  auto before = PollAsStored();
+  auto before = scratch_.Poll(5);
   Pack();
-  auto after = PollAsStored();
+  auto after = scratch_.Poll(5);
   const int steps = PollSteps.StepsDone;
   ASSERT_GT(steps, 3);
 
@@ -256,7 +241,7 @@ TEST_F(PackingTest, AKillAtAnyStepLeavesThePollAsBeforeOrAsAfter) {
     // The next start finishes the change or rolls it back: every question
     // that was not marked is there once, each with its own voters.
     RecoverPollChange(Session.DataDir);
-    auto now = PollAsStored();
+    auto now = scratch_.Poll(5);
     EXPECT_TRUE(now == (kill == steps ? after : before));
 
     EXPECT_EXIT(StartListAndVote(), ::testing::ExitedWithCode(0), "");
@@ -270,9 +255,9 @@ TEST_F(PackingTest, AKillAtAnyStepLeavesThePollAsBeforeOrAsAfter) {
     EXPECT_EQ(stored[0].QuestionText[0], "Frage 1");
     EXPECT_EQ(stored[1].QuestionText[0], "Frage 3");
     EXPECT_EQ(stored[2].QuestionText[0], "Frage 5");
-    EXPECT_EQ(ReadText("Plebisc.U1"), "Anna\r\nNeuer Waehler\r\n");
-    EXPECT_EQ(ReadText("Plebisc.U2"), "Neuer Waehler\r\n");
-    EXPECT_EQ(ReadText("Plebisc.U3"), "Emil\r\nFritz\r\nNeuer Waehler\r\n");
+    EXPECT_EQ(scratch_.Read("Plebisc.U1"), "Anna\r\nNeuer Waehler\r\n");
+    EXPECT_EQ(scratch_.Read("Plebisc.U2"), "Neuer Waehler\r\n");
+    EXPECT_EQ(scratch_.Read("Plebisc.U3"), "Emil\r\nFritz\r\nNeuer Waehler\r\n");
   }
 }
 

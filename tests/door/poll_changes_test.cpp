@@ -21,13 +21,11 @@
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
+#include "tests/door/poll_dir.h"
 #include "tests/door/question_fixture.h"
-#include "tests/scratch_dir.h"
 
 namespace door {
 namespace {
-
-using PollFiles_ = std::map<std::string, std::optional<std::string>>;
 
 // Question 1 takes one vote a caller and Anna has voted on it, question 2
 // takes own answers, question 3 is plain.
@@ -73,34 +71,20 @@ class PollChangesTest : public ::testing::Test {
     SettingsRecord settings;
     settings.QuestionCount = 3;
     settings.LastMessage = "Hallo";
-    WriteText("Plebisc.df", Text(EncodeSettings(settings)));
+    scratch_.Write("Plebisc.df", Text(EncodeSettings(settings)));
     std::string vb;
     for (const QuestionRecord& q : {OneVote(), OwnAnswers(), Plain()})
       vb += Text(EncodeQuestion(q));
-    WriteText("Plebisc.vb", vb);
-    WriteText("Plebisc.U1", "Anna\r\n");
+    scratch_.Write("Plebisc.vb", vb);
+    scratch_.Write("Plebisc.U1", "Anna\r\n");
     OpenDataFiles();
   }
   template <typename Bytes>
   static std::string Text(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
   }
-  void WriteText(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  std::optional<std::string> ReadText(const std::string& name) {
-    std::string content;
-    if (platform::ReadWholeFile((dir_ / name).string(), content) != 0) return std::nullopt;
-    return content;
-  }
-  PollFiles_ PollAsStored() {
-    PollFiles_ files;
-    for (std::string name : {"Plebisc.df", "Plebisc.vb"}) files[name] = ReadText(name);
-    for (int n = 1; n <= 4; ++n) files[VoterFile(n)] = ReadText(VoterFile(n));
-    return files;
-  }
 
-  tests::ScratchDir scratch_{"plebiscan-changes"};
+  PollDir scratch_{"plebiscan-changes"};
   const std::filesystem::path dir_ = scratch_.Path();
 };
 
@@ -140,11 +124,11 @@ TEST_F(PollChangesTest, AKillAfterAnyWriteOrFlushLeavesThePollAsBeforeOrAsAfter)
     SCOPED_TRACE(change.Name);
     // The poll before, after each change, and the steps they take.
     WritePoll();
-    std::vector<PollFiles_> states{PollAsStored()};
+    std::vector<StoredPoll> states{scratch_.Poll(4)};
     ResetPollSteps();
     for (const auto& step : change.Steps) {
       step();
-      states.push_back(PollAsStored());
+      states.push_back(scratch_.Poll(4));
     }
     const int steps = PollSteps.StepsDone;
     ASSERT_GT(steps, 4);
@@ -171,7 +155,7 @@ TEST_F(PollChangesTest, AKillAfterAnyWriteOrFlushLeavesThePollAsBeforeOrAsAfter)
       // its own question.
       RecoverPollChange(Session.DataDir);
       EXPECT_FALSE(PollChangeInterrupted(Session.DataDir));
-      PollFiles_ now = PollAsStored();
+      StoredPoll now = scratch_.Poll(4);
       EXPECT_NE(std::find(states.begin(), states.end(), now), states.end());
       if (kill == steps) {
         EXPECT_EQ(now, states.back());
@@ -182,7 +166,7 @@ TEST_F(PollChangesTest, AKillAfterAnyWriteOrFlushLeavesThePollAsBeforeOrAsAfter)
 
 TEST_F(PollChangesTest, AStaleJournalIsRolledBackBeforeTheNextChange) {
   WritePoll();
-  PollFiles_ before = PollAsStored();
+  StoredPoll before = scratch_.Poll(4);
   EXPECT_EXIT(
       {
         PollSteps.AfterStep = [](int step) {
@@ -196,7 +180,7 @@ TEST_F(PollChangesTest, AStaleJournalIsRolledBackBeforeTheNextChange) {
   // A node that was running all along votes next: the half vote goes first.
   EXPECT_EQ(StoreVote(Plain(), {3, 1, {}}, Voter::Caller, "Otto"), VoteOutcome::Stored);
   EXPECT_FALSE(PollChangeInterrupted(Session.DataDir));
-  PollFiles_ now = PollAsStored();
+  StoredPoll now = scratch_.Poll(4);
   EXPECT_EQ(now["Plebisc.U1"], before["Plebisc.U1"]);
   ASSERT_TRUE(ReadQuestion(1));
   EXPECT_EQ(Question, OneVote());
@@ -225,7 +209,7 @@ TEST_F(PollChangesTest, WhoVotesDecidesWhetherTheVoterFileIsAskedAndWritten) {
     WritePoll();
     ASSERT_EQ(StoreVote(c.Shown(), {c.N, c.Answer, {"eigene", "", ""}}, c.By, "Erika"),
               VoteOutcome::Stored);
-    EXPECT_EQ(ReadText(VoterFile(c.N)), c.VotersAfter);
+    EXPECT_EQ(scratch_.Read(VoterFile(c.N)), c.VotersAfter);
     ASSERT_TRUE(ReadQuestion(c.N));
     EXPECT_EQ(Question.TotalVotes, c.Shown().TotalVotes + 1);
   }
@@ -234,16 +218,16 @@ TEST_F(PollChangesTest, WhoVotesDecidesWhetherTheVoterFileIsAskedAndWritten) {
   EXPECT_EQ(StoreVote(OneVote(), {1, 1, {}}, Voter::ForcedRun, "anna"), VoteOutcome::AlreadyVoted);
   EXPECT_EQ(StoreVote(OneVote(), {1, 1, {}}, Voter::Caller, "ANNA"), VoteOutcome::AlreadyVoted);
   EXPECT_EQ(StoreVote(OneVote(), {1, 1, {}}, Voter::Creator, "Anna"), VoteOutcome::Stored);
-  EXPECT_EQ(ReadText("Plebisc.U1"), "Anna\r\nAnna\r\n");
+  EXPECT_EQ(scratch_.Read("Plebisc.U1"), "Anna\r\nAnna\r\n");
 }
 
 TEST_F(PollChangesTest, AVoteGoesOnlyToTheQuestionShown) {
   WritePoll();
-  PollFiles_ before = PollAsStored();
+  StoredPoll before = scratch_.Poll(4);
   // Another node packs question 1 away: 2 and 3 move up.
   ChangeQuestion(1, [](QuestionRecord& q) { q.Deleted = 1; });
   PackMarkedQuestions();
-  PollFiles_ packed = PollAsStored();
+  StoredPoll packed = scratch_.Poll(4);
   EXPECT_EQ(StoreVote(Plain(), {3, 1, {}}, Voter::Caller, "Erika"), VoteOutcome::QuestionGone);
   EXPECT_EQ(StoreVote(OwnAnswers(), {3, kOwnAnswerChoice, {"x", "", ""}}, Voter::Caller, "Erika"),
             VoteOutcome::QuestionGone);
@@ -251,8 +235,8 @@ TEST_F(PollChangesTest, AVoteGoesOnlyToTheQuestionShown) {
   ASSERT_TRUE(ReadQuestion(1));
   EXPECT_EQ(Question.QuestionText[0], "Was noch?");
   EXPECT_EQ(Question.Votes[0], 1);
-  EXPECT_EQ(ReadText("Plebisc.U1"), "Erika\r\n");
-  EXPECT_EQ(PollAsStored()["Plebisc.vb"]->size(), 2 * kQuestionRecordSize);
+  EXPECT_EQ(scratch_.Read("Plebisc.U1"), "Erika\r\n");
+  EXPECT_EQ(scratch_.Poll(4)["Plebisc.vb"]->size(), 2 * kQuestionRecordSize);
 
   // The sysop's new text makes it another question too.
   ChangeQuestion(2, [](QuestionRecord& q) { q.QuestionText[0] = "Wohin jetzt?"; });
@@ -320,7 +304,7 @@ TEST_F(PollChangesTest, ALockThatCannotBeHadStopsWithASharingViolation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     WritePoll();
-    PollFiles_ before = PollAsStored();
+    StoredPoll before = scratch_.Poll(4);
     HeldElsewhere other(Session.DataDir + c.File, c.Held);
     EXPECT_EXIT(
         {
@@ -328,7 +312,7 @@ TEST_F(PollChangesTest, ALockThatCannotBeHadStopsWithASharingViolation) {
           std::exit(0);
         },
         ::testing::ExitedWithCode(platform::kAccessDenied), "Runtime error 5");
-    EXPECT_EQ(PollAsStored(), before);
+    EXPECT_EQ(scratch_.Poll(4), before);
   }
 }
 
