@@ -145,7 +145,7 @@ void LeaveDoor() {
   SetColours(kBlack, kLightGrey);
   kit::WriteLine("     Moeglichkeit zum Eingeben einer Nachricht an den naechsten Benutzer :");
   kit::Write(">");
-  std::string message = EditLine(kit::WhereColumn(), kit::WhereRow(), 78);
+  std::string message = EditAtCursor(78);
   // Other nodes may have changed the settings meanwhile: only the message
   // is replaced in the record as the file holds it now.
   WriteLastMessage(message);

@@ -2,7 +2,6 @@
 #include "door/process_state.h"
 
 #include "door/door_session.h"
-#include "door/packing.h"
 #include "door/poll_files.h"
 #include "door/poll_journal.h"
 #include "kit/terminal/services.h"
@@ -15,7 +14,6 @@ void ResetProcessState() {
   Settings = SettingsRecord{};
   Question = QuestionRecord{};
   PollFiles = PollFilesState{};
-  ResetPacking();
   ResetPollSteps();
 }
 

@@ -4,8 +4,8 @@
 
 namespace door {
 
-// Session, Settings, Question, the poll files (closed), packing and the
-// poll's steps, and everything kit::ResetKitState resets.
+// Session, Settings, Question, the poll files (closed), the poll's steps,
+// and everything kit::ResetKitState resets.
 void ResetProcessState();
 
 }  // namespace door
