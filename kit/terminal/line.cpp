@@ -2,6 +2,9 @@
 // carrier rule for sending, draining and purging with the modem's break.
 #include "kit/terminal/line.h"
 
+#include <cstdio>
+#include <string>
+
 #include "kit/bbs/door_state.h"
 #include "platform/clock.h"
 #include "platform/line_port.h"
@@ -16,7 +19,15 @@ bool NoPort() {
   return DoorState.FossilPort == kNoPort;
 }
 
-void DriverMissing() {
+// Why, on standard error as well: a door without a line often runs where
+// nobody sees its screen.
+void DriverMissing(const platform::LineSetting& setting) {
+  std::string why = setting.Problem;
+  if (why.empty())
+    why = setting.Kind == platform::LineKind::Device
+              ? setting.DevicePath + " cannot be opened as a line"
+              : "the chosen line cannot be used";
+  std::fprintf(stderr, "No line: %s\n", why.c_str());
   platform::ConsoleWrite("Unable to initialize fossil driver!!\r\n");
   platform::ConsoleWrite("\a\a\a");
   platform::EndProgram(0);
@@ -27,7 +38,7 @@ void DriverMissing() {
 void OpenLine() {
   if (NoPort()) return;
   platform::LineSetting setting = platform::ChooseLineFromEnvironment(DoorState.FossilPort);
-  if (!platform::OpenLinePort(setting)) DriverMissing();
+  if (!platform::OpenLinePort(setting)) DriverMissing(setting);
 }
 
 void CloseLine() {
