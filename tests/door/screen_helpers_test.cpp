@@ -252,13 +252,32 @@ TEST_F(ScreenHelpersTest, TitleBarInColour) {
   EXPECT_EQ(kit::LocalAttr(), 0x07);
 }
 
+// Row 20 as the program ends, for the fading banners.
+void TellRow20() {
+  std::array<char, platform::kScreenColumns> row;
+  std::fprintf(stderr, "[%s]\n", std::string(platform::RowText(19, row)).c_str());
+}
+
+// The banners as the screens show them, spelt out here: their texts and
+// lengths place the rest of each screen.
 TEST_F(ScreenHelpersTest, BannersHaveTheirLengths) {
-  EXPECT_EQ(kTitleBanner.size(), 71u);
-  EXPECT_EQ(kTitleBanner.substr(0, 31), std::string(15, ' ') + "Plebiscan v1.0b3");
-  EXPECT_EQ(kConfigBanner.size(), 59u);
-  EXPECT_EQ(kConfigBanner.substr(0, 9), "Plebiscan");
-  EXPECT_EQ(kDropFileBanner.size(), 61u);
-  EXPECT_EQ(kDropFileBanner.substr(0, 19), " Plebiscan v1.0b3  ");
+  DrawTitleBar(true);
+  EXPECT_EQ(Row(2).substr(0, 72),
+            "               Plebiscan v1.0b3   Freeware (c) 2026 vom Plebiscan-Team  ");
+  EXPECT_EXIT(
+      {
+        platform::AddExitProc(TellRow20);
+        FadeOutAndEnd(kConfigBanner, 10, 20);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\[ {9}Plebiscan - Eine Freeware-Door \\(c\\) 2026  \xB4 Plebiscan-Team \xC3 {12}\\]");
+  EXPECT_EXIT(
+      {
+        platform::AddExitProc(TellRow20);
+        FadeOutAndEnd(kDropFileBanner, 10, 20);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\[ {9} Plebiscan v1\\.0b3  Eine Freeware-Door \\(c\\) 2026 Plebiscan-Team {10}\\]");
 }
 
 TEST_F(ScreenHelpersTest, TitleBarWithoutColourKeepsTheColour) {
