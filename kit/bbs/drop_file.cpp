@@ -4,9 +4,9 @@
 
 #include "kit/bbs/date_text.h"
 #include "kit/bbs/door_state.h"
-#include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/local_screen.h"
 #include "platform/program_exit.h"
 
 namespace kit {
@@ -16,8 +16,8 @@ void ReadExitInfo() {
   platform::File file;
   if (file.Open(DoorState.ExitInfoPath, platform::Access::Read, platform::Share::DenyWrite) !=
       platform::kNoError) {
-    WriteLine("\xFE Error opening EXITINFO.BBS! (READ)");
-    EndProgram(0);
+    platform::ConsoleWrite("\xFE Error opening EXITINFO.BBS! (READ)\r\n");
+    platform::EndProgram(0);
   }
   ExitInfoBytes bytes{};
   size_t got = 0;
@@ -33,14 +33,13 @@ void ReadExitInfo() {
 }
 
 void WriteExitInfo() {
-  if (!DoorState.ExitInfoLoaded) EndProgram(0);
+  if (!DoorState.ExitInfoLoaded) platform::EndProgram(0);
   platform::File file;
   if (file.Open(DoorState.ExitInfoPath, platform::Access::ReadWrite, platform::Share::DenyAll) !=
       platform::kNoError) {
-    WriteLine("Error while opening: " + DoorState.ExitInfoPath + " (Write)");
-    WriteLine("Please check this out and run again.");
-    Write("\a\a\a");
-    EndProgram(0);
+    platform::ConsoleWrite("Error while opening: " + DoorState.ExitInfoPath + " (Write)\r\n");
+    platform::ConsoleWrite("Please check this out and run again.\r\n\a\a\a");
+    platform::EndProgram(0);
   }
   DoorState.ExitInfo.CreationTime = ClockText(false, false);
   ExitInfoBytes bytes = EncodeRecord(DoorState.ExitInfo);

@@ -8,10 +8,10 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/text_format.h"
-#include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
+#include "platform/local_screen.h"
 #include "platform/program_exit.h"
 
 namespace kit {
@@ -59,7 +59,7 @@ void ReadSystemConfig() {
     LoadRecord(DoorState.ConfigRec, std::span<const uint8_t>(bytes).first(got));
     DoorState.ConfigLoaded = true;
   } else {
-    WriteLine("\xFE Error opening CONFIG.RA!");
+    platform::ConsoleWrite("\xFE Error opening CONFIG.RA!\r\n");
   }
 
   DoorState.SystemDir = DirectoryText(DoorState.ConfigRec.SystemDir);
@@ -78,7 +78,7 @@ void ReadSystemConfig() {
     DoorState.ModemLoaded = true;
     DoorState.SendBreakOnPurge = DoorState.ModemRec.BreakOnPurge;
   } else {
-    WriteLine("\xFE Error opening MODEM.RA");
+    platform::ConsoleWrite("\xFE Error opening MODEM.RA\r\n");
   }
 }
 

@@ -11,9 +11,9 @@
 // The BBS side's services (the kit's start, the BBS log, the node's activity
 // file) and the text formatting the door shares with the kit.
 #include "kit/bbs/bbs_log.h"
-#include "kit/bbs/door_start_up.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"
+#include "kit/terminal/door_start_up.h"
 #include "platform/clock.h"
 
 namespace kit {

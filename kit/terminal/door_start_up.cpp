@@ -1,15 +1,15 @@
 // InitDoorKit: the kit's state, its exit routine and the sysop's terminal,
 // set up before the door runs.
-#include "kit/bbs/door_start_up.h"
+#include "kit/terminal/door_start_up.h"
 
 #include <unistd.h>
 
 #include <string>
 
 #include "kit/bbs/config_ra.h"
-#include "kit/bbs/door_exit.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/text_format.h"
+#include "kit/terminal/door_exit.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/local_terminal.h"
