@@ -13,6 +13,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ struct ToolRun {
 
 class RafileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static int count = 0;
-    Dir = std::filesystem::temp_directory_path() /
-          ("rafile" + std::to_string(::getpid()) + "_" + std::to_string(++count));
-    std::filesystem::create_directories(Dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(Dir); }
-
   ToolRun Rafile(const std::string& args) {
     std::string command = "cd '" + Dir.string() + "' && " RAFILE_PATH " " + args + " 2>&1";
     ToolRun run;
@@ -55,7 +48,8 @@ class RafileTest : public ::testing::Test {
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
 
-  std::filesystem::path Dir;
+  tests::ScratchDir scratch_{"rafile"};
+  const std::filesystem::path Dir = scratch_.Path();
 };
 
 Bytes Pattern(size_t size) {
