@@ -364,8 +364,7 @@ std::string DateText() {
 }
 
 std::string TimeText() {
-  kit::DateTime now = kit::Now();
-  return TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute) + ":" + TwoDigits(now.Second);
+  return kit::ClockText(true, false);
 }
 
 std::string UpperCopy(std::string_view text) {
