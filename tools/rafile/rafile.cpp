@@ -2,6 +2,7 @@
 // reads (EXITINFO.BBS, CONFIG.RA, MODEM.RA, LIMITS.RA, LANGUAGE.RA,
 // USERON.BBS, .RAL), field by field under the names the kit uses.
 #include <cstdio>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,16 +65,32 @@ bool CountRecords(const FileType& type, const std::string& path, size_t size, si
   return false;
 }
 
-bool WriteData(platform::File& file, const std::string& data, uint64_t oldSize,
-               std::string& error) {
+// The new content under a temporary name beside the file, flushed, then
+// renamed over it in one step: a write that fails (a full disk) leaves the
+// old file, or none, never a part of the new one.
+bool ReplaceFile(const std::string& path, const std::string& data, std::string& error) {
+  std::string target = platform::ResolvePath(path);
+  std::string temporary = target + ".tmp";
+  std::error_code ignored;
+  auto mode = std::filesystem::status(target, ignored).permissions();
+  platform::File file;
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-  uint16_t err = file.WriteAt(0, bytes);
-  if (err == platform::kNoError && data.size() < oldSize) err = file.Truncate(data.size());
-  if (err == platform::kNoError) err = file.Close();
+  uint16_t err = file.Create(temporary, platform::Share::DenyAll);
+  if (err == platform::kNoError) err = file.WriteAt(0, bytes);
+  if (err == platform::kNoError) err = file.Sync();
+  if (err == platform::kNoError && mode != std::filesystem::perms::unknown) {
+    std::filesystem::permissions(temporary, mode, ignored);
+  }
+  if (err == platform::kNoError) err = file.RenameTo(target);
   if (err != platform::kNoError) {
-    error = "cannot write " + file.Path() + " (DOS error " + std::to_string(err) + ")";
+    file.Close();
+    platform::DeleteFile(temporary);
+    error = "cannot write " + target + " (DOS error " + std::to_string(err) + ")";
     return false;
   }
+  file.Close();
+  std::string dir = std::filesystem::path(target).parent_path().string();
+  platform::SyncDirectory(dir.empty() ? "." : dir);
   return true;
 }
 
@@ -166,11 +183,7 @@ int Make(const Options& options) {
     }
     if (!ApplyToRecords(*type, data, count, true, changes, error)) return Fail(error);
   }
-  platform::File file;
-  if (uint16_t err = file.Create(path, platform::Share::DenyAll); err != platform::kNoError) {
-    return Fail("cannot create " + path + " (DOS error " + std::to_string(err) + ")");
-  }
-  return WriteData(file, data, 0, error) ? 0 : Fail(error);
+  return ReplaceFile(path, data, error) ? 0 : Fail(error);
 }
 
 int Set(const Options& options) {
@@ -186,7 +199,6 @@ int Set(const Options& options) {
     return Fail("cannot open " + path + " (DOS error " + std::to_string(err) + ")");
   }
   if (!ReadFile(file, data, error)) return Fail(error);
-  uint64_t oldSize = data.size();
   if (type->Shape == Layout::LanguageText) {
     std::vector<RalText> texts;
     if (!ParseRal(data, texts, error)) return Fail(path + ": " + error);
@@ -200,7 +212,9 @@ int Set(const Options& options) {
       return Fail(error);
     }
   }
-  return WriteData(file, data, oldSize, error) ? 0 : Fail(error);
+  // The file stays open, and locked against other writers, until it has
+  // been replaced.
+  return ReplaceFile(path, data, error) ? 0 : Fail(error);
 }
 
 }  // namespace
