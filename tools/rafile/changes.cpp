@@ -2,7 +2,7 @@
 #include "tools/rafile/changes.h"
 
 #include "kit/bbs/record_fields.h"
-#include "tools/text/cp437_text.h"
+#include "tools/tool_io/cp437_text.h"
 
 namespace rafile {
 

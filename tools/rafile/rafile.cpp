@@ -2,7 +2,6 @@
 // reads (EXITINFO.BBS, CONFIG.RA, MODEM.RA, LIMITS.RA, LANGUAGE.RA,
 // USERON.BBS, .RAL), field by field under the names the kit uses.
 #include <cstdio>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "tools/rafile/file_types.h"
 #include "tools/rafile/ral_texts.h"
 #include "tools/rafile/show.h"
+#include "tools/tool_io/replace_file.h"
 
 namespace rafile {
 namespace {
@@ -63,35 +63,6 @@ bool CountRecords(const FileType& type, const std::string& path, size_t size, si
   error = path + ": " + std::to_string(size) + " bytes is not a whole number of " +
           std::to_string(type.RecordSize) + "-byte " + std::string(type.Name) + " records";
   return false;
-}
-
-// The new content under a temporary name beside the file, flushed, then
-// renamed over it in one step: a write that fails (a full disk) leaves the
-// old file, or none, never a part of the new one.
-bool ReplaceFile(const std::string& path, const std::string& data, std::string& error) {
-  std::string target = platform::ResolvePath(path);
-  std::string temporary = target + ".tmp";
-  std::error_code ignored;
-  auto mode = std::filesystem::status(target, ignored).permissions();
-  platform::File file;
-  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-  uint16_t err = file.Create(temporary, platform::Share::DenyAll);
-  if (err == platform::kNoError) err = file.WriteAt(0, bytes);
-  if (err == platform::kNoError) err = file.Sync();
-  if (err == platform::kNoError && mode != std::filesystem::perms::unknown) {
-    std::filesystem::permissions(temporary, mode, ignored);
-  }
-  if (err == platform::kNoError) err = file.RenameTo(target);
-  if (err != platform::kNoError) {
-    file.Close();
-    platform::DeleteFile(temporary);
-    error = "cannot write " + target + " (DOS error " + std::to_string(err) + ")";
-    return false;
-  }
-  file.Close();
-  std::string dir = std::filesystem::path(target).parent_path().string();
-  platform::SyncDirectory(dir.empty() ? "." : dir);
-  return true;
 }
 
 // The three commands.
@@ -183,7 +154,7 @@ int Make(const Options& options) {
     }
     if (!ApplyToRecords(*type, data, count, true, changes, error)) return Fail(error);
   }
-  return ReplaceFile(path, data, error) ? 0 : Fail(error);
+  return tools::ReplaceFile(path, data, error) ? 0 : Fail(error);
 }
 
 int Set(const Options& options) {
@@ -214,7 +185,7 @@ int Set(const Options& options) {
   }
   // The file stays open, and locked against other writers, until it has
   // been replaced.
-  return ReplaceFile(path, data, error) ? 0 : Fail(error);
+  return tools::ReplaceFile(path, data, error) ? 0 : Fail(error);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "tools/text/cp437_text.h"
-#include "tools/text/json_text.h"
+#include "tools/tool_io/cp437_text.h"
+#include "tools/tool_io/json_text.h"
 
 namespace rafile {
 

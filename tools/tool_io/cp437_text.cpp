@@ -1,6 +1,6 @@
 // CP437 and UTF-8 through the platform's code page table; the control
 // bytes show as their PC glyphs and byte 0 as the symbol for NUL.
-#include "tools/text/cp437_text.h"
+#include "tools/tool_io/cp437_text.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // JSON string literals: only what JSON requires is escaped, UTF-8 passes.
-#include "tools/text/json_text.h"
+#include "tools/tool_io/json_text.h"
 
 #include <cstdint>
 #include <cstdio>
