@@ -1,7 +1,6 @@
 // The rafile tool, run as built: what show prints for hand-laid files, make
 // then show, set keeping every other byte, and refusals with exit code 2.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,15 +12,13 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct ToolRun {
-  int ExitCode = -1;
-  std::string Output;  // standard output and error
-};
+using tools::ToolRun;
 
 class RafileTest : public ::testing::Test {
  protected:
@@ -35,15 +32,8 @@ class RafileTest : public ::testing::Test {
 
   // limits: shell commands run before the tool, such as a file size limit.
   ToolRun Rafile(const std::string& args, const std::string& limits = "") {
-    std::string command =
-        "cd '" + Dir.string() + "' && " + limits + " " RAFILE_PATH " " + args + " 2>&1";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.Output.append(buffer, n);
-    int status = pclose(pipe);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return tools::RunTool("cd '" + Dir.string() + "' && " + limits + " " RAFILE_PATH " " + args +
+                          " 2>&1");
   }
 
   std::string Path(const std::string& name) const { return (Dir / name).string(); }
