@@ -222,5 +222,267 @@ Question 3: Bier, Wein oder "Saft"?
   }
 }
 
+// A screen cell as PC character and attribute, from any of the screens.
+struct PcCell {
+  uint8_t Char = ' ';
+  uint8_t Attr = 7;
+};
+using Screen = std::vector<std::vector<PcCell>>;  // [row - 1][column - 1]
+
+Screen LocalScreenCells() {
+  Screen screen(platform::kScreenRows, std::vector<PcCell>(platform::kScreenColumns));
+  for (int row = 0; row < platform::kScreenRows; ++row) {
+    for (int column = 0; column < platform::kScreenColumns; ++column) {
+      platform::Cell cell = platform::CellAt(platform::Screen, column, row);
+      screen[row][column] = {cell.Char, cell.Attr};
+    }
+  }
+  return screen;
+}
+
+// What an ANSI terminal with the PC's wrap shows of the bytes.
+Screen AnsiTerminalCells(std::string_view bytes) {
+  e2e::PcTerminal terminal(true);
+  std::string utf8;
+  for (char c : bytes) {
+    auto b = static_cast<uint8_t>(c);
+    if (b < 0x80) {
+      utf8 += c;
+    } else {
+      platform::AppendUtf8(utf8, platform::Cp437ToUnicode(b));
+    }
+  }
+  terminal.Feed(utf8);
+  Screen screen(platform::kScreenRows, std::vector<PcCell>(platform::kScreenColumns));
+  for (int row = 1; row <= platform::kScreenRows; ++row) {
+    for (int column = 1; column <= platform::kScreenColumns; ++column) {
+      e2e::ScreenCell cell = terminal.Cell(column, row);
+      char32_t ch = 0;
+      for (size_t i = 0; i < cell.Text.size(); ++i) {
+        auto b = static_cast<uint8_t>(cell.Text[i]);
+        ch = i == 0 ? (b < 0x80 ? b : b < 0xE0 ? b & 0x1F : b & 0x0F) : ch << 6 | (b & 0x3F);
+      }
+      int pc = ch < 0x80 ? static_cast<int>(ch) : platform::UnicodeToCp437(ch);
+      screen[row - 1][column - 1] = {static_cast<uint8_t>(pc < 0 ? '?' : pc), cell.Attr()};
+    }
+  }
+  return screen;
+}
+
+// What the kit's AVATAR interpreter puts on the local screen (a PC
+// console) for the bytes.
+Screen AvatarCells(std::string_view bytes) {
+  platform::ResetLocalScreen();
+  kit::ResetDoorState();
+  for (char c : bytes) {
+    for (char out : kit::AvatarStage(static_cast<uint8_t>(c))) {
+      kit::LocalPutChar(static_cast<uint8_t>(out));
+    }
+  }
+  return LocalScreenCells();
+}
+
+// The row as text, trailing blanks dropped.
+std::string RowText(const std::vector<PcCell>& row) {
+  std::string text;
+  for (const PcCell& cell : row) text += static_cast<char>(cell.Char);
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+// Rows 1 to rows alike: the same characters and, with colours, the same
+// colours where a character stands and the same background under every
+// blank; the rows below are empty.
+void ExpectSameCells(const Screen& expected, const Screen& shown, int rows, std::string_view form,
+                     bool colours = true) {
+  for (int row = 0; row < rows; ++row) {
+    EXPECT_EQ(RowText(shown[row]), RowText(expected[row])) << form << " row " << row + 1;
+    for (int column = 0; column < platform::kScreenColumns; ++column) {
+      const PcCell& e = expected[row][column];
+      const PcCell& s = shown[row][column];
+      if (!colours || e.Char != s.Char) continue;  // reported with the row's text
+      uint8_t mask = e.Char == ' ' ? 0x70 : 0xFF;
+      EXPECT_EQ(s.Attr & mask, e.Attr & mask)
+          << form << " row " << row + 1 << " column " << column + 1;
+    }
+  }
+  for (int row = rows; row < platform::kScreenRows; ++row)
+    EXPECT_EQ(RowText(shown[row]), "") << form << " row " << row + 1;
+}
+
+class PollfileBulletinTest : public PollfileTest {
+ protected:
+  std::string Bulletin(const std::string& options) {
+    std::string out = (dir_ / "BULLETIN").string();
+    tools::ToolRun run = Pollfile("bulletin " + options + " " + Dir() + " '" + out + "'");
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_EQ(run.Output, "");
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(PollfileBulletinTest, EachFormShowsWhatTheResultsScreenShows) {
+  QuestionRecord split = MakeQuestion("Wohin geht die Reise?", {"Nach Norden",
+                                                                "Nach S\x81"
+                                                                "den",
+                                                                "Bleiben", "Egal"});
+  split.Votes = {1, 2, 0, 0};
+  split.TotalVotes = 3;
+  QuestionRecord anonymous = FixtureQuestions()[1];  // two lines, a two-line answer
+  anonymous.Votes = {7, 2};
+  anonymous.TotalVotes = 9;
+  QuestionRecord many =
+      MakeQuestion("Welche Farbe?", {"Rot", "Gr\x81n", "Blau", "Gelb", "Lila", "Schwarz", "Wei\xE1",
+                                     "Grau", "Braun", "Orange", "Rosa"});
+  many.Votes = {700, 9, 10, 99, 0, 1, 5, 4, 100, 19, 53};
+  many.TotalVotes = 1000;
+  many.Named = 1;
+  many.Creator = "";  // shown as anonymous
+  QuestionRecord longAnswer = MakeQuestion("Lange Antwort?", {std::string(50, 'x'), "kurz"});
+  longAnswer.Votes = {1, 1};
+  longAnswer.TotalVotes = 2;
+  SettingsRecord settings = FixtureSettings();
+  MakePoll({split, anonymous, many, longAnswer}, settings);
+
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE("question " + std::to_string(n));
+    platform::ResetLocalScreen();
+    kit::ResetDoorState();
+    ReadQuestion(n);
+    Session.QuestionNo = n;
+    Keys("\r");
+    ShowResults();
+    Screen door = LocalScreenCells();
+    // The door's results end with the red line; below it only its prompt.
+    int rows = RowOf("Bitte druecken Sie <RETURN>") - 2;
+    ASSERT_GT(rows, 10) << ScreenText();
+    ASSERT_EQ(RawRow(rows), std::string(80, kLineChar));
+    ASSERT_EQ(At(1, rows).Attr, Attr(kBlack, kRed));
+
+    ExpectSameCells(door, AnsiTerminalCells(Bulletin("--ans -q " + std::to_string(n))), rows,
+                    "ANSI");
+    ExpectSameCells(door, AvatarCells(Bulletin("--avt -q " + std::to_string(n))), rows, "AVATAR");
+    // Plain text on a PC console: the same characters, no colours.
+    std::string plain = Bulletin("--asc -q " + std::to_string(n));
+    ASSERT_EQ(plain.find_first_of("\x1B\x16\x19"), std::string::npos);
+    ExpectSameCells(door, AvatarCells(plain), rows, "plain", false);
+  }
+}
+
+TEST_F(PollfileBulletinTest, PagesFitTheScreenAndEndBetweenAnswers) {
+  std::vector<std::string> names;
+  for (int a = 1; a <= kMaxAnswers; ++a) names.push_back("Antwort " + std::to_string(a));
+  QuestionRecord longOne = MakeQuestion("Viele Antworten?", names);
+  longOne.MultiLine = 1;
+  for (int a = 0; a < kMaxAnswers; a += 2) longOne.Answers[a][1] = "zweite Zeile " + names[a];
+  longOne.Votes[4] = 3;
+  longOne.TotalVotes = 3;
+  QuestionRecord none = MakeQuestion("Noch keine Stimmen?", {"Ja", "Nein"});
+  MakePoll({longOne, none}, FixtureSettings());
+
+  std::string bulletin = Bulletin("--asc");
+  std::vector<std::string> pages;
+  for (size_t start = 0; start < bulletin.size();) {
+    ASSERT_EQ(bulletin[start], '\f');
+    size_t end = bulletin.find('\f', start + 1);
+    pages.push_back(bulletin.substr(start, end == std::string::npos ? end : end - start));
+    start = end == std::string::npos ? bulletin.size() : end;
+  }
+  ASSERT_EQ(pages.size(), 3u);  // the long question takes two
+  for (const std::string& page : pages) {
+    Screen screen = AvatarCells(page);
+    // Nothing scrolled away: the title bar is on top, row 25 is free.
+    EXPECT_EQ(RowText(screen[1]), std::string(kTitleBanner).erase(kTitleBanner.size() - 1));
+    EXPECT_EQ(RowText(screen[24]), "");
+  }
+  for (int a = 1; a <= kMaxAnswers; ++a) {
+    std::string answer = "Antwort " + std::to_string(a) + "\r\n";
+    ASSERT_EQ(std::count_if(pages.begin(), pages.end(),
+                            [&](const std::string& p) { return p.find(answer) != p.npos; }),
+              1)
+        << answer;
+    if (a % 2 == 1) {  // its second line on the same page
+      for (const std::string& page : pages) {
+        if (page.find(answer) != page.npos) {
+          EXPECT_NE(page.find("zweite Zeile Antwort " + std::to_string(a) + "\r\n"), page.npos);
+        }
+      }
+    }
+  }
+  EXPECT_NE(pages[0].find("Ergebnisse von Frage # 1"), std::string::npos);
+  // A question nobody voted on yet shows its answers with nothing counted.
+  EXPECT_NE(pages[2].find("Ergebnisse von Frage # 2"), std::string::npos);
+  EXPECT_NE(pages[2].find(" (  0 Stimme(n)    0%)  \xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0"),
+            std::string::npos);
+}
+
+TEST_F(PollfileTest, RefusalsTakeOneLineAndWriteNothing) {
+  MakeFixturePoll();
+  std::filesystem::create_directories(dir_ / "short");
+  std::filesystem::create_directories(dir_ / "torn");
+  std::filesystem::create_directories(dir_ / "few");
+  std::filesystem::create_directories(dir_ / "empty");
+  std::string settings(kSettingsRecordSize, '\0');
+  std::ofstream(dir_ / "short" / "Plebisc.df", std::ios::binary) << settings.substr(0, 50);
+  std::ofstream(dir_ / "short" / "Plebisc.vb", std::ios::binary);
+  settings[5] = 2;  // two questions counted
+  std::ofstream(dir_ / "torn" / "Plebisc.df", std::ios::binary) << settings;
+  std::ofstream(dir_ / "torn" / "Plebisc.vb", std::ios::binary)
+      << std::string(kQuestionRecordSize * 2 + 7, '\0');
+  std::ofstream(dir_ / "few" / "Plebisc.df", std::ios::binary) << settings;
+  std::ofstream(dir_ / "few" / "Plebisc.vb", std::ios::binary)
+      << std::string(kQuestionRecordSize, '\0');
+  auto listing = [&] {
+    std::string all;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
+      all += entry.path().string() + "\n";
+      if (entry.is_regular_file()) all += FileText(entry.path().lexically_relative(dir_).string());
+    }
+    return all;
+  };
+  std::string before = listing();
+  std::string d = dir_.string();
+  struct Case {
+    std::string Args;
+    std::string Says;
+  };
+  const Case cases[] = {
+      {"", "no command"},
+      {"frobnicate " + d, "unknown command frobnicate"},
+      {"show", "takes the data directory"},
+      {"show " + d + " " + d, "takes the data directory"},
+      {"show " + d + "/nowhere", "no such directory"},
+      {"show --csv " + d, "show does not take --csv"},
+      {"show -q 1 " + d, "show does not take -q"},
+      {"export " + d, "export takes --csv or --json"},
+      {"export --csv --json " + d, "not --csv and --json"},
+      {"bulletin --ans " + d, "takes the data directory and a file"},
+      {"bulletin " + d + " " + d + "/OUT", "takes --ans, --avt or --asc"},
+      {"bulletin --ans -q 4 " + d + " " + d + "/OUT", "no question 4: the poll has 3"},
+      {"bulletin --ans -q 0 " + d + " " + d + "/OUT", "-q takes a question number"},
+      {"bulletin --ans -q x " + d + " " + d + "/OUT", "-q takes a question number"},
+      {"bulletin --ans " + d + " " + d + "/nowhere/OUT", "cannot write"},
+      {"check --json " + d, "check does not take --json"},
+      {"show " + d + "/empty", "cannot open " + d + "/empty/Plebisc.df (DOS error 2)"},
+      {"check " + d + "/empty", "cannot open " + d + "/empty/Plebisc.df (DOS error 2)"},
+      {"show " + d + "/short", "50 bytes, but the settings record has 107"},
+      {"check --repair " + d + "/short", "50 bytes, but the settings record has 107"},
+      {"export --csv " + d + "/torn", "not a whole number of 2613-byte question records"},
+      {"bulletin --asc " + d + "/few " + d + "/OUT", "holds 1 questions, but"},
+  };
+  for (const Case& c : cases) {
+    tools::ToolRun run = Pollfile(c.Args);
+    EXPECT_EQ(run.ExitCode, 2) << c.Args;
+    EXPECT_NE(run.Output.find(c.Says), std::string::npos) << c.Args << ": " << run.Output;
+    EXPECT_EQ(std::count(run.Output.begin(), run.Output.end(), '\n'), 1) << run.Output;
+    EXPECT_EQ(run.Output.rfind("pollfile: ", 0), 0u) << run.Output;
+  }
+  EXPECT_EQ(listing(), before);
+
+  tools::ToolRun help = Pollfile("--help");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_EQ(help.Output.rfind("usage: pollfile show [--json] DIR\n", 0), 0u);
+}
+
 }  // namespace
 }  // namespace door
