@@ -20,17 +20,13 @@ constexpr char kDarkShade = '\xB2';   // ▓
 constexpr int kAnswerFieldColumn = 37;
 constexpr int kAnswerFieldWidth = 43;
 
-std::string Number(int n, int width) {
-  return kit::PadLeftBlank(std::to_string(n), width);
-}
-
 uint8_t CountColour(uint16_t votes) {
   if (votes == 0) return kLightGrey;
   return votes < 5 ? kYellow : kGreen;
 }
 
 void WriteHeading() {
-  kit::WriteLine("Ergebnisse von Frage #" + Number(Session.QuestionNo, 2));
+  kit::WriteLine("Ergebnisse von Frage #" + kit::NumberText(Session.QuestionNo, 2));
   kit::WriteLine(std::string(23, kLineChar) + "-");
   kit::WriteLine();
 }
@@ -114,9 +110,9 @@ int FilledCells(int percent) {
 
 std::vector<ColouredText> AnswerFigures(uint16_t votes, uint16_t totalVotes) {
   return {{kLightGrey, " ("},
-          {CountColour(votes), Number(votes, 3)},
+          {CountColour(votes), kit::NumberText(votes, 3)},
           {kLightGrey, " Stimme(n)  "},
-          {votes == 0 ? kLightRed : kGreen, Number(SharePercent(votes, totalVotes), 3)},
+          {votes == 0 ? kLightRed : kGreen, kit::NumberText(SharePercent(votes, totalVotes), 3)},
           {kLightGrey, "%)  "}};
 }
 
