@@ -89,6 +89,7 @@ struct DoorStateRecord {
   // Interpreters of the output pipeline.
   bool AvatarInsertMode = false;
   std::string AvatarPending;
+  bool AvatarRepeating = false;  // a ^V ^Y pattern is being written out
   AnsiState Ansi;
   TextCodeState TextCodes;
   TextDeviceState Device;

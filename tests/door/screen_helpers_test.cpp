@@ -224,6 +224,17 @@ TEST_F(ScreenHelpersTest, LineEditorAccepts78CharactersOfAMessage) {
   EXPECT_EQ(platform::Speaker.Tones, 1u);
 }
 
+TEST_F(ScreenHelpersTest, APastePastAFullFieldBeepsOnceAndGoesAtOnce) {
+  Session.EditX = 2;
+  Session.EditY = 20;
+  Session.EditMaxLen = 20;
+  platform::QueueLocalKeys(std::string(100 * 1024, 'p') + "\r");
+  int64_t start = platform::NowMs();
+  EXPECT_EQ(EditLine(), std::string(20, 'p'));
+  EXPECT_EQ(platform::Speaker.Tones, 1u);
+  EXPECT_LT(platform::NowMs() - start, 100);
+}
+
 struct YesNoCase {
   char defaultLetter;
   std::string keys;

@@ -191,6 +191,22 @@ TEST_F(TextCodesTest, DisplayFileAndCommandCodes) {
   EXPECT_EQ(Row(1), "abecho|cd");
 }
 
+TEST_F(TextCodesTest, ADisplayFileThatShowsItselfEnds) {
+  shown.clear();
+  DoorState.ShowDisplayFileHook = [](const std::string& name, const std::string&,
+                                     uint8_t) -> uint8_t {
+    shown.push_back(name);
+    Write("\x0b!LOOP|");
+    return 0;
+  };
+  Write("\x0b!LOOP|after");
+  EXPECT_EQ(shown.size(), 8u);
+  EXPECT_EQ(Row(1), "after");
+  shown.clear();
+  Write("\x0b!LOOP|");
+  EXPECT_EQ(shown.size(), 8u);
+}
+
 TEST_F(TextCodesTest, BellReachesOnlyTheCallerAndOtherControlsAct) {
   platform::ResetSpeaker();
   Write(
