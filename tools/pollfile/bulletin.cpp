@@ -9,6 +9,7 @@
 
 #include "door/results.h"
 #include "door/screen_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "tools/pollfile/listing.h"
 
 namespace pollfile {
@@ -96,11 +97,6 @@ std::string Typed(std::string_view text) {
   return out;
 }
 
-std::string Number(int n, size_t width) {
-  std::string text = std::to_string(n);
-  return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
-}
-
 void DrawTitleBar(Canvas& canvas) {
   const std::string line(kColumns, door::kLineChar);
   canvas.Foreground(kBlue);
@@ -182,7 +178,7 @@ void DrawAnswer(Canvas& canvas, const door::QuestionRecord& q, int answer) {
 std::vector<Row> LayOutResults(const PollSnapshot& poll, int n, std::vector<bool>& breaks) {
   const door::QuestionRecord& q = poll.Records[n - 1];
   Canvas canvas;
-  canvas.WriteLine("Ergebnisse von Frage #" + Number(n, 2));
+  canvas.WriteLine("Ergebnisse von Frage #" + kit::NumberText(n, 2));
   canvas.WriteLine(std::string(23, door::kLineChar) + "-");
   canvas.WriteLine();
   DrawQuestion(canvas, q, poll.Settings);

@@ -1,5 +1,6 @@
 // The faults a poll can have after a crash or a damaged disk, each found
-// from the snapshot alone, and their repair in one place: the count is
+// from the snapshot alone, and their repair in one place: an interrupted
+// change is rolled back through the door's journal, the count is
 // brought to the question records there are, a partial record and records
 // that are no questions are cut, a total is brought to its answers' votes,
 // and voter files of questions that do not exist are deleted.
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <numeric>
 
+#include "door/door_session.h"
 #include "door/poll_files.h"
+#include "door/poll_journal.h"
 #include "platform/dos_error.h"
 
 namespace pollfile {
@@ -59,6 +62,12 @@ std::string Plural(int n, std::string_view one, std::string_view many) {
 
 std::vector<Fault> FindFaults(const PollSnapshot& poll) {
   std::vector<Fault> faults;
+  if (poll.ChangeInterrupted) {
+    faults.push_back(
+        {"Plebisc.jnl: a change (a vote, a new question or a pack) was killed "
+         "half-way; the door's next start rolls it back",
+         true});
+  }
   int whole = static_cast<int>(poll.Records.size());
   int counted = poll.Settings.QuestionCount;
   CountPlan plan = PlanCount(poll);
@@ -127,6 +136,11 @@ std::string Verdict(const PollSnapshot& poll, const std::vector<Fault>& faults) 
 }
 
 bool Repair(std::vector<std::string>& changes, std::string& error) {
+  // First the change a kill interrupted, as every start of the door does:
+  // the faults it left behind go with it.
+  for (std::string& done : door::RecoverPollChange(door::Session.DataDir)) {
+    changes.push_back(std::move(done));
+  }
   PollLocks locks;
   PollSnapshot poll;
   if (!locks.Take(platform::LockKind::Exclusive, error) ||

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "door/results.h"
+#include "kit/bbs/text_format.h"
 #include "tools/tool_io/cp437_text.h"
 #include "tools/tool_io/json_text.h"
 
@@ -43,15 +44,6 @@ std::string JsonLines(const std::vector<std::string>& lines) {
   for (size_t i = 0; i < lines.size(); ++i)
     out += (i > 0 ? ", " : "") + JsonString(Cp437ToUtf8(lines[i]));
   return out + "]";
-}
-
-std::string PadRight(std::string cp437, size_t width) {
-  if (cp437.size() < width) cp437.append(width - cp437.size(), ' ');
-  return Cp437ToUtf8(cp437);
-}
-
-std::string PadLeft(const std::string& text, size_t width) {
-  return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
 }
 
 std::string Flags(const door::QuestionRecord& q) {
@@ -127,8 +119,8 @@ std::string ShowText(const PollSnapshot& poll) {
     for (int a = 1; a <= AnswerSlots(q); ++a) {
       std::vector<std::string> lines = StoredLines(q.Answers[a - 1]);
       if (lines.empty()) lines.push_back("");
-      out += "  " + PadLeft(std::to_string(a), 2) + ". " + PadRight(lines[0], 43) +
-             PadLeft(std::to_string(q.Votes[a - 1]), 6) + "\n";
+      out += "  " + kit::NumberText(a, 2) + ". " + Cp437ToUtf8(kit::PadRightBlank(lines[0], 43)) +
+             kit::NumberText(q.Votes[a - 1], 6) + "\n";
       for (size_t j = 1; j < lines.size(); ++j) out += "      " + Cp437ToUtf8(lines[j]) + "\n";
     }
     out += "  Votes: " + std::to_string(q.TotalVotes) + ", " + VotersText(poll.Voters[n]) + "\n";

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "door/door_session.h"
-#include "door/packing.h"
+#include "door/poll_journal.h"
 #include "platform/dos_error.h"
 
 namespace pollfile {
@@ -17,18 +17,6 @@ std::string DosFailure(std::string_view what, const std::string& path, uint16_t 
   return std::string(what) + " " + path + " (DOS error " + std::to_string(err) + ")";
 }
 
-// Locks the file and makes sure the lock is on the file its name stands
-// for now, opening the name again when another process renamed a new file
-// over it.
-uint16_t LockNamedFile(platform::File& file, platform::LockKind kind) {
-  while (true) {
-    if (uint16_t err = file.Lock(kind); err != platform::kNoError) return err;
-    if (!file.Replaced()) return platform::kNoError;
-    file.Unlock();
-    if (uint16_t err = file.Reopen(); err != platform::kNoError) return err;
-  }
-}
-
 bool OpenLocked(platform::File& file, const std::string& path, platform::LockKind kind,
                 std::string& error) {
   platform::Access access =
@@ -37,7 +25,7 @@ bool OpenLocked(platform::File& file, const std::string& path, platform::LockKin
     error = DosFailure("cannot open", path, err);
     return false;
   }
-  if (uint16_t err = LockNamedFile(file, kind); err != platform::kNoError) {
+  if (uint16_t err = door::LockNamedFile(file, kind); err != platform::kNoError) {
     error = DosFailure("cannot lock", path, err);
     return false;
   }
@@ -128,7 +116,7 @@ void ReadVoterFiles(bool locked, PollSnapshot& poll) {
     voters.Exists = true;
     if (err == platform::kNoError) voters.Names = CountNames(file);
   }
-  poll.PackCopy = platform::FileExists(door::PackFileName());
+  poll.ChangeInterrupted = door::PollChangeInterrupted(door::Session.DataDir);
 }
 
 bool ReadPoll(PollSnapshot& poll, std::string& error) {

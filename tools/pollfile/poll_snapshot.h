@@ -23,7 +23,7 @@ struct PollSnapshot {
   uint64_t QuestionFileSize = 0;
   std::vector<door::QuestionRecord> Records;                // every whole record of Plebisc.vb
   std::array<VoterFile, door::kMaxQuestions + 1> Voters{};  // [n] is voter file n
-  bool PackCopy = false;                                    // "PL1UTBD.$$$" is there
+  bool ChangeInterrupted = false;  // the journal of a change killed half-way is there
 
   // The questions the settings count that the file holds.
   int QuestionCount() const;
@@ -49,7 +49,8 @@ struct PollLocks {
 // whole number of records or holds fewer than the settings count.
 bool ReadRecords(PollLocks& locks, bool wholeRecords, PollSnapshot& poll, std::string& error);
 
-// What the voter files 1 to 99 hold and whether a pack's copy is there.
+// What the voter files 1 to 99 hold and whether a change's journal is
+// there.
 // With locked, each voter file is read under its shared lock, as the door
 // reads one; call it only while no record file is locked here, since a
 // node that holds a voter file's lock may be waiting for the question file.
