@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <sstream>
 
+#include "door/poll_journal.h"
 #include "door/results.h"
 #include "door/screen_helpers.h"
 #include "kit/bbs/door_state.h"
@@ -482,6 +484,180 @@ TEST_F(PollfileTest, RefusalsTakeOneLineAndWriteNothing) {
   tools::ToolRun help = Pollfile("--help");
   EXPECT_EQ(help.ExitCode, 0);
   EXPECT_EQ(help.Output.rfind("usage: pollfile show [--json] DIR\n", 0), 0u);
+}
+
+// The poll the check tests damage: a one-vote question with its voters,
+// one with repeated votes and no voter file, and a marked one.
+class PollfileCheckTest : public PollfileTest {
+ protected:
+  void SetUp() override {
+    PollfileTest::SetUp();
+    QuestionRecord once = MakeQuestion("Einmal?", {"Ja", "Nein"});
+    once.OneVoteOnly = 1;
+    once.Votes = {1, 1};
+    once.TotalVotes = 2;
+    QuestionRecord often = MakeQuestion("Oft?", {"Eins", "Zwei", "Drei"});
+    often.Votes = {3, 0, 2};
+    often.TotalVotes = 5;
+    QuestionRecord marked = MakeQuestion("Weg damit?", {"Gut", "Schlecht"});
+    marked.Deleted = 1;
+    marked.OneVoteOnly = 1;
+    marked.Votes = {1, 0};
+    marked.TotalVotes = 1;
+    questions_ = {once, often, marked};
+    MakePoll(questions_);
+    CloseDataFiles();
+    WriteText("Plebisc.U1", "Erika\r\nHans\r\n");
+    WriteText("Plebisc.U3", "Otto\r\n");
+  }
+
+  std::string QuestionBytesAt(int n) const {
+    return FileText("Plebisc.vb").substr((n - 1) * kQuestionRecordSize, kQuestionRecordSize);
+  }
+  void PutQuestion(int n, const QuestionRecord& q) {
+    std::string all = FileText("Plebisc.vb");
+    QuestionBytes bytes = EncodeQuestion(q);
+    all.resize(std::max(all.size(), n * kQuestionRecordSize));
+    all.replace((n - 1) * kQuestionRecordSize, kQuestionRecordSize,
+                std::string(bytes.begin(), bytes.end()));
+    WriteText("Plebisc.vb", all);
+  }
+  void PutCount(int count) {
+    SettingsRecord s = StoredSettings();
+    s.QuestionCount = static_cast<uint8_t>(count);
+    SettingsBytes bytes = EncodeSettings(s);
+    WriteText("Plebisc.df", std::string(bytes.begin(), bytes.end()));
+  }
+
+  // Every question of the fixture is there as it was, with its votes and
+  // its voters: the total alone may have been brought to its answers' sum.
+  void ExpectEveryQuestionAndVoteKept() {
+    ASSERT_EQ(StoredSettings().QuestionCount, 3);
+    for (int n = 1; n <= 3; ++n) {
+      QuestionRecord stored = StoredQuestion(n);
+      stored.TotalVotes = questions_[n - 1].TotalVotes;
+      EXPECT_EQ(stored, questions_[n - 1]) << "question " << n;
+    }
+    EXPECT_EQ(FileText("Plebisc.U1"), "Erika\r\nHans\r\n");
+    EXPECT_FALSE(HasFile("Plebisc.U2"));
+    EXPECT_EQ(FileText("Plebisc.U3"), "Otto\r\n");
+  }
+
+  std::vector<QuestionRecord> questions_;
+};
+
+TEST_F(PollfileCheckTest, ASoundPollIsSaidToBeSound) {
+  tools::ToolRun run = Pollfile("check " + Dir());
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Output, "sound: 3 questions, 8 votes\n");
+  run = Pollfile("check --repair " + Dir());
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Output, "sound: 3 questions, 8 votes\n");
+}
+
+TEST_F(PollfileCheckTest, DamageIsFoundAndRepairedWithEveryQuestionAndVoteKept) {
+  struct Case {
+    std::string Damage;
+    std::function<void()> Do;
+    std::string Fault;
+    std::string Repaired;
+  };
+  const Case cases[] = {
+      {"count too high", [&] { PutCount(5); },
+       "QuestionCount is 5, but Plebisc.vb holds 3 questions", "repaired: QuestionCount 5 -> 3\n"},
+      {"count too low", [&] { PutCount(2); },
+       "Plebisc.vb holds 3 question records, but QuestionCount is 2",
+       "repaired: QuestionCount 2 -> 3\n"},
+      {"a record that is no question past the count", [&] { PutQuestion(4, QuestionRecord{}); },
+       "Plebisc.vb holds 4 question records, but QuestionCount is 3",
+       "repaired: Plebisc.vb cut from 10452 to 7839 bytes (3 records)\n"},
+      {"a partial record at the end",
+       [&] { WriteText("Plebisc.vb", FileText("Plebisc.vb") + std::string(100, 'x')); },
+       "Plebisc.vb ends in a partial record of 100 bytes",
+       "repaired: Plebisc.vb cut from 7939 to 7839 bytes (3 records)\n"},
+      {"a vote sum that disagrees",
+       [&] {
+         QuestionRecord q = questions_[1];
+         q.TotalVotes = 9;
+         PutQuestion(2, q);
+       },
+       "question 2: TotalVotes is 9, but its answers' votes add up to 5",
+       "repaired: question 2: TotalVotes 9 -> 5, the sum of its answers' votes\n"},
+      {"an orphan voter file", [&] { WriteText("Plebisc.U7", "Fritz\r\n"); },
+       "Plebisc.U7 holds voters of question 7, which does not exist",
+       "repaired: Plebisc.U7 deleted (1 voter of a question that does not exist)\n"},
+      {"a change killed half-way",
+       [&] {
+         pid_t pid = fork();
+         if (pid == 0) {
+           PollChange change(Session.DataDir);
+           change.KeepWhole(kQuestionFile);
+           change.KeepWhole(kSettingsFile);
+           change.Begin();
+           std::ofstream(dir_ / "Plebisc.vb", std::ios::binary) << "kaputt";
+           _exit(0);  // killed before its commit
+         }
+         int status = 0;
+         waitpid(pid, &status, 0);
+       },
+       "Plebisc.jnl: a change (a vote, a new question or a pack) was killed half-way; the "
+       "door's next start rolls it back",
+       "interrupted change rolled back"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Damage);
+    std::string vb = FileText("Plebisc.vb"), df = FileText("Plebisc.df");
+    c.Do();
+    tools::ToolRun check = Pollfile("check " + Dir());
+    EXPECT_EQ(check.ExitCode, 1);
+    EXPECT_EQ(check.Output.rfind(c.Fault + "\n", 0), 0u) << check.Output;
+    EXPECT_NE(check.Output.find("\nnot sound: "), std::string::npos) << check.Output;
+
+    tools::ToolRun repair = Pollfile("check --repair " + Dir());
+    EXPECT_EQ(repair.ExitCode, 0) << repair.Output;
+    EXPECT_NE(repair.Output.find(c.Repaired), std::string::npos) << repair.Output;
+    EXPECT_NE(repair.Output.find("sound: 3 questions, 8 votes\n"), std::string::npos)
+        << repair.Output;
+    ExpectEveryQuestionAndVoteKept();
+    EXPECT_EQ(Pollfile("check " + Dir()).ExitCode, 0);
+    WriteText("Plebisc.vb", vb);
+    WriteText("Plebisc.df", df);
+  }
+}
+
+TEST_F(PollfileCheckTest, WhatCannotBeMendedWithoutGuessingIsLeftAsItIs) {
+  struct Case {
+    std::string Damage;
+    int Question;
+    std::function<void(QuestionRecord&)> Change;
+    std::string Fault;
+  };
+  const Case cases[] = {
+      {"one answer", 2, [](QuestionRecord& q) { q.AnswerCount = 1; },
+       "question 2: AnswerCount is 1, not 2 to 15"},
+      {"votes past the answers", 2, [](QuestionRecord& q) { q.Votes[5] = 4; },
+       "question 2: 4 votes for answer 6, which it does not have"},
+      {"a voter without a vote", 1,
+       [](QuestionRecord& q) {
+         q.Votes = {1, 0}, q.TotalVotes = 1;
+       },
+       "question 1: 2 voters recorded, but 1 vote"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Damage);
+    std::string vb = FileText("Plebisc.vb");
+    QuestionRecord q = questions_[c.Question - 1];
+    c.Change(q);
+    PutQuestion(c.Question, q);
+    std::string damaged = FileText("Plebisc.vb");
+    tools::ToolRun check = Pollfile("check --repair " + Dir());
+    EXPECT_EQ(check.ExitCode, 1);
+    EXPECT_EQ(check.Output, c.Fault +
+                                "\nnot sound: 1 fault, 0 of them mended by pollfile check "
+                                "--repair\n");
+    EXPECT_TRUE(FileText("Plebisc.vb") == damaged);
+    WriteText("Plebisc.vb", vb);
+  }
 }
 
 }  // namespace

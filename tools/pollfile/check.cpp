@@ -91,10 +91,13 @@ std::vector<Fault> FindFaults(const PollSnapshot& poll) {
     const door::QuestionRecord& q = poll.Records[n - 1];
     std::string question = "question " + std::to_string(n) + ": ";
     if (!IsQuestion(q)) {
+      // Its answers and their votes cannot be told apart: nothing else is
+      // judged.
       faults.push_back(
           {question + "AnswerCount is " + std::to_string(q.AnswerCount) + ", not 2 to 15", false});
+      continue;
     }
-    for (int a = std::max<int>(q.AnswerCount, 0) + 1; a <= kMaxAnswers; ++a) {
+    for (int a = q.AnswerCount + 1; a <= kMaxAnswers; ++a) {
       if (q.Votes[a - 1] != 0) {
         faults.push_back({question + Plural(q.Votes[a - 1], "vote", "votes") + " for answer " +
                               std::to_string(a) + ", which it does not have",
@@ -158,7 +161,7 @@ bool Repair(std::vector<std::string>& changes, std::string& error) {
   CountPlan plan = PlanCount(poll);
   for (int n = 1; n <= plan.Count; ++n) {
     door::QuestionRecord& q = poll.Records[n - 1];
-    if (q.TotalVotes == VoteSum(q)) continue;
+    if (!IsQuestion(q) || q.TotalVotes == VoteSum(q)) continue;
     changes.push_back("question " + std::to_string(n) + ": TotalVotes " +
                       std::to_string(q.TotalVotes) + " -> " + std::to_string(VoteSum(q)) +
                       ", the sum of its answers' votes");
