@@ -3,6 +3,7 @@
 // door's results screen shows, check's verdicts on damaged polls and what
 // --repair leaves, and reads that stay whole while door processes vote.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "door/packing.h"
 #include "door/poll_journal.h"
 #include "door/results.h"
 #include "door/screen_helpers.h"
@@ -657,6 +659,54 @@ TEST_F(PollfileCheckTest, WhatCannotBeMendedWithoutGuessingIsLeftAsItIs) {
                                 "--repair\n");
     EXPECT_TRUE(FileText("Plebisc.vb") == damaged);
     WriteText("Plebisc.vb", vb);
+  }
+}
+
+int killAtStep = 0;
+
+TEST_F(PollfileCheckTest, APackKilledAfterAnyStepIsFoundAndRolledBack) {
+  // The first question marked: the others move up and take their voters.
+  questions_[0].Deleted = 1;
+  questions_[2].Deleted = 0;
+  for (int n = 1; n <= 3; ++n) PutQuestion(n, questions_[n - 1]);
+  const std::string vb = FileText("Plebisc.vb"), df = FileText("Plebisc.df");
+  for (killAtStep = 1;; ++killAtStep) {
+    SCOPED_TRACE("killed after step " + std::to_string(killAtStep));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ResetPollSteps();
+      PollSteps.AfterStep = [](int step) {
+        if (step == killAtStep) raise(SIGKILL);
+      };
+      OpenDataFiles();
+      PackMarkedQuestions();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    tools::ToolRun check = Pollfile("check " + Dir());
+    if (WIFEXITED(status)) {
+      // The pack went through: old 2 and 3 are 1 and 2, with their voters.
+      EXPECT_EQ(check.Output, "sound: 2 questions, 6 votes\n");
+      EXPECT_EQ(StoredQuestion(1), questions_[1]);
+      EXPECT_EQ(StoredQuestion(2), questions_[2]);
+      EXPECT_FALSE(HasFile("Plebisc.U1"));
+      EXPECT_EQ(FileText("Plebisc.U2"), "Otto\r\n");
+      EXPECT_FALSE(HasFile("Plebisc.U3"));
+      break;
+    }
+    // Killed: the journal is reported, or nothing had changed yet.
+    if (check.ExitCode != 0) {
+      EXPECT_EQ(check.Output.rfind("Plebisc.jnl: ", 0), 0u) << check.Output;
+    }
+    tools::ToolRun repair = Pollfile("check --repair " + Dir());
+    EXPECT_EQ(repair.ExitCode, 0) << repair.Output;
+    EXPECT_NE(repair.Output.find("sound: 3 questions, 8 votes\n"), std::string::npos)
+        << repair.Output;
+    ExpectEveryQuestionAndVoteKept();
+    WriteText("Plebisc.vb", vb);
+    WriteText("Plebisc.df", df);
   }
 }
 
