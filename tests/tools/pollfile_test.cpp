@@ -352,7 +352,7 @@ TEST_F(PollfileBulletinTest, EachFormShowsWhatTheResultsScreenShows) {
     SCOPED_TRACE("question " + std::to_string(n));
     platform::ResetLocalScreen();
     kit::ResetDoorState();
-    ReadQuestion(n);
+    Question = StoredQuestion(n);
     Session.QuestionNo = n;
     Keys("\r");
     ShowResults();
@@ -670,8 +670,21 @@ TEST_F(PollfileCheckTest, APackKilledAfterAnyStepIsFoundAndRolledBack) {
   questions_[2].Deleted = 0;
   for (int n = 1; n <= 3; ++n) PutQuestion(n, questions_[n - 1]);
   const std::string vb = FileText("Plebisc.vb"), df = FileText("Plebisc.df");
+  auto expectPacked = [&] {
+    EXPECT_EQ(StoredSettings().QuestionCount, 2);
+    EXPECT_EQ(StoredQuestion(1), questions_[1]);
+    EXPECT_EQ(StoredQuestion(2), questions_[2]);
+    EXPECT_FALSE(HasFile("Plebisc.U1"));
+    EXPECT_EQ(FileText("Plebisc.U2"), "Otto\r\n");
+    EXPECT_FALSE(HasFile("Plebisc.U3"));
+  };
   for (killAtStep = 1;; ++killAtStep) {
     SCOPED_TRACE("killed after step " + std::to_string(killAtStep));
+    WriteText("Plebisc.vb", vb);
+    WriteText("Plebisc.df", df);
+    WriteText("Plebisc.U1", "Erika\r\nHans\r\n");
+    std::filesystem::remove(dir_ / "Plebisc.U2");
+    WriteText("Plebisc.U3", "Otto\r\n");
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -687,26 +700,25 @@ TEST_F(PollfileCheckTest, APackKilledAfterAnyStepIsFoundAndRolledBack) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     tools::ToolRun check = Pollfile("check " + Dir());
     if (WIFEXITED(status)) {
-      // The pack went through: old 2 and 3 are 1 and 2, with their voters.
       EXPECT_EQ(check.Output, "sound: 2 questions, 6 votes\n");
-      EXPECT_EQ(StoredQuestion(1), questions_[1]);
-      EXPECT_EQ(StoredQuestion(2), questions_[2]);
-      EXPECT_FALSE(HasFile("Plebisc.U1"));
-      EXPECT_EQ(FileText("Plebisc.U2"), "Otto\r\n");
-      EXPECT_FALSE(HasFile("Plebisc.U3"));
+      expectPacked();
       break;
     }
-    // Killed: the journal is reported, or nothing had changed yet.
+    // Killed: the journal is reported, or nothing is amiss (not begun yet,
+    // or done but for the process's end).
     if (check.ExitCode != 0) {
       EXPECT_EQ(check.Output.rfind("Plebisc.jnl: ", 0), 0u) << check.Output;
     }
     tools::ToolRun repair = Pollfile("check --repair " + Dir());
     EXPECT_EQ(repair.ExitCode, 0) << repair.Output;
-    EXPECT_NE(repair.Output.find("sound: 3 questions, 8 votes\n"), std::string::npos)
-        << repair.Output;
-    ExpectEveryQuestionAndVoteKept();
-    WriteText("Plebisc.vb", vb);
-    WriteText("Plebisc.df", df);
+    if (repair.Output.find("sound: 2 questions, 6 votes\n") != std::string::npos) {
+      EXPECT_EQ(check.ExitCode, 0);
+      expectPacked();
+    } else {
+      EXPECT_NE(repair.Output.find("sound: 3 questions, 8 votes\n"), std::string::npos)
+          << repair.Output;
+      ExpectEveryQuestionAndVoteKept();
+    }
   }
 }
 
