@@ -11,7 +11,6 @@
 #include "door/results.h"
 #include "door/screen_helpers.h"
 #include "door/voting.h"
-#include "kit/bbs/bbs_log.h"
 #include "kit/terminal/services.h"
 
 namespace door {
@@ -147,10 +146,7 @@ void LeaveDoor() {
   SetColours(kBlack, kLightGrey);
   kit::WriteLine("     Moeglichkeit zum Eingeben einer Nachricht an den naechsten Benutzer :");
   kit::Write(">");
-  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
-  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
-  Session.EditMaxLen = 78;
-  std::string message = EditLine();
+  std::string message = EditAtCursor(78);
   // Other nodes may have changed the settings meanwhile: only the message
   // is replaced in the record as the file holds it now.
   WriteLastMessage(message);

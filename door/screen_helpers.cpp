@@ -4,9 +4,7 @@
 #include <algorithm>
 
 #include "door/poll_files.h"
-#include "kit/bbs/user_does.h"
 #include "kit/terminal/services.h"
-#include "platform/clock.h"
 #include "platform/file.h"
 
 namespace door {
@@ -21,7 +19,7 @@ const std::string_view kDropFileBanner =
 namespace {
 
 uint8_t UpperAscii(uint8_t key) {
-  return key >= 'a' && key <= 'z' ? key - 32 : key;
+  return static_cast<uint8_t>(kit::UpCaseAscii(static_cast<char>(key)));
 }
 
 // --- Selector bar -------------------------------------------------------
@@ -298,6 +296,13 @@ char AskYesNo(char defaultLetter) {
   return Session.LastKey;
 }
 
+std::string EditAtCursor(int maxLength) {
+  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
+  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
+  Session.EditMaxLen = static_cast<uint8_t>(maxLength);
+  return EditLine();
+}
+
 std::string EditLine() {
   Session.InputDone = false;
   ShowCursor();
@@ -355,7 +360,7 @@ std::string TwoDigits(unsigned n) {
 }
 
 std::string DateText() {
-  platform::DateTime now = platform::LocalNow();
+  kit::DateTime now = kit::Now();
   Session.Today = TodayRecord{static_cast<uint16_t>(now.Year), static_cast<uint16_t>(now.Month),
                               static_cast<uint16_t>(now.Day), static_cast<uint16_t>(now.DayOfWeek)};
   std::string year = TwoDigits(Session.Today.Year);
@@ -364,14 +369,12 @@ std::string DateText() {
 }
 
 std::string TimeText() {
-  platform::DateTime now = platform::LocalNow();
+  kit::DateTime now = kit::Now();
   return TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute) + ":" + TwoDigits(now.Second);
 }
 
 std::string UpperCopy(std::string_view text) {
-  std::string copy(text.substr(0, 80));
-  for (char& c : copy) c = static_cast<char>(UpperAscii(static_cast<uint8_t>(c)));
-  return copy;
+  return kit::UpCaseAsciiText(text.substr(0, 80));
 }
 
 bool FileExists(std::string_view name) {

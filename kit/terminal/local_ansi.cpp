@@ -6,7 +6,7 @@
 #include <array>
 
 #include "kit/bbs/door_state.h"
-#include "kit/terminal/terminal_state.h"
+#include "kit/bbs/terminal_state.h"
 #include "platform/local_screen.h"
 
 namespace kit {
