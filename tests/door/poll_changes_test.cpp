@@ -3,7 +3,6 @@
 // writes and flushes are rolled back whole by the next start; the locks they
 // wait for stop the door with a sharing violation when they cannot be had.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
