@@ -139,7 +139,7 @@ void ShowResults() {
 void RunResultsView() {
   ListQuestions(ListForm::Plain);
   while (int n = PromptQuestionNo()) {
-    if (n > Settings.QuestionCount) {
+    if (!ReadQuestion(n)) {
       kit::SetForeground(kWhite);
       kit::WriteLine();
       kit::Write(" Diese Frage ist nicht vorhanden !");
@@ -153,7 +153,6 @@ void RunResultsView() {
       kit::KitDelay(1000);
       break;
     }
-    ReadQuestion(n);
     kit::WriteLine();
     ShowResults();
   }
