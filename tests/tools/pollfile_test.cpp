@@ -420,6 +420,27 @@ TEST_F(PollfileBulletinTest, PagesFitTheScreenAndEndBetweenAnswers) {
             std::string::npos);
 }
 
+TEST_F(PollfileBulletinTest, ControlBytesInStoredTextsShowAsBlanks) {
+  // An AVATAR clear and colour code, an ANSI escape and a form feed.
+  QuestionRecord q = MakeQuestion("Frage\x16\x01\x1B[2J\x0C!", {"A\x19x\x05", "B"});
+  q.Creator = "Hans\x16";
+  q.CreationDate =
+      "24\x0C"
+      "Dez 95";
+  q.Votes = {1, 0};
+  q.TotalVotes = 1;
+  MakePoll({q}, FixtureSettings());
+  for (std::string form : {"--avt", "--ans", "--asc"}) {
+    Screen screen = AvatarCells(Bulletin(form));
+    std::string text;
+    for (const auto& row : screen) text += RowText(row) + "\n";
+    EXPECT_NE(text.find("\"Frage   [2J !\" fragt Hans  am 24 Dez 95 :"), std::string::npos)
+        << form << "\n"
+        << text;
+    EXPECT_NE(text.find("\xB2  A x\n"), std::string::npos) << form << "\n" << text;
+  }
+}
+
 TEST_F(PollfileTest, RefusalsTakeOneLineAndWriteNothing) {
   MakeFixturePoll();
   std::filesystem::create_directories(dir_ / "short");
