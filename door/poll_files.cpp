@@ -394,8 +394,9 @@ void DeleteVoterFiles() {
 void DeleteVoterFile(int n) {
   // There may be none; one that stayed would hold an old question's voters.
   uint16_t error = platform::DeleteFile(VoterFileName(n));
-  if (error != platform::kFileNotFound && error != platform::kPathNotFound)
+  if (error != platform::kFileNotFound && error != platform::kPathNotFound) {
     platform::CheckIo(error);
+  }
 }
 
 }  // namespace door
