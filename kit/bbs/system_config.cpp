@@ -13,6 +13,7 @@
 #include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
+#include "platform/sysop_notice.h"
 
 namespace kit {
 
@@ -60,7 +61,7 @@ void ReadSystemConfig() {
     LoadRecord(DoorState.ConfigRec, std::span<const uint8_t>(bytes).first(got));
     DoorState.ConfigLoaded = true;
   } else {
-    WriteLine("\xFE Error opening CONFIG.RA!");
+    platform::SysopNotice("\xFE Error opening CONFIG.RA!");
   }
 
   DoorState.SystemDir = DirectoryText(DoorState.ConfigRec.SystemDir);
@@ -79,7 +80,7 @@ void ReadSystemConfig() {
     DoorState.ModemLoaded = true;
     DoorState.SendBreakOnPurge = DoorState.ModemRec.BreakOnPurge;
   } else {
-    WriteLine("\xFE Error opening MODEM.RA");
+    platform::SysopNotice("\xFE Error opening MODEM.RA");
   }
 }
 
