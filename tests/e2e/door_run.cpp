@@ -154,6 +154,7 @@ void DoorRun::Start() {
       setenv("PLEBISCAN_VIRTUAL_CLOCK", options_.Clock.c_str(), 1);
     }
     if (options_.CallerOnPty) setenv("PLEBISCAN_LINE", "stdio", 1);
+    if (options_.InheritFd >= 0 && dup2(options_.InheritFd, 3) != 3) _exit(126);
     for (const auto& [name, value] : options_.Env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());
@@ -237,6 +238,11 @@ void DoorRun::Settle(int quietMs) {
     if (!Pump(quietMs)) return;
     if (terminal_.Text() == before) return;
   }
+}
+
+void DoorRun::HangUpTerminal() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
 }
 
 void DoorRun::Reap(bool wait) {
