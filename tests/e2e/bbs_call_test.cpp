@@ -64,5 +64,36 @@ TEST_F(BbsCallE2e, ACallerVotesAndLeavesWithAMessage) {
   EXPECT_LE(MinutesUsed(CallerExitInfo()), 1);
 }
 
+// The caller hangs up: the call ends at once, as a carrier loss, with
+// the drop file back and no half-written vote.
+class HangUpE2e : public BbsCallE2e {
+ protected:
+  void HangUpAndCheck() {
+    caller_.HangUp();
+    EXPECT_EQ(door_->WaitForExit(2000), 0);
+    EXPECT_EQ(BbsLog(), std::string(kStartLines) + "> 22-Dec hh:mm:ss RA01 Carrier lost.\r\n");
+    EXPECT_EQ(ReadFileBytes(Path("Plebisc.vb")), Question("Bier?").Bytes());
+    EXPECT_FALSE(PathExists(Path("Plebisc.U1")));
+    EXPECT_EQ(UserDoesFile(), "");
+    ExpectDropFileBack(CallerExitInfo(), MinutesUsed(CallerExitInfo()));
+  }
+};
+
+TEST_F(HangUpE2e, AtTheMainMenu) {
+  WriteNode();
+  StartAtMenu();
+  HangUpAndCheck();
+}
+
+TEST_F(HangUpE2e, InTheMiddleOfAVote) {
+  WriteNode();
+  StartAtMenu();
+  caller_.Type(kEnter);
+  caller_.Type("1\r");
+  ASSERT_TRUE(caller_.WaitForText("Ihre Wahl? [1-2,0=Quit] ")) << caller_.ScreenText();
+  caller_.Type("1");  // the answer typed, Enter never comes
+  HangUpAndCheck();
+}
+
 }  // namespace
 }  // namespace e2e

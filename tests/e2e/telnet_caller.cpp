@@ -49,7 +49,7 @@ const char* CommandName(int type) {
 }  // namespace
 
 TelnetCaller::TelnetCaller() {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -59,11 +59,11 @@ TelnetCaller::TelnetCaller() {
       getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     throw std::runtime_error("no loopback listener");
   }
-  caller_ = socket(AF_INET, SOCK_STREAM, 0);
+  caller_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (connect(caller_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     throw std::runtime_error("connect failed");
   }
-  door_ = accept(listener, nullptr, nullptr);
+  door_ = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);  // the door gets it as 3
   close(listener);
   if (door_ < 0) throw std::runtime_error("accept failed");
   fcntl(caller_, F_SETFL, fcntl(caller_, F_GETFL) | O_NONBLOCK);
