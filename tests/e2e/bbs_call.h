@@ -46,10 +46,10 @@ class RecordBytes {
 };
 
 // Offsets of the drop file's fields the tests set or look at.
-inline constexpr size_t kConnectSpeed = 0, kUserName = 241, kUserLocation = 277,
-                        kUserAttr1 = 675, kUserAttr2 = 676, kSecurityLevel = 691,
-                        kMinutesUsedToday = 721, kTimeLeft = 1293, kCreationTime = 1307,
-                        kStatusLineMode = 2263, kExitInfoSize = 2363;
+inline constexpr size_t kConnectSpeed = 0, kUserName = 241, kUserLocation = 277, kUserAttr1 = 675,
+                        kUserAttr2 = 676, kSecurityLevel = 691, kMinutesUsedToday = 721,
+                        kTimeLeft = 1293, kCreationTime = 1307, kStatusLineMode = 2263,
+                        kExitInfoSize = 2363;
 
 // The test caller: Erika with ANSI at 33600 bit/s, an hour left.
 inline RecordBytes CallerExitInfo() {

@@ -68,11 +68,8 @@ TelnetCaller::TelnetCaller() {
   if (door_ < 0) throw std::runtime_error("accept failed");
   fcntl(caller_, F_SETFL, fcntl(caller_, F_GETFL) | O_NONBLOCK);
   telnet_ = telnet_init(
-      kOptions,
-      [](telnet_t* t, telnet_event_t* event, void* user) {
-        OnEvent(t, event, user);
-      },
-      0, this);
+      kOptions, [](telnet_t* t, telnet_event_t* event, void* user) { OnEvent(t, event, user); }, 0,
+      this);
 }
 
 TelnetCaller::~TelnetCaller() {
@@ -103,8 +100,8 @@ void TelnetCaller::OnEvent(telnet_t*, void* raw, void* user) {
     case TELNET_EV_WONT:
     case TELNET_EV_DO:
     case TELNET_EV_DONT:
-      self.negotiations_ += std::string(CommandName(event->type)) + " " +
-                            std::to_string(event->neg.telopt) + "\n";
+      self.negotiations_ +=
+          std::string(CommandName(event->type)) + " " + std::to_string(event->neg.telopt) + "\n";
       break;
     default:
       break;
