@@ -79,7 +79,6 @@ TEST_F(WatchdogsE2e, TheTimeLimitWarnsAndEndsTheCall) {
 TEST_F(WatchdogsE2e, MinutesBelowZeroEndTheCallAtTheNextMinute) {
   for (uint16_t left : {uint16_t{60002}, uint16_t{65535}}) {
     SCOPED_TRACE(left);
-    TempDir node;
     TelnetCaller caller;
     WriteConfig();
     RecordBytes before = CallerExitInfo().Word(kTimeLeft, left);
