@@ -8,9 +8,6 @@
 #include "door/door_session.h"
 #include "door/screen_helpers.h"
 #include "door/voting.h"
-#include "kit/bbs/bbs_log.h"
-#include "kit/bbs/door_start_up.h"
-#include "kit/bbs/user_does.h"
 #include "kit/terminal/services.h"
 
 namespace door {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "door/start_up.h"
-#include "kit/bbs/door_start_up.h"
+#include "kit/terminal/services.h"
 
 namespace {
 

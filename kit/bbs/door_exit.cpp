@@ -7,11 +7,12 @@
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/language.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"
 #include "kit/terminal/line.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
+#include "platform/speaker.h"
 #include "platform/sysop_notice.h"
 
 namespace kit {
@@ -65,7 +66,7 @@ void HandBackCall() {
 
 void DoorExitRoutine() {
   if (DoorState.KitActive) HandBackCall();
-  KitNoSound();
+  platform::NoSound();
   if (!DoorState.StartDirRaw.empty()) {
     platform::CheckIo(platform::ChangeDirectory(DoorState.StartDirRaw));
   }

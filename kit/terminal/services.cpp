@@ -71,6 +71,10 @@ void SysopNotice(std::string_view line) {
   platform::SysopNotice(line);
 }
 
+DateTime Now() {
+  return platform::LocalNow();
+}
+
 void EndProgram(int code) {
   platform::EndProgram(code);
 }

@@ -9,7 +9,7 @@
 #include "kit/bbs/bbs_log.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
 #include "platform/clock.h"
