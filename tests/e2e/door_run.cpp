@@ -129,6 +129,7 @@ void DoorRun::Start() {
 #ifdef PLEBISC_BINARY_DEFAULT
   if (binary == nullptr) binary = PLEBISC_BINARY_DEFAULT;
 #endif
+  if (!options_.Program.empty()) binary = options_.Program.c_str();
   if (binary == nullptr) throw std::runtime_error("PLEBISC_BINARY is not set");
   std::vector<std::string> argv = {binary};
   argv.insert(argv.end(), args_.begin(), args_.end());

@@ -40,6 +40,9 @@ struct RunOptions {
   // sysop's terminal; the screen is then what the caller's BBS terminal
   // shows, with the PC's wrap at column 80.
   bool CallerOnPty = false;
+  // Another program to run on the pty instead of plebisc (a script, a
+  // telnet client).
+  std::string Program;
   // A descriptor the door inherits as descriptor 3 (a caller's socket);
   // -1 for none.
   int InheritFd = -1;
