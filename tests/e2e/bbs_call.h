@@ -106,16 +106,22 @@ class BbsCallE2e : public ::testing::Test {
         .Named(true);
   }
 
-  // Starts the door for the caller on the TCP connection.
-  void StartCall(std::vector<std::string> args = {}, std::string clock = "2026-12-22T10:00:00") {
+  // Starts the door in the node directory for a caller on its TCP
+  // connection.
+  std::unique_ptr<DoorRun> StartCallFor(TelnetCaller& caller, std::vector<std::string> args = {},
+                                        std::string clock = "2026-12-22T10:00:00") {
     RunOptions options;
     options.DataDir = node_.Path();
     options.Clock = std::move(clock);
     options.Env = {{"RA", node_.Path()}, {"PLEBISCAN_LINE", "socket:3"}};
-    options.InheritFd = caller_.DoorSocket();
-    door_ = std::make_unique<DoorRun>(std::move(args), options);
-    door_->Start();
-    caller_.ReleaseDoorSocket();
+    options.InheritFd = caller.DoorSocket();
+    auto door = std::make_unique<DoorRun>(std::move(args), options);
+    door->Start();
+    caller.ReleaseDoorSocket();
+    return door;
+  }
+  void StartCall(std::vector<std::string> args = {}) {
+    door_ = StartCallFor(caller_, std::move(args));
   }
   // The last caller's message is gone with Enter; then the main menu.
   void StartAtMenu() {

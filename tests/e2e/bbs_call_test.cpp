@@ -110,16 +110,10 @@ TEST_F(BbsCallE2e, ACallerWithoutAnsiIsRefused) {
     WriteExitInfo(CallerExitInfo().Byte(kUserAttr1, c.attr1).Byte(kUserAttr2, c.attr2));
     WritePoll(SettingsBytes().QuestionCount(1), Question("Bier?").Bytes());
     std::remove(Path("RA.LOG").c_str());
-    RunOptions options;
-    options.DataDir = node_.Path();
-    options.Env = {{"RA", node_.Path()}, {"PLEBISCAN_LINE", "socket:3"}};
-    options.InheritFd = caller.DoorSocket();
-    DoorRun door({}, options);
-    door.Start();
-    caller.ReleaseDoorSocket();
+    std::unique_ptr<DoorRun> door = StartCallFor(caller);
     ASSERT_TRUE(caller.WaitForText("Sorry, diese Door benoetigt ANSI-Darstellung"))
         << caller.ScreenText();
-    EXPECT_EQ(door.WaitForExit(), 1);
+    EXPECT_EQ(door->WaitForExit(), 1);
     caller.Settle();
     EXPECT_NE(caller.ScreenText().find("Zurueck zur Testbox"), std::string::npos)
         << caller.ScreenText();
@@ -145,28 +139,21 @@ TEST_F(BbsCallE2e, NoBbsOrAnOldOneStopsTheStart) {
                {"version 0x01FF", 0x01FF, " \u25A0 Incompatible Remote Access version"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir node;
     TelnetCaller caller;
+    std::filesystem::remove(Path("CONFIG.RA"));
     if (c.version >= 0) {
       RecordBytes config(6331);
       config.Word(0, static_cast<uint16_t>(c.version)).Text(1258, "Testbox");
-      WriteFileBytes(node.PathOf("CONFIG.RA"), config.Bytes());
+      WriteFileBytes(Path("CONFIG.RA"), config.Bytes());
     }
-    WriteFileBytes(node.PathOf("EXITINFO.BBS"), CallerExitInfo().Bytes());
-    WriteFileBytes(node.PathOf("Plebisc.df"), SettingsBytes().Bytes());
-    WriteFileBytes(node.PathOf("Plebisc.vb"), "");
-    RunOptions options;
-    options.DataDir = node.Path();
-    options.Env = {{"RA", node.Path()}, {"PLEBISCAN_LINE", "socket:3"}};
-    options.InheritFd = caller.DoorSocket();
-    DoorRun door({}, options);
-    door.Start();
-    caller.ReleaseDoorSocket();
-    EXPECT_EQ(door.WaitForExit(), 0);
-    EXPECT_NE(door.ScreenText().find(c.says), std::string::npos) << door.ScreenText();
+    WriteExitInfo(CallerExitInfo());
+    WritePoll(SettingsBytes(), "");
+    std::unique_ptr<DoorRun> door = StartCallFor(caller);
+    EXPECT_EQ(door->WaitForExit(), 0);
+    EXPECT_NE(door->ScreenText().find(c.says), std::string::npos) << door->ScreenText();
     caller.Settle();
     EXPECT_EQ(caller.Received(), "");
-    EXPECT_EQ(ReadFileBytes(node.PathOf("EXITINFO.BBS")), CallerExitInfo().Bytes());
+    EXPECT_EQ(DropFile(), CallerExitInfo().Bytes());
   }
 }
 
@@ -210,14 +197,7 @@ TEST_F(BbsCallE2e, TheGreetingIsTypedOutOnItsDays) {
     WriteNode();
     // The last caller's message is drawn over the greeting and waits.
     WritePoll(SettingsBytes().QuestionCount(1).LastMessage("Hallo"), Question("Bier?").Bytes());
-    RunOptions options;
-    options.DataDir = node_.Path();
-    options.Clock = c.clock;
-    options.Env = {{"RA", node_.Path()}, {"PLEBISCAN_LINE", "socket:3"}};
-    options.InheritFd = caller.DoorSocket();
-    DoorRun door({}, options);
-    door.Start();
-    caller.ReleaseDoorSocket();
+    std::unique_ptr<DoorRun> door = StartCallFor(caller, {}, c.clock);
     ASSERT_TRUE(caller.WaitForText("Bitte druecken Sie <RETURN>", 10000)) << caller.ScreenText();
     const ScreenSnapshot& screen = caller.Screen().BeforeLastClear();
     EXPECT_EQ(screen.Row(10).substr(c.column - 1, std::string_view(c.text).size()), c.text)
@@ -229,7 +209,7 @@ TEST_F(BbsCallE2e, TheGreetingIsTypedOutOnItsDays) {
     EXPECT_EQ(screen.Cell(80, 20).Text, "\u2518");
     EXPECT_EQ(screen.Cell(40, 12).Background, 1);
     caller.HangUp();
-    EXPECT_EQ(door.WaitForExit(), 0);
+    EXPECT_EQ(door->WaitForExit(), 0);
   }
 }
 

@@ -210,35 +210,18 @@ void DoorRun::Type(std::string_view keys) {
 }
 
 bool DoorRun::WaitForText(std::string_view text, int timeoutMs) {
-  int64_t until = RealMs() + timeoutMs;
-  while (true) {
-    if (terminal_.Text().find(text) != std::string::npos) return true;
-    if (RealMs() >= until) return false;
-    if (!Pump(20)) return terminal_.Text().find(text) != std::string::npos;
-  }
+  return WaitForScreenText(
+      terminal_, [this](int ms) { return Pump(ms); }, text, timeoutMs);
 }
 
 bool DoorRun::WaitForTextAt(int column, int row, std::string_view text, int timeoutMs) {
-  int64_t until = RealMs() + timeoutMs;
-  auto shown = [&] {
-    std::string line;
-    for (int c = column; c <= 80; ++c) line += terminal_.Cell(c, row).Text;
-    return line.compare(0, text.size(), text) == 0;
-  };
-  while (true) {
-    if (shown()) return true;
-    if (RealMs() >= until) return false;
-    if (!Pump(20)) return shown();
-  }
+  return WaitForScreenTextAt(
+      terminal_, [this](int ms) { return Pump(ms); }, column, row, text, timeoutMs);
 }
 
 void DoorRun::Settle(int quietMs) {
-  int64_t until = RealMs() + 5000;
-  while (RealMs() < until) {
-    std::string before = terminal_.Text();
-    if (!Pump(quietMs)) return;
-    if (terminal_.Text() == before) return;
-  }
+  SettleScreen(
+      terminal_, [this](int ms) { return Pump(ms); }, quietMs);
 }
 
 void DoorRun::HangUpTerminal() {

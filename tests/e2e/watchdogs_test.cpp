@@ -84,15 +84,9 @@ TEST_F(WatchdogsE2e, MinutesBelowZeroEndTheCallAtTheNextMinute) {
     RecordBytes before = CallerExitInfo().Word(kTimeLeft, left);
     WriteFileBytes(Path("EXITINFO.BBS"), before.Bytes());
     WritePoll(SettingsBytes().QuestionCount(1), Question("Bier?").Bytes());
-    RunOptions options;
-    options.DataDir = node_.Path();
-    options.Env = {{"RA", node_.Path()}, {"PLEBISCAN_LINE", "socket:3"}};
-    options.InheritFd = caller.DoorSocket();
-    DoorRun door({}, options);
-    door.Start();
-    caller.ReleaseDoorSocket();
+    std::unique_ptr<DoorRun> door = StartCallFor(caller);
     ASSERT_TRUE(caller.WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ")) << caller.ScreenText();
-    EXPECT_EQ(door.WaitForExit(), 0);
+    EXPECT_EQ(door->WaitForExit(), 0);
     ExpectDropFileBack(before, 1);
     caller.Settle();
     EXPECT_EQ(caller.Received().find("disconnected for inactivity"), std::string::npos);
