@@ -7,7 +7,6 @@
 #include <string>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "kit/bbs/config_ra.h"
 #include "kit/bbs/door_exit.h"
@@ -48,12 +47,6 @@ constexpr uint16_t kTextChatStart = 69, kTextChatEnd = 71, kTextChat72 = 72, kTe
 // What the node's activity file says while the kit sets the call up; the
 // door puts its own text there next.
 constexpr std::string_view kStartBanner = "Entering a door";
-
-std::string FullPath(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path full = std::filesystem::absolute(path, error);
-  return error ? path : full.string();
-}
 
 bool ConfigRaIn(const std::string& dir) {
   return platform::FileExists(dir + "Config.RA");
@@ -96,7 +89,7 @@ void OpenLineIfRemote() {
 void StartDoor() {
   DoorState.ConfigLoaded = DoorState.ExitInfoLoaded = DoorState.DorInfoLoaded = false;
   DoorState.DoorRunning = false;
-  DoorState.ExitInfoPath = FullPath(DoorState.StartDir + "EXITINFO.BBS");
+  DoorState.ExitInfoPath = platform::FullPath(DoorState.StartDir + "EXITINFO.BBS");
   // A second start keeps the call's drop file and configuration.
   if (!DoorState.KitActive) {
     DoorState.ExitInfo = ExitInfoRecord{};

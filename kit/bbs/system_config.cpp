@@ -3,7 +3,6 @@
 #include "kit/bbs/system_config.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <span>
 
 #include "kit/bbs/door_state.h"
@@ -42,12 +41,6 @@ std::string DirectoryText(std::string_view stored) {
   return dir.empty() ? dir : AddBackslash(platform::MapDosPath(dir));
 }
 
-std::string FullPath(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path full = std::filesystem::absolute(path, error);
-  return error ? path : full.string();
-}
-
 }  // namespace
 
 void ReadSystemConfig() {
@@ -66,7 +59,7 @@ void ReadSystemConfig() {
 
   DoorState.SystemDir = DirectoryText(DoorState.ConfigRec.SystemDir);
   if (!DoorState.ConfigRec.MultiLine) {
-    DoorState.ExitInfoPath = FullPath(DoorState.SystemDir + "EXITINFO.BBS");
+    DoorState.ExitInfoPath = platform::FullPath(DoorState.SystemDir + "EXITINFO.BBS");
   }
   if (DoorState.ConfigRec.Version < kMinimumConfigVersion) {
     DoorState.BbsDetectState = 2;
