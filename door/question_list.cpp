@@ -23,7 +23,7 @@ void WriteRule() {
 // indented.
 void WriteMultiLineEntry(int n) {
   kit::SetForeground(kLightGrey);
-  kit::Write(kit::PadLeftBlank(std::to_string(n), 2) + ". ");
+  kit::Write(kit::NumberText(n, 2) + ". ");
   kit::SetForeground(kYellow);
   kit::WriteCallerLine(Question.QuestionText[0]);
   for (int line = 1; line <= 2; ++line) {
@@ -73,7 +73,7 @@ void ListQuestions(ListForm form) {
   kit::WriteLine();
   kit::SetForeground(kLightGrey);
   for (int n = 1; n <= count; ++n) {
-    ReadQuestion(n);
+    if (!ReadQuestion(n)) break;  // packed away on another node meanwhile
     if (Settings.MultiLineAllowed) {
       WriteMultiLineEntry(n);
     } else {

@@ -17,7 +17,6 @@
 #include "kit/bbs/system_config.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"
-#include "kit/terminal/delay_and_sound.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/text_device.h"
@@ -134,7 +133,6 @@ void StartDoor() {
 void InitDoorKit() {
   // Tests (and sysops trying things out) may run the door on a virtual clock.
   platform::UseVirtualClockFromEnvironment();
-  DetectMultitasker();
   platform::AddExitProc(DoorExitRoutine);
   // A BBS that stops the door, or a hang-up, still gets its drop file back.
   platform::EndOnTerminationSignals();

@@ -4,7 +4,6 @@
 #include "kit/terminal/text_device.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "kit/bbs/door_state.h"
@@ -30,7 +29,9 @@ namespace {
 constexpr uint8_t kScanF1 = 59, kScanF7 = 65, kScanF8 = 66, kScanF9 = 67, kScanF10 = 68;
 // After output the keyboard and the line are read on every so many chunks
 // (each chunk while abort keys are watched); a key wait reads them always.
-constexpr unsigned kOutputPollEvery = 8;
+// Each read costs system calls; the line gathers as many full chunks into
+// one write, so keys are still read between any two of its writes.
+constexpr unsigned kOutputPollEvery = 64;
 // How long a key wait sleeps between polls when nothing arrives: the
 // watchdogs run at least this often. Keys and a caller's hang-up wake the
 // wait at once; the watchdogs count minutes, so a second is plenty, and an
@@ -190,21 +191,33 @@ size_t CentredLength(std::string_view chunk) {
 }
 
 // Bytes that some stage acts on; every other byte passes the stages as it
-// is while neither stage is collecting a sequence.
-std::array<bool, 256> StageBytes() {
-  std::array<bool, 256> table{};
-  for (int b = 0; b < 256; ++b) {
-    table[b] = StartsAvatarCode(static_cast<uint8_t>(b)) || StartsTextCode(static_cast<uint8_t>(b));
+// is while neither stage is collecting a sequence. All of them are control
+// bytes or the backtick: the control bytes among them as bits of a mask.
+uint32_t StageControls() {
+  uint32_t mask = 0;
+  for (uint8_t b = 0; b < 32; ++b) {
+    if (StartsAvatarCode(b) || StartsTextCode(b)) mask |= 1u << b;
   }
-  return table;
+  return mask;
+}
+const uint32_t kStageControls = StageControls();
+
+// Branch-free, as text mixes control bytes that are stage bytes and not.
+unsigned IsStageByte(uint8_t b) {
+  return ((b < 32) & (kStageControls >> (b & 31))) | (b == '`');
 }
 
 // The length of the run at the start of bytes that no stage changes.
 size_t PlainRun(std::string_view bytes) {
-  static const std::array<bool, 256> stageBytes = StageBytes();
   if (!AvatarIdle() || !TextCodesIdle()) return 0;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   size_t run = 0;
-  while (run < bytes.size() && !stageBytes[static_cast<uint8_t>(bytes[run])]) ++run;
+  for (; run + 8 <= bytes.size(); run += 8) {
+    unsigned any = 0;
+    for (size_t i = 0; i < 8; ++i) any |= IsStageByte(data[run + i]);
+    if (any) break;
+  }
+  while (run < bytes.size() && !IsStageByte(data[run])) ++run;
   return run;
 }
 
@@ -217,7 +230,7 @@ void OutputByte(uint8_t b) {
   for (char q : AvatarStage(b)) {
     std::string shown = ExpandTextCode(static_cast<uint8_t>(q));
     SendString(shown);
-    for (char t : shown) LocalPutChar(static_cast<uint8_t>(t));
+    LocalWrite(shown);
   }
 }
 
@@ -253,7 +266,7 @@ void ProcessOutputChunk(std::string_view chunk) {
       // A run that no stage changes goes to the caller in one piece.
       if (size_t run = PlainRun(bytes); run > 0) {
         SendString(bytes.substr(0, run));
-        for (char t : bytes.substr(0, run)) LocalPutChar(static_cast<uint8_t>(t));
+        LocalWrite(bytes.substr(0, run));
         bytes.remove_prefix(run);
         continue;
       }
