@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
+#include "platform/sysop_notice.h"
 
 namespace kit {
 
@@ -16,7 +17,7 @@ void ReadExitInfo() {
   platform::File file;
   if (file.Open(DoorState.ExitInfoPath, platform::Access::Read, platform::Share::DenyWrite) !=
       platform::kNoError) {
-    platform::ConsoleWrite("\xFE Error opening EXITINFO.BBS! (READ)\r\n");
+    platform::SysopNotice("\xFE Error opening EXITINFO.BBS! (READ)");
     platform::EndProgram(0);
   }
   ExitInfoBytes bytes{};
@@ -32,20 +33,31 @@ void ReadExitInfo() {
   DoorState.ExitInfoLoaded = true;
 }
 
-void WriteExitInfo() {
-  if (!DoorState.ExitInfoLoaded) platform::EndProgram(0);
+std::string ExitInfoWriteError() {
+  return "Error while opening: " + DoorState.ExitInfoPath + " (Write)";
+}
+
+bool StoreExitInfo() {
+  if (!DoorState.ExitInfoLoaded) return false;
   platform::File file;
   if (file.Open(DoorState.ExitInfoPath, platform::Access::ReadWrite, platform::Share::DenyAll) !=
       platform::kNoError) {
-    platform::ConsoleWrite("Error while opening: " + DoorState.ExitInfoPath + " (Write)\r\n");
-    platform::ConsoleWrite("Please check this out and run again.\r\n\a\a\a");
-    platform::EndProgram(0);
+    return false;
   }
   DoorState.ExitInfo.CreationTime = ClockText(false, false);
   ExitInfoBytes bytes = EncodeRecord(DoorState.ExitInfo);
-  if (uint16_t err = file.WriteAt(0, bytes); err != platform::kNoError) platform::RunError(err);
-  if (uint16_t err = file.Close(); err != platform::kNoError) platform::RunError(err);
+  if (file.WriteAt(0, bytes) != platform::kNoError) return false;
+  if (file.Close() != platform::kNoError) return false;
   DoorState.ExitInfoWritten = true;
+  return true;
+}
+
+void WriteExitInfo() {
+  if (!DoorState.ExitInfoLoaded) platform::EndProgram(0);
+  if (StoreExitInfo()) return;
+  platform::ConsoleWrite(ExitInfoWriteError() + "\r\n");
+  platform::ConsoleWrite("Please check this out and run again.\r\n\a\a\a");
+  platform::EndProgram(0);
 }
 
 }  // namespace kit

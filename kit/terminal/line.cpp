@@ -2,7 +2,6 @@
 // carrier rule for sending, draining and purging with the modem's break.
 #include "kit/terminal/line.h"
 
-#include <cstdio>
 #include <string>
 
 #include "kit/bbs/door_state.h"
@@ -10,6 +9,7 @@
 #include "platform/line_port.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
+#include "platform/sysop_notice.h"
 
 namespace kit {
 
@@ -19,16 +19,17 @@ bool NoPort() {
   return DoorState.FossilPort == kNoPort;
 }
 
-// Why, on standard error as well: a door without a line often runs where
-// nobody sees its screen.
+// Why as well, after the driver message: a door without a line often runs
+// where nobody sees its screen.
 void DriverMissing(const platform::LineSetting& setting) {
   std::string why = setting.Problem;
-  if (why.empty())
+  if (why.empty()) {
     why = setting.Kind == platform::LineKind::Device
               ? setting.DevicePath + " cannot be opened as a line"
               : "the chosen line cannot be used";
-  std::fprintf(stderr, "No line: %s\n", why.c_str());
-  platform::ConsoleWrite("Unable to initialize fossil driver!!\r\n");
+  }
+  platform::SysopNotice("Unable to initialize fossil driver!!");
+  platform::SysopNotice("No line: " + why);
   platform::ConsoleWrite("\a\a\a");
   platform::EndProgram(0);
 }
@@ -39,6 +40,7 @@ void OpenLine() {
   if (NoPort()) return;
   platform::LineSetting setting = platform::ChooseLineFromEnvironment(DoorState.FossilPort);
   if (!platform::OpenLinePort(setting)) DriverMissing(setting);
+  platform::LineAskCharacterMode();
 }
 
 void CloseLine() {
