@@ -1,6 +1,7 @@
 // The layers as the sources include each other: door on the kit, the kit on
 // the platform, the kit's terminal side on its BBS side, never the other way;
-// the door reaches the kit through services.h (and the record codec).
+// the door reaches the kit through services.h (and the record codec), and of
+// the platform only its file layer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +25,11 @@ const std::vector<Layer> kLayers = {
     {"platform/", {"platform/"}},
     {"kit/bbs/", {"platform/", "kit/bbs/"}},
     {"kit/terminal/", {"platform/", "kit/bbs/", "kit/terminal/"}},
-    {"door/", {"platform/", "door/", "kit/terminal/services.h", "kit/bbs/record_fields.h"}},
+    // The door's files through the platform's file layer, all else through
+    // the kit's services.
+    {"door/",
+     {"door/", "kit/terminal/services.h", "kit/bbs/record_fields.h", "platform/file.h",
+      "platform/dos_error.h", "platform/program_exit.h", "platform/record_codec.h"}},
 };
 
 bool Allowed(const Layer& layer, std::string_view header) {
