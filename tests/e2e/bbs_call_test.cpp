@@ -26,6 +26,8 @@ TEST_F(BbsCallE2e, ACallerVotesAndLeavesWithAMessage) {
   EXPECT_NE(caller_.Negotiations().find("WILL 3\n"), std::string::npos) << caller_.Negotiations();
   // The sysop sees the caller's picture.
   ASSERT_TRUE(door_->WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ")) << door_->ScreenText();
+  door_->Settle();
+  caller_.Settle();
   for (int row = 1; row <= 23; ++row) {
     EXPECT_EQ(door_->Row(row), caller_.Screen().Row(row)) << "row " << row;
   }
