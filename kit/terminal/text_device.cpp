@@ -3,6 +3,7 @@
 // keys and line input.
 #include "kit/terminal/text_device.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "kit/bbs/door_state.h"
@@ -15,6 +16,7 @@
 #include "kit/terminal/services.h"
 #include "kit/terminal/terminal_emulation.h"
 #include "kit/terminal/text_codes.h"
+#include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
@@ -27,16 +29,23 @@ namespace {
 constexpr uint8_t kScanF1 = 59, kScanF7 = 65, kScanF8 = 66, kScanF9 = 67, kScanF10 = 68;
 // After output the keyboard and the line are read on every so many chunks
 // (each chunk while abort keys are watched); a key wait reads them always.
-// Each read costs system calls; the line gathers far more chunks than these
-// into one write, so keys are still read between any two of its writes.
-constexpr unsigned kOutputPollEvery = 32;
+// Each read costs system calls; the line gathers as many full chunks into
+// one write, so keys are still read between any two of its writes.
+constexpr unsigned kOutputPollEvery = 64;
 // How long a key wait sleeps between polls when nothing arrives: the
 // watchdogs run at least this often. Keys and a caller's hang-up wake the
 // wait at once; the watchdogs count minutes, so a second is plenty, and an
 // idle door costs next to no CPU.
 constexpr int kIdlePollMs = 1000;
 
-void RunTimeWatchdog() {
+// Until the next poll of a key wait: on the virtual clock straight to the
+// watchdogs' next minute (the wait skips there when nothing comes).
+int IdleWaitMs() {
+  int ms = MsUntilNextWatchdog();
+  return platform::ClockIsVirtual() ? ms : std::min(ms, kIdlePollMs);
+}
+
+void RunWatchdogPass() {
   if (DoorState.RunTimeWatchdogHook) DoorState.RunTimeWatchdogHook();
 }
 
@@ -69,8 +78,9 @@ void LocalExtendedKey(uint8_t scan) {
   } else if (scan != kScanF8 && scan != kScanF9) {
     DoorState.LocalKeyQueue += {'\0', static_cast<char>(scan)};
   }
-  if (pageKey && !DoorState.DoorRunning && DoorState.ShowStatusPageHook) {
-    DoorState.ShowStatusPageHook(scan - 48);
+  if (pageKey && !DoorState.DoorRunning) {
+    DoorState.ChosenStatusPage = static_cast<uint8_t>(scan - 58);
+    if (DoorState.ShowStatusPageHook) DoorState.ShowStatusPageHook(scan - 48);
   }
 }
 
@@ -114,7 +124,7 @@ void CompleteCallerKey(CallerKeyDecoder& decoder, std::string& keys) {
         break;
       case CallerKeyStep::AfterEscBracket:
         while (!fed && CarrierPresent()) {
-          RunTimeWatchdog();
+          RunWatchdogPass();
           if (ByteWaiting()) {
             FeedCallerByte(decoder, ReceiveByte(), keys);
             fed = true;
@@ -192,15 +202,22 @@ uint32_t StageControls() {
 }
 const uint32_t kStageControls = StageControls();
 
-bool IsStageByte(uint8_t b) {
-  return b < 32 ? (kStageControls >> b & 1) != 0 : b == '`';
+// Branch-free, as text mixes control bytes that are stage bytes and not.
+unsigned IsStageByte(uint8_t b) {
+  return ((b < 32) & (kStageControls >> (b & 31))) | (b == '`');
 }
 
 // The length of the run at the start of bytes that no stage changes.
 size_t PlainRun(std::string_view bytes) {
   if (!AvatarIdle() || !TextCodesIdle()) return 0;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   size_t run = 0;
-  while (run < bytes.size() && !IsStageByte(static_cast<uint8_t>(bytes[run]))) ++run;
+  for (; run + 8 <= bytes.size(); run += 8) {
+    unsigned any = 0;
+    for (size_t i = 0; i < 8; ++i) any |= IsStageByte(data[run + i]);
+    if (any) break;
+  }
+  while (run < bytes.size() && !IsStageByte(data[run])) ++run;
   return run;
 }
 
@@ -225,7 +242,7 @@ void PollAfterOutput() {
     PollInput();
     return;
   }
-  RunTimeWatchdog();
+  RunWatchdogPass();
   if (DoorState.InactivityCheckHook) DoorState.InactivityCheckHook(KeysQueued());
 }
 
@@ -272,7 +289,7 @@ void DeviceWrite(std::string_view text) {
 bool PollInput() {
   if (!DoorState.KitActive) return platform::LocalKeyPressed();
   DoorState.Device.ChunksSincePoll = 0;
-  RunTimeWatchdog();
+  RunWatchdogPass();
   PollLocalKeyboard();
   PollCallerLine();
   bool queued = KeysQueued();
@@ -285,7 +302,7 @@ uint8_t DeviceGetKey() {
   while (!PollInput()) {
     GiveUpTimeSlice();
     // A key the poll skipped (a status line key) may have more behind it.
-    if (!platform::LocalKeyPressed() && !ByteWaiting()) WaitForKitInput(kIdlePollMs);
+    if (!platform::LocalKeyPressed() && !ByteWaiting()) WaitForKitInput(IdleWaitMs());
   }
   std::string& remote = DoorState.RemoteKeyQueue;
   std::string& local = DoorState.LocalKeyQueue;
@@ -331,7 +348,7 @@ void WaitForKitInput(int ms) {
   size_t count = 0;
   if (int fd = platform::LocalKeyboardFd(); fd >= 0) fds[count++] = fd;
   if (int fd = LineWaitFd(); fd >= 0) fds[count++] = fd;
-  platform::WaitForInput({fds, count}, platform::LocalKeyWaitMs(ms));
+  platform::WaitForCaller({fds, count}, platform::LocalKeyWaitMs(ms));
 }
 
 void DiscardPendingKeys() {
@@ -351,7 +368,7 @@ bool AbortRequested() {
 
 uint8_t WaitForAbortKey() {
   while (!AbortRequested()) {
-    if (!KeysQueued()) WaitForKitInput(kIdlePollMs);
+    if (!KeysQueued()) WaitForKitInput(IdleWaitMs());
   }
   uint8_t key = GetKey();
   if (!DoorState.LocalCall) PurgeOutput();
