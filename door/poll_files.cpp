@@ -195,14 +195,18 @@ std::string VoterFileName(int n) {
   return Session.DataDir + VoterFile(n);
 }
 
+uint16_t LockNamedFile(platform::File& file, platform::LockKind kind) {
+  while (true) {
+    if (uint16_t err = file.Lock(kind); err != platform::kNoError) return err;
+    if (!file.Replaced()) return platform::kNoError;
+    if (uint16_t err = file.Unlock(); err != platform::kNoError) return err;
+    if (uint16_t err = file.Reopen(); err != platform::kNoError) return err;
+  }
+}
+
 PollLock::PollLock(platform::File& file, platform::LockKind kind, std::source_location where)
     : file_(file) {
-  while (true) {
-    platform::CheckIo(file_.Lock(kind), where);
-    if (!file_.Replaced()) return;
-    platform::CheckIo(file_.Unlock(), where);
-    platform::CheckIo(file_.Reopen(), where);
-  }
+  platform::CheckIo(LockNamedFile(file_, kind), where);
 }
 
 PollLock::~PollLock() {

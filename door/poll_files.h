@@ -105,6 +105,11 @@ class PollLock {
   platform::File& file_;
 };
 
+// The loop of PollLock without the stop: kNoError with the lock held on the
+// file the name stands for, else the DOS error (for the sysop's tools,
+// which report it themselves).
+uint16_t LockNamedFile(platform::File& file, platform::LockKind kind);
+
 // Opens both record files and reads the settings.
 void OpenDataFiles();
 // Creates (or truncates) the settings file; the settings follow with

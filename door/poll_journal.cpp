@@ -10,14 +10,14 @@
 // length (uint32) of the saved bytes and the bytes; "END!" last.
 #include "door/poll_journal.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "door/poll_files.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 #include "platform/record_codec.h"
-
-#include <algorithm>
-#include <optional>
 
 namespace door {
 

@@ -17,7 +17,6 @@ namespace door {
 
 namespace {
 
-
 void WhiteNote(std::string_view text, unsigned pauseMs) {
   kit::SetForeground(kWhite);
   kit::Write(text);
@@ -69,6 +68,16 @@ void WriteQuestionGone() {
   kit::WriteLine();
   WhiteNote("Diese Frage wurde inzwischen geaendert oder entfernt !", 600);
   kit::WriteLine();
+}
+
+// A stored vote: "Danke fuer Ihre Stimme !", the offer to see the results,
+// and AnswerChoice back to 0.
+void FinishVote() {
+  kit::WriteLine();
+  kit::WriteLine("Danke fuer Ihre Stimme !");
+  kit::Write("Ergebnisse ansehen? ");
+  if (AskYesNo('J') == 'J') ShowResults();
+  Session.AnswerChoice = 0;
 }
 
 // The own answer typed into the next free slot of Question; false, with
@@ -139,14 +148,6 @@ void WriteCreationDate() {
 
 bool OwnAnswerOffered() {
   return Question.UserAnswers && Question.AnswerCount < kMaxAnswers;
-}
-
-void FinishVote() {
-  kit::WriteLine();
-  kit::WriteLine("Danke fuer Ihre Stimme !");
-  kit::Write("Ergebnisse ansehen? ");
-  if (AskYesNo('J') == 'J') ShowResults();
-  Session.AnswerChoice = 0;
 }
 
 int PromptQuestionNo() {

@@ -24,7 +24,9 @@ void PromptAnswer();
 // Entry of answer NewAnswerNo into Question, one to three lines.
 void EnterAnswerText();
 // Records the vote (or the own answer) of AnswerChoice on QuestionNo and
-// resets AnswerChoice to 0; keeps it when the vote was refused.
+// resets AnswerChoice to 0; keeps it when the vote was refused. A question
+// packed away or changed since it was shown gets a notice instead, and
+// AnswerChoice 0 leads back to the question prompt.
 void CastVote();
 
 // 80 "─" in red, then a line break in light grey.
@@ -35,10 +37,6 @@ void WriteCreationDate();
 
 // Whether the question in Question takes an own answer (offered as 99).
 bool OwnAnswerOffered();
-
-// A stored vote: "Danke fuer Ihre Stimme !", the offer to see the results,
-// and AnswerChoice back to 0.
-void FinishVote();
 
 // The question prompt, asked again for a negative number: the number
 // chosen, or 0 when the caller goes back to the main menu.

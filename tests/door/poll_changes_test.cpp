@@ -3,9 +3,9 @@
 // writes and flushes are rolled back whole by the next start; the locks they
 // wait for stop the door with a sharing violation when they cannot be had.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -268,6 +268,10 @@ struct HeldElsewhere {
   }
 };
 
+int64_t lockWaitStarted = 0;
+
+// The operation waits for the lock (on the virtual clock), then stops as a
+// DOS sharing violation would.
 TEST_F(PollChangesTest, ALockThatCannotBeHadStopsWithASharingViolation) {
   struct Case {
     const char* Name;
@@ -308,10 +312,15 @@ TEST_F(PollChangesTest, ALockThatCannotBeHadStopsWithASharingViolation) {
     HeldElsewhere other(Session.DataDir + c.File, c.Held);
     EXPECT_EXIT(
         {
+          lockWaitStarted = platform::NowMs();
+          platform::AddExitProc([] {
+            std::fprintf(stderr, "waited %lld ms\n",
+                         static_cast<long long>(platform::NowMs() - lockWaitStarted));
+          });
           c.Operation();
           std::exit(0);
         },
-        ::testing::ExitedWithCode(platform::kAccessDenied), "Runtime error 5");
+        ::testing::ExitedWithCode(platform::kAccessDenied), "waited 5[0-9][0-9][0-9] ms");
     EXPECT_EQ(scratch_.Poll(4), before);
   }
 }

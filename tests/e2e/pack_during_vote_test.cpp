@@ -33,6 +33,7 @@ using PackDuringVote = PollDoorE2e;
 
 struct PackCase {
   const char* Name;
+  int Shown;           // the question at the caller's answer prompt
   int Marked;          // the question the pack drops
   bool VoteLands;      // the shown question kept its number
   int CountAfterVote;  // total votes of question 2 of the packed poll
@@ -40,8 +41,9 @@ struct PackCase {
 
 TEST_F(PackDuringVote, TheAnswerLandsOnTheQuestionShownOrIsRefused) {
   const PackCase cases[] = {
-      {"question 1 packed away: question 2 is now number 1", 1, false, 0},
-      {"question 3 packed away: question 2 keeps its number", 3, true, 1},
+      {"question 1 packed away: question 2 is now number 1", 2, 1, false, 0},
+      {"question 1 packed away: there is no question 3 now", 3, 1, false, 0},
+      {"question 3 packed away: question 2 keeps its number", 2, 3, true, 1},
   };
   for (const PackCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -56,8 +58,8 @@ TEST_F(PackDuringVote, TheAnswerLandsOnTheQuestionShownOrIsRefused) {
 
     DoorRun caller({"/LOCAL"}, options);
     StartAtMenu(caller);
-    caller.Type("\r2\r");  // " Stimme abgeben ", question 2
-    ASSERT_TRUE(caller.WaitForText("Zweite?")) << caller.ScreenText();
+    caller.Type("\r" + std::to_string(c.Shown) + "\r");  // " Stimme abgeben "
+    ASSERT_TRUE(caller.WaitForText(c.Shown == 2 ? "Zweite?" : "Dritte?")) << caller.ScreenText();
     ASSERT_TRUE(caller.WaitForText("Ihre Wahl? [1-2,0=Quit]")) << caller.ScreenText();
 
     DoorRun sysop({"/WORK"}, options);
