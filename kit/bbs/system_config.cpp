@@ -3,16 +3,15 @@
 #include "kit/bbs/system_config.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <span>
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/text_format.h"
-#include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
+#include "platform/sysop_notice.h"
 
 namespace kit {
 
@@ -32,19 +31,12 @@ size_t ReadPrefix(platform::File& file, std::span<uint8_t> out) {
   if (uint16_t err = file.ReadSomeAt(0, out, got); err != platform::kNoError) {
     platform::RunError(err);
   }
-  file.Close();
   return got;
 }
 
 std::string DirectoryText(std::string_view stored) {
   std::string dir = Trim(stored);
   return dir.empty() ? dir : AddBackslash(platform::MapDosPath(dir));
-}
-
-std::string FullPath(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path full = std::filesystem::absolute(path, error);
-  return error ? path : full.string();
 }
 
 }  // namespace
@@ -60,12 +52,12 @@ void ReadSystemConfig() {
     LoadRecord(DoorState.ConfigRec, std::span<const uint8_t>(bytes).first(got));
     DoorState.ConfigLoaded = true;
   } else {
-    WriteLine("\xFE Error opening CONFIG.RA!");
+    platform::SysopNotice("\xFE Error opening CONFIG.RA!");
   }
 
   DoorState.SystemDir = DirectoryText(DoorState.ConfigRec.SystemDir);
   if (!DoorState.ConfigRec.MultiLine) {
-    DoorState.ExitInfoPath = FullPath(DoorState.SystemDir + "EXITINFO.BBS");
+    DoorState.ExitInfoPath = platform::FullPath(DoorState.SystemDir + "EXITINFO.BBS");
   }
   if (DoorState.ConfigRec.Version < kMinimumConfigVersion) {
     DoorState.BbsDetectState = 2;
@@ -79,7 +71,7 @@ void ReadSystemConfig() {
     DoorState.ModemLoaded = true;
     DoorState.SendBreakOnPurge = DoorState.ModemRec.BreakOnPurge;
   } else {
-    WriteLine("\xFE Error opening MODEM.RA");
+    platform::SysopNotice("\xFE Error opening MODEM.RA");
   }
 }
 

@@ -4,9 +4,12 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/text_device.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
+#include "platform/speaker.h"
+#include "platform/sysop_notice.h"
 
 namespace kit {
 
@@ -56,6 +59,24 @@ uint8_t ShowDisplayFile(std::string_view name, std::string_view hotKeys, uint8_t
   return DoorState.ShowDisplayFileHook(std::string(name), std::string(hotKeys), paged);
 }
 
+void ShowStatusPage(int page) {
+  if (DoorState.ShowStatusPageHook) DoorState.ShowStatusPageHook(page);
+}
+
+void SetDoorRunning(bool running) {
+  DoorState.DoorRunning = running;
+}
+
+void FreeSysopKey(uint8_t scan) {
+  // The kit's empty handler: the key does nothing as a sysop key, and a
+  // slot without a handler queues the key for the door.
+  if (scan < kSysopKeySlots) DoorState.SysopKeyTable[scan] = nullptr;
+}
+
+void SysopNotice(std::string_view line) {
+  platform::SysopNotice(line);
+}
+
 DateTime Now() {
   return platform::LocalNow();
 }
@@ -90,6 +111,15 @@ void SetBbsName(std::string_view name) {
 
 const std::string& SysopName() {
   return DoorState.ConfigRec.SysopName;
+}
+
+void ResetKitState() {
+  ResetDoorState();
+  platform::ResetProgramExit();
+  platform::ResetLocalScreen();
+  platform::ResetLocalKeyboard();
+  platform::ResetSpeaker();
+  platform::UseRealClock();
 }
 
 }  // namespace kit

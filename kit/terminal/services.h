@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
-// The BBS side's services (the kit's start, the BBS log, the node's activity
-// file) and the text formatting the door shares with the kit.
+// The BBS side's services (the BBS log, the node's activity file), the
+// kit's start, and the text and clock formatting the door shares with the
+// kit.
 #include "kit/bbs/bbs_log.h"
-#include "kit/bbs/door_start_up.h"
+#include "kit/bbs/date_text.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"
+#include "kit/terminal/door_start_up.h"
 #include "platform/clock.h"
 
 namespace kit {
@@ -68,6 +70,18 @@ void KitNoSound();
 using DateTime = platform::DateTime;
 DateTime Now();
 
+// The status line page (1 to 10; 11 to 20 force the redraw; 10 is none).
+// BBS calls only.
+void ShowStatusPage(int page);
+// The door owns the whole screen: no page keys, no status-line prompts.
+void SetDoorRunning(bool running);
+// A sysop key that from now on reaches the door as an ordinary key.
+void FreeSysopKey(uint8_t scan);
+
+// A line for the sysop on the local screen, and on standard error when the
+// door runs without a sysop terminal: why a call did not start.
+void SysopNotice(std::string_view line);
+
 // Ends the program with the exit code, through the kit's exit routine.
 [[noreturn]] void EndProgram(int code);
 
@@ -80,5 +94,10 @@ bool CallerHasAnsi();
 const std::string& BbsName();
 void SetBbsName(std::string_view name);
 const std::string& SysopName();
+
+// Tests: the kit's and the platform's process-wide state back to its start
+// values (no program exit armed, a blank local screen, no keys, the speaker
+// off, the real clock).
+void ResetKitState();
 
 }  // namespace kit

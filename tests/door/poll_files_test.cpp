@@ -133,5 +133,11 @@ TEST_F(VoterFileTest, UpperCaseSpellingReachesTheSameFile) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "PLEBISC.U5"));
 }
 
+// A voter file that stayed would make the next question's callers voters.
+TEST_F(VoterFileTest, AVoterFileThatCannotBeDeletedIsARunTimeError) {
+  std::filesystem::create_directory(dir_ / "Plebisc.U2");  // unlink refuses a directory
+  EXPECT_EXIT(DeleteVoterFiles(), ::testing::ExitedWithCode(5), "Runtime error 5 at ");
+}
+
 }  // namespace
 }  // namespace door

@@ -55,6 +55,26 @@ TEST(LineDeathTest, NoUsableLineEndsTheProgramWithCodeZero) {
       ::testing::ExitedWithCode(0), "\\[Unable to initialize fossil driver!! +\\] bells 3");
 }
 
+TEST(LineDeathTest, WhyThereIsNoLineGoesToStandardError) {
+  struct Case {
+    const char* Setting;
+    const char* Why;
+  };
+  for (Case c :
+       {Case{"bogus", "No line: unknown line setting\n"},
+        Case{"/nonexistent/ttyS0", "No line: /nonexistent/ttyS0 cannot be opened as a line\n"}}) {
+    EXPECT_EXIT(
+        {
+          ResetDoorState();
+          DoorState.FossilPort = 0;
+          setenv("PLEBISCAN_LINE", c.Setting, 1);
+          OpenLine();
+        },
+        ::testing::ExitedWithCode(0), c.Why)
+        << c.Setting;
+  }
+}
+
 TEST(LineTest, StatusBitsFollowTheSocket) {
   ResetDoorState();
   int pair[2];
@@ -63,6 +83,10 @@ TEST(LineTest, StatusBitsFollowTheSocket) {
   setenv("PLEBISCAN_LINE", ("socket:" + std::to_string(pair[0])).c_str(), 1);
   OpenLine();
   unsetenv("PLEBISCAN_LINE");
+  // A telnet line asks for character mode first: WILL ECHO, WILL SGA, DO SGA.
+  char asked[9];
+  ASSERT_EQ(read(pair[1], asked, sizeof asked), 9);
+  EXPECT_EQ(std::string(asked, 9), "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03");
   EXPECT_EQ(LineStatus(), kOutputEmptyBit | kCarrierBit);
   ASSERT_EQ(write(pair[1], "k", 1), 1);
   EXPECT_EQ(LineStatus(), kByteWaitingBit | kOutputEmptyBit | kCarrierBit);
