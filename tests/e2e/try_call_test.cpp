@@ -1,6 +1,7 @@
 // The one-caller try-out: tools/try-call waits on a loopback port with the
 // sysop's screen on one pty, Debian's telnet client calls it from another
-// and moves through the main menu with the cursor keys.
+// and moves through the main menu with the cursor keys; the script ends
+// with the door's exit code.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -73,7 +74,7 @@ TEST(TryCallE2e, TelnetCallsTheScriptAndUsesTheMenuWithTheCursorKeys) {
   ASSERT_TRUE(caller.WaitForText("Kehre nun zurueck zur Plebiscan Try-out")) << caller.ScreenText();
   EXPECT_TRUE(caller.WaitForText("Connection closed by foreign host."));
   ASSERT_TRUE(sysop.WaitForText("plebisc ended with exit code 0")) << sysop.ScreenText();
-  sysop.WaitForExit();
+  EXPECT_EQ(sysop.WaitForExit(), 0);  // the script ends with the door's exit code
   caller.WaitForExit();
   EXPECT_NE(ReadFileBytes(node.PathOf("RA.LOG")).find(">> Test Caller online <<"),
             std::string::npos);
