@@ -13,6 +13,7 @@
 #include "door/poll_files.h"
 #include "door/screen_helpers.h"
 #include "door/sysop_browser.h"
+#include "kit/bbs/caller_drop_file.h"
 #include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -35,8 +36,20 @@ std::string NormaliseDirectory(std::string value) {
   return value;
 }
 
-std::string LastParameter(int argc, char** argv) {
-  return argc > 1 ? UpperCopy(argv[argc - 1]) : "";
+bool IsModeKeyword(std::string_view upper) {
+  return upper == "/CONFIG" || upper == "/WORK" || upper == "/LOCAL" || upper == "/FORCE";
+}
+
+// The last parameter, upper-cased, passing over those that name where the
+// BBS left its drop file (an existing directory or file).
+std::string ModeParameter(int argc, char** argv) {
+  std::string mode;
+  for (int i = 1; i < argc; ++i) {
+    std::string parameter = UpperCopy(argv[i]);
+    if (!IsModeKeyword(parameter) && kit::TakeDropFilePlace(argv[i])) continue;
+    mode = parameter;
+  }
+  return mode;
 }
 
 void ShowPlebsNotice() {
@@ -105,7 +118,7 @@ void RunDoor(int argc, char** argv) {
   } else {
     Session.DataDir = NormaliseDirectory(Session.DataDir);
   }
-  Session.CommandParam = LastParameter(argc, argv);
+  Session.CommandParam = ModeParameter(argc, argv);
   Session.KeyEnter = 13;
   Session.KeyBackspace = 8;
   Session.KeyDelete = 127;

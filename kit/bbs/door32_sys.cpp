@@ -34,6 +34,7 @@ bool ReadDoor32Sys(const std::string& path, DropFileCall& call, DropFileText& te
   if (!text.Problem.empty()) return false;
   call.Comm = comm == 0 ? CommType::Local : comm == 1 ? CommType::Serial : CommType::Telnet;
   call.Port = static_cast<int>(port);
+  call.PortIsDescriptor = true;
   if (emulation >= 1) caller.UserAttr1 |= 0x08;
   if (emulation == 2) caller.UserAttr2 |= 0x02;
   caller.RipMode = emulation == 3;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/bbs/caller_drop_file.h"
 #include "kit/bbs/config_ra.h"
 #include "kit/bbs/exit_info.h"
 #include "kit/bbs/language.h"
@@ -39,6 +40,14 @@ struct DoorStateRecord {
   bool ExitInfoLoaded = false;
   bool ExitInfoWritten = false;
   bool DorInfoLoaded = false;
+
+  // The drop file the BBS left: its kind and path, the place the door
+  // command named for it (empty: the start directory), and the line it
+  // names, in the words of the PLEBISCAN_LINE setting (empty: none).
+  DropFileKind DropFile = DropFileKind::None;
+  std::string DropFilePath;
+  std::string DropFilePlace;
+  std::string DropFileLine;
 
   ConfigRecord ConfigRec;
   ModemRecord ModemRec;

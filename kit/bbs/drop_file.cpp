@@ -2,6 +2,7 @@
 // as the BBS wrote it.
 #include "kit/bbs/drop_file.h"
 
+#include "kit/bbs/caller_drop_file.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/text_helpers.h"
 #include "kit/terminal/services.h"
@@ -13,6 +14,8 @@ namespace kit {
 
 void ReadExitInfo() {
   if (DoorState.BbsDetectState != 0 && !DoorState.ExitInfoWritten) return;
+  // A foreign drop file was read once at the start; nothing comes back in it.
+  if (ForeignDropFile()) return;
   platform::File file;
   if (file.Open(DoorState.ExitInfoPath, platform::Access::Read, platform::Share::DenyWrite) !=
       platform::kNoError) {
@@ -34,6 +37,8 @@ void ReadExitInfo() {
 }
 
 void WriteExitInfo() {
+  // Those BBSes never read their drop file back.
+  if (ForeignDropFile()) return;
   if (!DoorState.ExitInfoLoaded) EndProgram(0);
   platform::File file;
   if (file.Open(DoorState.ExitInfoPath, platform::Access::ReadWrite, platform::Share::DenyAll) !=

@@ -11,6 +11,13 @@
 
 namespace kit {
 
+namespace {
+
+// A caller's screen where the drop file does not say.
+constexpr uint16_t kDefaultScreenLines = 24;
+
+}  // namespace
+
 bool LoadDropFileText(const std::string& path, std::string_view name, size_t needed,
                       DropFileText& text) {
   text = DropFileText{std::string(name), {}, {}};
@@ -79,6 +86,8 @@ void FinishDropFileCall(DropFileCall& call) {
     caller.ConnectSpeed = std::numeric_limits<uint16_t>::max();
   }
   if (caller.TimeLeft == 0) caller.TimeLeft = 1;
+  if (caller.ScreenLines == 0) caller.ScreenLines = kDefaultScreenLines;
+  caller.UserAttr1 |= 0x02;  // the screen may be cleared
 }
 
 uint8_t ComPortNumber(std::string_view text) {

@@ -17,13 +17,14 @@ enum class CommType : uint8_t { Local, Serial, Telnet };
 
 // What a text drop file tells of the call. Caller holds the caller's
 // fields (UserName is the real name, UserHandle the alias); Port is the COM
-// port (1 = COM1) of a serial line or the inherited descriptor DOOR32.SYS
-// names; the names are empty where the file has none.
+// port (1 = COM1) of a serial line, or with PortIsDescriptor the descriptor
+// DOOR32.SYS names; the names are empty where the file has none.
 struct DropFileCall {
   ExitInfoRecord Caller;
   uint8_t NodeNumber = 1;
   CommType Comm = CommType::Local;
   int Port = 0;
+  bool PortIsDescriptor = false;
   std::string BbsName;
   std::string SysopName;
 };
@@ -55,7 +56,8 @@ bool DropFileNumber(DropFileText& text, size_t number, std::string_view what, ui
 
 // The rules every drop file's call follows: a local call has speed 0, a
 // remote one without a speed (or past what the record holds) the highest
-// the record holds; no minutes left counts as one, as with EXITINFO.BBS.
+// the record holds; no minutes left counts as one, as with EXITINFO.BBS;
+// the screen may be cleared and has 24 lines unless the file says.
 void FinishDropFileCall(DropFileCall& call);
 
 // The port of a "COM2" or "COM1:" text: the digits from its fourth

@@ -26,7 +26,8 @@ void DriverMissing() {
 
 void OpenLine() {
   if (NoPort()) return;
-  platform::LineSetting setting = platform::ChooseLineFromEnvironment(DoorState.FossilPort);
+  platform::LineSetting setting =
+      platform::ChooseLineFromEnvironment(DoorState.FossilPort, DoorState.DropFileLine);
   if (!platform::OpenLinePort(setting)) DriverMissing();
 }
 

@@ -15,8 +15,9 @@ inline constexpr uint16_t kByteWaitingBit = 0x0100;
 inline constexpr uint16_t kOutputEmptyBit = 0x4000;
 inline constexpr uint16_t kCarrierBit = 0x0080;
 
-// Opens the line chosen by the PLEBISCAN_LINE setting; without a usable
-// line the program ends after "Unable to initialize fossil driver!!".
+// Opens the line chosen by the PLEBISCAN_LINE setting, or where that is
+// unset by the drop file (DoorState.DropFileLine); without a usable line
+// the program ends after "Unable to initialize fossil driver!!".
 void OpenLine();
 void CloseLine();
 uint16_t LineStatus();
