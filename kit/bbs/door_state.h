@@ -12,6 +12,7 @@
 #include "kit/bbs/language.h"
 #include "kit/bbs/modem_ra.h"
 #include "kit/bbs/user_on.h"
+#include "kit/terminal/caller_charset.h"
 #include "kit/terminal/terminal_state.h"
 #include "platform/file.h"
 
@@ -99,6 +100,8 @@ struct DoorStateRecord {
   // send-break flag, set where MODEM.RA is read.
   uint16_t FossilPort = 255;
   bool SendBreakOnPurge = false;
+  // CP437 or UTF-8 on the line, and a typed UTF-8 character under way.
+  CallerCharsetState Charset;
 
   // Interpreters of the output pipeline.
   bool AvatarInsertMode = false;

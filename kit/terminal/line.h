@@ -22,7 +22,8 @@ void OpenLine();
 void CloseLine();
 uint16_t LineStatus();
 // Queued with the rest of the current chunk; nothing is sent without
-// carrier or in a local call.
+// carrier or in a local call. A UTF-8 caller gets each byte's glyph in
+// UTF-8, and what the caller types arrives as CP437 bytes.
 void SendByte(uint8_t b);
 uint8_t ReceiveByte();
 void SetDtr(bool on);
