@@ -4,9 +4,7 @@
 #include <algorithm>
 
 #include "door/poll_files.h"
-#include "kit/bbs/user_does.h"
 #include "kit/terminal/services.h"
-#include "platform/clock.h"
 #include "platform/file.h"
 
 namespace door {
@@ -339,7 +337,7 @@ std::string TwoDigits(unsigned n) {
 }
 
 std::string DateText() {
-  platform::DateTime now = platform::LocalNow();
+  kit::DateTime now = kit::Now();
   Session.Today = TodayRecord{static_cast<uint16_t>(now.Year), static_cast<uint16_t>(now.Month),
                               static_cast<uint16_t>(now.Day), static_cast<uint16_t>(now.DayOfWeek)};
   std::string year = TwoDigits(Session.Today.Year);
@@ -348,7 +346,7 @@ std::string DateText() {
 }
 
 std::string TimeText() {
-  platform::DateTime now = platform::LocalNow();
+  kit::DateTime now = kit::Now();
   return TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute) + ":" + TwoDigits(now.Second);
 }
 

@@ -13,7 +13,6 @@
 #include "door/poll_files.h"
 #include "door/screen_helpers.h"
 #include "door/sysop_browser.h"
-#include "kit/bbs/caller_drop_file.h"
 #include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"

@@ -10,7 +10,7 @@
 #include "kit/bbs/door_sys.h"
 #include "kit/bbs/dor_info.h"
 #include "kit/bbs/drop_file.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "kit/terminal/services.h"
 #include "platform/file.h"
 #include "platform/line_port.h"

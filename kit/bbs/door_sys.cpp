@@ -4,7 +4,7 @@
 // none), 21 screen length; in the long form 35 the sysop, 36 the alias.
 #include "kit/bbs/door_sys.h"
 
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 
 namespace kit {
 

@@ -5,7 +5,7 @@
 #include "kit/bbs/dor_info.h"
 
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "kit/bbs/user_on.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"

@@ -3,8 +3,8 @@
 #include "kit/bbs/drop_file.h"
 
 #include "kit/bbs/caller_drop_file.h"
+#include "kit/bbs/date_text.h"
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/text_helpers.h"
 #include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"

@@ -52,6 +52,10 @@ uint8_t ShowDisplayFile(std::string_view name, std::string_view hotKeys, uint8_t
   return DoorState.ShowDisplayFileHook(std::string(name), std::string(hotKeys), paged);
 }
 
+DateTime Now() {
+  return platform::LocalNow();
+}
+
 void EndProgram(int code) {
   platform::EndProgram(code);
 }

@@ -8,7 +8,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/terminal_emulation.h"

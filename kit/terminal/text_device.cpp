@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "kit/terminal/avatar_stage.h"
 #include "kit/terminal/caller_keys.h"
+#include "kit/terminal/delay_and_sound.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/local_ansi.h"
 #include "kit/terminal/services.h"
