@@ -28,7 +28,7 @@ std::string DoorSys(std::string_view end = "\n") {
   return Lines(
       {"COM1:",    "38400",      "8",          "3",        "38400",    "Y",      "N",    "Y",
        "Y",        "Hans Meier", "Bremen",     "0421-111", "0421-222", "secret", "100",  "12",
-       "01-02-26", "2700",       "45",         "GR",       "24",       "N",      "",     "",
+       "01-02-26", "2700",       "45",         "GR",       "23",       "N",      "",     "",
        "12-31-99", "7",          "Z",          "0",        "0",        "0",      "9999", "03-04-70",
        "",         "",           "Otto Sysop", "Hansi",    "none",     "Y",      "N",    "Y",
        "7",        "0",          "01-02-26",   "13:07",    "12:34",    "32768",  "0",    "0",
@@ -115,33 +115,42 @@ TEST_F(TextDropFilesTest, EachTypeGivesTheSameCaller) {
 }
 
 TEST_F(TextDropFilesTest, EachTypeGivesWhatOnlyItHolds) {
+  struct Expected {
+    CommType Comm;
+    int Port;
+    uint8_t Node;
+    std::string_view Alias, Location, BbsName, SysopName;
+  };
+  // DOOR32.SYS's line 4 is the BBS's software, not its name.
+  const Expected expected[] = {
+      {CommType::Telnet, 5, 3, "Hansi", "", "", ""},
+      {CommType::Serial, 1, 3, "Hansi", "Bremen", "", "Otto Sysop"},
+      {CommType::Serial, 1, 1, "", "Bremen", "Die Box", "Otto Sysop"},
+  };
+  for (size_t i = 0; i < FileTypes().size(); ++i) {
+    const FileType& type = FileTypes()[i];
+    const Expected& e = expected[i];
+    DropFileCall call;
+    std::string problem;
+    ASSERT_TRUE(Read(type, type.Good("\r\n"), call, problem)) << problem;
+    EXPECT_EQ(call.Comm, e.Comm) << type.Name;
+    EXPECT_EQ(call.Port, e.Port) << type.Name;
+    EXPECT_EQ(call.PortIsDescriptor, i == 0) << type.Name;
+    EXPECT_EQ(call.NodeNumber, e.Node) << type.Name;
+    EXPECT_EQ(call.Caller.UserHandle, e.Alias) << type.Name;
+    EXPECT_EQ(call.Caller.UserLocation, e.Location) << type.Name;
+    EXPECT_EQ(call.BbsName, e.BbsName) << type.Name;
+    EXPECT_EQ(call.SysopName, e.SysopName) << type.Name;
+  }
   DropFileCall call;
   std::string problem;
+  ASSERT_TRUE(Read(FileTypes()[1], DoorSys(), call, problem));
+  EXPECT_EQ(call.Caller.ScreenLines, 23);
+  EXPECT_EQ(call.Caller.VoicePhone, "0421-111");
+  // A file without a screen length gets the usual 24 lines.
   ASSERT_TRUE(Read(FileTypes()[0], Door32(), call, problem));
-  EXPECT_EQ(call.Comm, CommType::Telnet);
-  EXPECT_EQ(call.Port, 5);
-  EXPECT_EQ(call.NodeNumber, 3);
-  EXPECT_EQ(call.Caller.UserHandle, "Hansi");
-  EXPECT_EQ(call.BbsName, "");  // line 4 is the BBS's software, not its name
-  EXPECT_EQ(call.SysopName, "");
-
-  ASSERT_TRUE(Read(FileTypes()[1], DoorSys("\r\n"), call, problem));
-  EXPECT_EQ(call.Comm, CommType::Serial);
-  EXPECT_EQ(call.Port, 1);
-  EXPECT_EQ(call.NodeNumber, 3);
-  EXPECT_EQ(call.Caller.UserHandle, "Hansi");
-  EXPECT_EQ(call.Caller.UserLocation, "Bremen");
   EXPECT_EQ(call.Caller.ScreenLines, 24);
-  EXPECT_EQ(call.SysopName, "Otto Sysop");
-  EXPECT_EQ(call.BbsName, "");
-
-  ASSERT_TRUE(Read(FileTypes()[2], DorInfo("\r\n"), call, problem));
-  EXPECT_EQ(call.Comm, CommType::Serial);
-  EXPECT_EQ(call.Port, 1);
-  EXPECT_EQ(call.NodeNumber, 1);
-  EXPECT_EQ(call.Caller.UserLocation, "Bremen");
-  EXPECT_EQ(call.BbsName, "Die Box");
-  EXPECT_EQ(call.SysopName, "Otto Sysop");
+  EXPECT_EQ(call.Caller.UserAttr1 & 0x02, 0x02);  // the screen may be cleared
 }
 
 TEST_F(TextDropFilesTest, BadFilesGiveOneLineForTheSysop) {
