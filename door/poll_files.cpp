@@ -3,6 +3,7 @@
 
 #include "door/door_session.h"
 #include "kit/bbs/record_fields.h"
+#include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "platform/program_exit.h"
 
@@ -15,12 +16,12 @@ PollFilesState PollFiles;
 namespace {
 
 bool FileHoldsName(platform::File& file, std::string_view name) {
-  std::string wanted = UpperAsciiOnly(name);
+  std::string wanted = kit::UpCaseAsciiText(name);
   platform::LineReader lines(file);
   std::string line;
   while (lines.Next(line)) {
     if (line.size() > 36) line.resize(36);
-    if (UpperAsciiOnly(line) == wanted) return true;
+    if (kit::UpCaseAsciiText(line) == wanted) return true;
   }
   return false;
 }
@@ -351,14 +352,6 @@ void CreateVoterFile(int n) {
   platform::File file;
   platform::CheckIo(file.Create(VoterFileName(n)));
   platform::CheckIo(file.Close());
-}
-
-std::string UpperAsciiOnly(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return upper;
 }
 
 bool HasVoted(int n, std::string_view name) {

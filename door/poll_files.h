@@ -163,7 +163,4 @@ int AddOwnAnswerOnce(int n, const AnswerText& answer, std::string_view name);
 // are kept. Question becomes the record as written.
 void ChangeQuestion(int n, const std::function<void(QuestionRecord&)>& change);
 
-// Only a to z become A to Z.
-std::string UpperAsciiOnly(std::string_view text);
-
 }  // namespace door

@@ -10,7 +10,6 @@
 #include "kit/bbs/door_exit.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/text_format.h"
-#include "kit/terminal/delay_and_sound.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/local_terminal.h"
@@ -35,7 +34,6 @@ std::string ProgramDirectory() {
 void InitDoorKit() {
   // Tests (and sysops trying things out) may run the door on a virtual clock.
   platform::UseVirtualClockFromEnvironment();
-  DetectMultitasker();
   platform::AddExitProc(DoorExitRoutine);
   // A BBS that stops the door, or a hang-up, still gets its drop file back.
   platform::EndOnTerminationSignals();

@@ -11,9 +11,9 @@
 #include "kit/bbs/exit_info.h"
 #include "kit/bbs/language.h"
 #include "kit/bbs/modem_ra.h"
+#include "kit/bbs/terminal_state.h"
 #include "kit/bbs/user_on.h"
 #include "kit/terminal/caller_charset.h"
-#include "kit/terminal/terminal_state.h"
 #include "platform/file.h"
 
 namespace kit {
@@ -78,11 +78,6 @@ struct DoorStateRecord {
   InactivityHookProc InactivityHook = nullptr;
   std::array<SysopKeyProc, kSysopKeySlots> SysopKeyTable{};
 
-  // Multitasker: none on Linux; the screen is the local screen model.
-  bool DesqviewPresent = false;
-  uint16_t DesqviewVersion = 0;
-  uint16_t VideoSegment = 0xB800;
-
   bool DisplayActive = false;
   uint8_t DisplayMode = 0;
 
@@ -106,6 +101,7 @@ struct DoorStateRecord {
   // Interpreters of the output pipeline.
   bool AvatarInsertMode = false;
   std::string AvatarPending;
+  bool AvatarRepeating = false;  // a ^V ^Y pattern is being written out
   AnsiState Ansi;
   TextCodeState TextCodes;
   TextDeviceState Device;

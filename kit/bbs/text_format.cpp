@@ -3,8 +3,8 @@
 
 namespace kit {
 
-std::string NumberText(int32_t n) {
-  return n <= 0 ? "0" : std::to_string(n);
+std::string NumberText(int32_t n, int width) {
+  return PadLeftBlank(n <= 0 ? "0" : std::to_string(n), width);
 }
 
 std::string FillText(char ch, int count) {
@@ -67,10 +67,18 @@ std::string AddBackslash(std::string_view s) {
   return text;
 }
 
+char UpCaseAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+std::string UpCaseAsciiText(std::string_view s) {
+  std::string text(s);
+  for (char& c : text) c = UpCaseAscii(c);
+  return text;
+}
+
 char UpCaseChar(char c) {
-  auto b = static_cast<uint8_t>(c);
-  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
-  switch (b) {
+  switch (static_cast<uint8_t>(c)) {
     case 129:
       return static_cast<char>(154);
     case 130:
@@ -88,7 +96,7 @@ char UpCaseChar(char c) {
     case 164:
       return static_cast<char>(165);
     default:
-      return c;
+      return UpCaseAscii(c);
   }
 }
 

@@ -8,8 +8,8 @@
 
 namespace kit {
 
-// 0 and below are "0".
-std::string NumberText(int32_t n);
+// 0 and below are "0"; right-aligned in blanks to the width.
+std::string NumberText(int32_t n, int width = 0);
 // At most 255 characters.
 std::string FillText(char ch, int count);
 std::string PadLeft(std::string_view s, int width, char fill);
@@ -26,6 +26,9 @@ std::string Trim(std::string_view s);
 // Trim, then append the directory separator unless empty or ending in ":",
 // "\" or "/".
 std::string AddBackslash(std::string_view s);
+// a to z become A to Z, nothing else changes.
+char UpCaseAscii(char c);
+std::string UpCaseAsciiText(std::string_view s);
 // Code page 437 upper case: a to z and the accented lower-case letters.
 char UpCaseChar(char c);
 std::string UpCaseText(std::string_view s);

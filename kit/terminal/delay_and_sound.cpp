@@ -39,13 +39,6 @@ void KitNoSound() {
   platform::NoSound();
 }
 
-void DetectMultitasker() {
-  // No DESQview on Linux; the text screen is the local screen model.
-  DoorState.DesqviewPresent = false;
-  DoorState.DesqviewVersion = 0;
-  DoorState.VideoSegment = 0xB800;
-}
-
 void GiveUpTimeSlice() {
   // The kit's waits block in poll(); there is no multitasker to tell.
 }

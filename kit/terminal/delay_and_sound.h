@@ -1,12 +1,11 @@
 // The multitasker side of the kit's waits. KitDelay, KitSound and
-// KitNoSound, defined with them, are services (services.h).
+// KitNoSound, defined with it, are services (services.h).
 #pragma once
 
 namespace kit {
 
-// No multitasker on Linux: notes that none is there.
-void DetectMultitasker();
-// Called on every turn of a wait.
+// Called on every turn of a wait. There is no multitasker (DESQview) to
+// find or tell on Linux: the waits block in poll().
 void GiveUpTimeSlice();
 
 }  // namespace kit

@@ -39,6 +39,10 @@ uint8_t GetKey() {
   return DoorState.KitActive ? DeviceGetKey() : platform::ReadLocalKey();
 }
 
+bool KeyWaiting() {
+  return PollInput();
+}
+
 uint8_t WaitForKeyFrom(std::string_view accepted) {
   while (true) {
     uint8_t key = GetKey();

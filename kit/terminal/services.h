@@ -48,6 +48,8 @@ void ShowLocalCursor();
 
 // Waits for a key; an extended key is 0, then its scan code on the next call.
 uint8_t GetKey();
+// A key has been typed ahead (of the caller or the sysop); polls once.
+bool KeyWaiting();
 // GetKey until the key is one of accepted; an extended key counts as 0.
 uint8_t WaitForKeyFrom(std::string_view accepted);
 

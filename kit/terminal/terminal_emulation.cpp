@@ -6,9 +6,9 @@
 #include <array>
 
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/node_messages.h"
+#include "kit/bbs/terminal_state.h"
 #include "kit/terminal/line.h"
-#include "kit/terminal/terminal_state.h"
+#include "kit/terminal/node_messages.h"
 #include "platform/dos_error.h"
 #include "platform/program_exit.h"
 

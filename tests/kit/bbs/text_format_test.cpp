@@ -38,10 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{NumberText(0), "0"}, TextCase{NumberText(-5), "0"},
         TextCase{NumberText(INT32_MIN), "0"}, TextCase{NumberText(42), "42"},
         TextCase{NumberText(INT32_MAX), "2147483647"}, TextCase{FillText('-', 3), "---"},
-        TextCase{FillText('x', 0), ""}, TextCase{FillText('x', 300), std::string(255, 'x')},
-        TextCase{PadLeft("7", 2, '0'), "07"}, TextCase{PadLeft("123", 2, '0'), "123"},
-        TextCase{PadLeftBlank("ab", 4), "  ab"}, TextCase{PadRight("ab", 4, '.'), "ab.."},
-        TextCase{PadRightBlank("abcde", 4), "abcde"},
+        TextCase{NumberText(7, 3), "  7"}, TextCase{NumberText(1234, 2), "1234"},
+        TextCase{NumberText(-7, 2), " 0"}, TextCase{FillText('x', 0), ""},
+        TextCase{FillText('x', 300), std::string(255, 'x')}, TextCase{PadLeft("7", 2, '0'), "07"},
+        TextCase{PadLeft("123", 2, '0'), "123"}, TextCase{PadLeftBlank("ab", 4), "  ab"},
+        TextCase{PadRight("ab", 4, '.'), "ab.."}, TextCase{PadRightBlank("abcde", 4), "abcde"},
         TextCase{FormatDate("12-31-95", 1), "31-12-95 "},
         TextCase{FormatDate("12-31-95", 2), "12-31-95 "},
         TextCase{FormatDate("12-31-95", 3), "95-12-31 "},
@@ -64,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{AddBackslash("C:\\RA\\"), "C:\\RA\\"}, TextCase{AddBackslash("/bbs/"), "/bbs/"},
         TextCase{UpCaseText(Chars({'a', 'z', 132, 148, 129, 130, 134, 135, 145, 164, 225, '1'})),
                  Chars({'A', 'Z', 142, 153, 154, 144, 143, 128, 146, 165, 225, '1'})},
+        TextCase{UpCaseAsciiText(Chars({'a', 'z', 132, 148, '{', '`', '1'})),
+                 Chars({'A', 'Z', 132, 148, '{', '`', '1'})},
         TextCase{HexByte(0), "00"}, TextCase{HexByte(0xAF), "AF"}, TextCase{HexByte(5), "05"}));
 
 struct NumberCase {

@@ -106,14 +106,5 @@ TEST_F(DelayAndSoundTest, PutScreenTextBelowRow24IsRunTimeError255) {
   EXPECT_EXIT(PutScreenText(0, 25, "x"), testing::ExitedWithCode(255), "Runtime error 255 at ");
 }
 
-TEST(MultitaskerTest, NoDesqviewOnLinux) {
-  ResetDoorState();
-  DetectMultitasker();
-  EXPECT_FALSE(DoorState.DesqviewPresent);
-  EXPECT_EQ(DoorState.DesqviewVersion, 0);
-  EXPECT_EQ(DoorState.VideoSegment, 0xB800);
-  GiveUpTimeSlice();
-}
-
 }  // namespace
 }  // namespace kit
