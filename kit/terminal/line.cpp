@@ -56,8 +56,9 @@ void SendByte(uint8_t b) {
 }
 
 uint8_t ReceiveByte() {
-  if (NoPort() || !ByteWaiting()) return 0;
+  if (NoPort()) return 0;
   if (!Utf8Caller()) return platform::LineReceiveByte();
+  if (!ByteWaiting()) return 0;
   auto b = static_cast<uint8_t>(DoorState.Charset.TypedReady);
   DoorState.Charset.TypedReady = -1;
   return b;
