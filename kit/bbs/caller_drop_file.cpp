@@ -14,6 +14,7 @@
 #include "kit/terminal/services.h"
 #include "platform/file.h"
 #include "platform/line_port.h"
+#include "platform/sysop_notice.h"
 
 namespace kit {
 
@@ -98,7 +99,7 @@ bool ForeignDropFile() {
   }
 }
 
-void ReadDropFile() {
+void ReadDropFiles() {
   if (!ForeignDropFile()) {
     // A place the door command named wins over the system directory.
     if (DoorState.DropFile == DropFileKind::ExitInfo && !DoorState.DropFilePlace.empty()) {
@@ -125,7 +126,7 @@ void ReadDropFile() {
       break;
   }
   if (!read) {
-    WriteLine(text.Problem);
+    platform::SysopNotice(text.Problem);
     EndProgram(0);
   }
   ApplyDropFileCall(call);

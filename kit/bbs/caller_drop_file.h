@@ -30,7 +30,7 @@ bool ForeignDropFile();
 // port and the node from USERON.BBS when RemoteAccess was detected, or the
 // foreign drop file into the caller record. A foreign file that cannot be
 // read ends the program (exit code 0) after its one-line message.
-void ReadDropFile();
+void ReadDropFiles();
 
 // The caller, node, port, line and names of a foreign drop file's call
 // into DoorState; UserName is the alias instead of the real name when the

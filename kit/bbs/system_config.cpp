@@ -3,7 +3,6 @@
 #include "kit/bbs/system_config.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <span>
 
 #include "kit/bbs/door_state.h"
@@ -13,6 +12,7 @@
 #include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
+#include "platform/sysop_notice.h"
 
 namespace kit {
 
@@ -39,12 +39,6 @@ size_t ReadPrefix(platform::File& file, std::span<uint8_t> out) {
 std::string DirectoryText(std::string_view stored) {
   std::string dir = Trim(stored);
   return dir.empty() ? dir : AddBackslash(platform::MapDosPath(dir));
-}
-
-std::string FullPath(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path full = std::filesystem::absolute(path, error);
-  return error ? path : full.string();
 }
 
 std::string EnvironmentSystemDir() {
@@ -81,17 +75,17 @@ bool LoadModemRa() {
 
 void ReadSystemConfig() {
   DoorState.SystemDir = EnvironmentSystemDir();
-  if (!LoadConfigRa()) WriteLine("\xFE Error opening CONFIG.RA!");
+  if (!LoadConfigRa()) platform::SysopNotice("\xFE Error opening CONFIG.RA!");
 
   DoorState.SystemDir = DirectoryText(DoorState.ConfigRec.SystemDir);
   if (!DoorState.ConfigRec.MultiLine) {
-    DoorState.ExitInfoPath = FullPath(DoorState.SystemDir + "EXITINFO.BBS");
+    DoorState.ExitInfoPath = platform::FullPath(DoorState.SystemDir + "EXITINFO.BBS");
   }
   if (DoorState.ConfigRec.Version < kMinimumConfigVersion) {
     DoorState.BbsDetectState = 2;
     return;
   }
-  if (!LoadModemRa()) WriteLine("\xFE Error opening MODEM.RA");
+  if (!LoadModemRa()) platform::SysopNotice("\xFE Error opening MODEM.RA");
 }
 
 void ReadOptionalSystemConfig() {

@@ -8,6 +8,7 @@
 #include "platform/line_port.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
+#include "platform/sysop_notice.h"
 
 namespace kit {
 
@@ -22,7 +23,7 @@ bool Utf8Caller() {
 }
 
 void DriverMissing() {
-  platform::ConsoleWrite("Unable to initialize fossil driver!!\r\n");
+  platform::SysopNotice("Unable to initialize fossil driver!!");
   platform::ConsoleWrite("\a\a\a");
   platform::EndProgram(0);
 }
@@ -34,6 +35,7 @@ void OpenLine() {
   platform::LineSetting setting =
       platform::ChooseLineFromEnvironment(DoorState.FossilPort, DoorState.DropFileLine);
   if (!platform::OpenLinePort(setting)) DriverMissing();
+  platform::LineAskCharacterMode();
 }
 
 void CloseLine() {

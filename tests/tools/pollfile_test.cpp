@@ -420,6 +420,27 @@ TEST_F(PollfileBulletinTest, PagesFitTheScreenAndEndBetweenAnswers) {
             std::string::npos);
 }
 
+TEST_F(PollfileBulletinTest, ControlBytesInStoredTextsShowAsBlanks) {
+  // An AVATAR clear and colour code, an ANSI escape and a form feed.
+  QuestionRecord q = MakeQuestion("Frage\x16\x01\x1B[2J\x0C!", {"A\x19x\x05", "B"});
+  q.Creator = "Hans\x16";
+  q.CreationDate =
+      "24\x0C"
+      "Dez 95";
+  q.Votes = {1, 0};
+  q.TotalVotes = 1;
+  MakePoll({q}, FixtureSettings());
+  for (std::string form : {"--avt", "--ans", "--asc"}) {
+    Screen screen = AvatarCells(Bulletin(form));
+    std::string text;
+    for (const auto& row : screen) text += RowText(row) + "\n";
+    EXPECT_NE(text.find("\"Frage   [2J !\" fragt Hans  am 24 Dez 95 :"), std::string::npos)
+        << form << "\n"
+        << text;
+    EXPECT_NE(text.find("\xB2  A x\n"), std::string::npos) << form << "\n" << text;
+  }
+}
+
 TEST_F(PollfileTest, RefusalsTakeOneLineAndWriteNothing) {
   MakeFixturePoll();
   std::filesystem::create_directories(dir_ / "short");
@@ -720,6 +741,78 @@ TEST_F(PollfileCheckTest, APackKilledAfterAnyStepIsFoundAndRolledBack) {
       ExpectEveryQuestionAndVoteKept();
     }
   }
+}
+
+TEST_F(PollfileTest, ShowReadsWholeRecordsWhileDoorProcessesWriteThem) {
+  // Question 2's record crosses a page of the file: its text lies before
+  // the boundary, its votes after it. Each write stamps one number into
+  // the text, the creator and the votes, so a read torn between two writes
+  // shows two numbers.
+  QuestionRecord stamped = MakeQuestion("Runde 0", {"Eins", "Zwei"});
+  MakePoll({MakeQuestion("Vorne", {"A", "B"}), stamped});
+  CloseDataFiles();
+  constexpr int kNodes = 4, kWrites = 150;
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < kNodes; ++node) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      platform::UseRealClock();  // a node waits for a lock in real time
+      OpenDataFiles();
+      for (int i = 1; i <= kWrites; ++i) {
+        int stamp = (node + 1) * 1000 + i;
+        ChangeQuestion(2, [stamp](QuestionRecord& q) {
+          q.QuestionText[0] = "Runde " + std::to_string(stamp);
+          q.Creator = "Knoten " + std::to_string(stamp);
+          q.Votes[0] = static_cast<uint16_t>(stamp);
+          q.TotalVotes = static_cast<uint16_t>(stamp);
+        });
+        if (i % 30 == 0) {
+          Question = MakeQuestion("Neu", {"Ja", "Nein"});
+          AppendQuestion();
+        }
+      }
+      CloseDataFiles();
+      _exit(0);
+    }
+    nodes.push_back(pid);
+  }
+  int reads = 0;
+  for (size_t done = 0; done < nodes.size() || reads < 3; ++reads) {
+    tools::ToolRun run = Pollfile("show --json " + Dir());
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    size_t at = run.Output.find("\"Runde ");
+    ASSERT_NE(at, std::string::npos);
+    std::string stamp = run.Output.substr(at + 7, run.Output.find('"', at + 7) - at - 7);
+    EXPECT_NE(run.Output.find("\"Creator\": \"Knoten " + stamp + "\""), std::string::npos) << stamp;
+    EXPECT_NE(run.Output.find("\"Text\": [\"Eins\"], \"Votes\": " + stamp + "}"), std::string::npos)
+        << stamp;
+    EXPECT_NE(run.Output.find("\"TotalVotes\": " + stamp + ","), std::string::npos) << stamp;
+    // Every question the count covers is there, and only those.
+    int count = std::stoi(run.Output.substr(run.Output.find("\"QuestionCount\": ") + 17));
+    EXPECT_EQ(std::count_if(run.Output.begin(), run.Output.end(), [](char c) { return c == '{'; }),
+              count * 3 + 2);
+    for (pid_t& pid : nodes) {
+      int status = 0;
+      if (pid != 0 && waitpid(pid, &status, WNOHANG) == pid) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        pid = 0;
+        ++done;
+      }
+    }
+  }
+  EXPECT_EQ(StoredSettings().QuestionCount, 2 + kNodes * kWrites / 30);
+}
+
+TEST_F(PollfileTest, AReadWaitsForANodesWriteAndGivesUpAsTheDoorWould) {
+  MakeFixturePoll();
+  CloseDataFiles();
+  platform::File writing;
+  ASSERT_EQ(writing.Open(QuestionFileName(), platform::Access::ReadWrite), 0);
+  ASSERT_EQ(writing.Lock(platform::LockKind::Exclusive), 0);
+  tools::ToolRun run = Pollfile("show " + Dir());
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Output, "pollfile: cannot lock " + QuestionFileName() + " (DOS error 5)\n");
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ void DrawQuestion(Canvas& canvas, const door::QuestionRecord& q,
 void DrawAttribution(Canvas& canvas, const door::QuestionRecord& q) {
   auto date = [&] {
     canvas.Foreground(kYellow);
-    canvas.Write(q.CreationDate);
+    canvas.Write(Typed(q.CreationDate));
     canvas.Foreground(kLightGrey);
   };
   canvas.Foreground(kLightGrey);

@@ -150,8 +150,8 @@ bool Repair(std::vector<std::string>& changes, std::string& error) {
       !ReadRecords(locks, false, poll, error)) {
     return false;
   }
-  // Voter files are not locked here: a node holding one may be waiting for
-  // the question file this repair holds.
+  // No change can touch a voter file while the question file is held
+  // exclusively: they are read without their locks.
   ReadVoterFiles(false, poll);
   auto failed = [&](const std::string& what, uint16_t err) {
     error = "cannot write " + what + " (DOS error " + std::to_string(err) + ")";

@@ -119,12 +119,11 @@ void ReadVoterFiles(bool locked, PollSnapshot& poll) {
   poll.ChangeInterrupted = door::PollChangeInterrupted(door::Session.DataDir);
 }
 
-bool ReadPoll(PollSnapshot& poll, std::string& error) {
-  {
-    PollLocks locks;
-    if (!locks.Take(platform::LockKind::Shared, error) || !ReadRecords(locks, true, poll, error)) {
-      return false;
-    }
+bool ReadPoll(bool wholeRecords, PollSnapshot& poll, std::string& error) {
+  PollLocks locks;
+  if (!locks.Take(platform::LockKind::Shared, error) ||
+      !ReadRecords(locks, wholeRecords, poll, error)) {
+    return false;
   }
   ReadVoterFiles(true, poll);
   return true;

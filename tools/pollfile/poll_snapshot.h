@@ -50,13 +50,14 @@ struct PollLocks {
 bool ReadRecords(PollLocks& locks, bool wholeRecords, PollSnapshot& poll, std::string& error);
 
 // What the voter files 1 to 99 hold and whether a change's journal is
-// there.
-// With locked, each voter file is read under its shared lock, as the door
-// reads one; call it only while no record file is locked here, since a
-// node that holds a voter file's lock may be waiting for the question file.
+// there, read while the record files' locks are held, so the voters agree
+// with the votes read. With locked, each voter file is read under its
+// shared lock as the door reads one (a change takes a voter file's lock
+// only once it holds the question file's).
 void ReadVoterFiles(bool locked, PollSnapshot& poll);
 
-// All of it under shared locks: what show, export and bulletin read.
-bool ReadPoll(PollSnapshot& poll, std::string& error);
+// All of it under shared locks: what show, export and bulletin read (with
+// wholeRecords) and what check reads.
+bool ReadPoll(bool wholeRecords, PollSnapshot& poll, std::string& error);
 
 }  // namespace pollfile

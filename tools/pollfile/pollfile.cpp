@@ -112,7 +112,7 @@ int Show(const Options& options) {
   std::string error;
   PollSnapshot poll;
   if (!TakeFlags(options, "show", {"--json"}, error) || options.Question ||
-      !UseDirectory(options, 1, "show", error) || !ReadPoll(poll, error)) {
+      !UseDirectory(options, 1, "show", error) || !ReadPoll(true, poll, error)) {
     return Fail(error.empty() ? "show does not take -q" : error);
   }
   Print(HasFlag(options, "--json") ? ShowJson(poll) : ShowText(poll));
@@ -124,7 +124,8 @@ int Export(const Options& options) {
   PollSnapshot poll;
   if (!TakeFlags(options, "export", {"--csv", "--json"}, error)) return Fail(error);
   if (options.Flags.empty() || options.Question) return Fail("export takes --csv or --json");
-  if (!UseDirectory(options, 1, "export", error) || !ReadPoll(poll, error)) return Fail(error);
+  if (!UseDirectory(options, 1, "export", error) || !ReadPoll(true, poll, error))
+    return Fail(error);
   Print(HasFlag(options, "--csv") ? ExportCsv(poll) : ExportJson(poll));
   return 0;
 }
@@ -134,7 +135,8 @@ int Bulletin(const Options& options) {
   PollSnapshot poll;
   if (!TakeFlags(options, "bulletin", {"--ans", "--avt", "--asc"}, error)) return Fail(error);
   if (options.Flags.empty()) return Fail("bulletin takes --ans, --avt or --asc");
-  if (!UseDirectory(options, 2, "bulletin", error) || !ReadPoll(poll, error)) return Fail(error);
+  if (!UseDirectory(options, 2, "bulletin", error) || !ReadPoll(true, poll, error))
+    return Fail(error);
   int question = options.Question.value_or(0);
   if (question > poll.QuestionCount()) {
     return Fail("no question " + std::to_string(question) + ": the poll has " +

@@ -84,7 +84,7 @@ TEST_F(CallerDropFileTest, AForeignCallFillsTheKitsState) {
   WriteText(Node("DOOR32.SYS"), kDoor32);
   ASSERT_TRUE(FindDropFile());
   EXPECT_TRUE(ForeignDropFile());
-  ReadDropFile();
+  ReadDropFiles();
   const ExitInfoRecord& caller = DoorState.ExitInfo;
   EXPECT_EQ(caller.UserName, "Hans Meier");
   EXPECT_EQ(caller.UserHandle, "Hansi");
@@ -106,11 +106,11 @@ TEST_F(CallerDropFileTest, TheSysopMayChooseTheAlias) {
   WriteText(Node("DOOR32.SYS"), kDoor32);
   setenv("PLEBISCAN_USER_NAME", "alias", 1);
   ASSERT_TRUE(FindDropFile());
-  ReadDropFile();
+  ReadDropFiles();
   EXPECT_EQ(DoorState.ExitInfo.UserName, "Hansi");
   // Without an alias the real name stays.
   WriteText(Node("DOOR32.SYS"), "2\n7\n38400\nMystic\n1\nHans Meier\n\n100\n45\n1\n3\n");
-  ReadDropFile();
+  ReadDropFiles();
   EXPECT_EQ(DoorState.ExitInfo.UserName, "Hans Meier");
 }
 
@@ -119,7 +119,7 @@ TEST_F(CallerDropFileTest, NamesComeFromTheDropFileThenConfigRaThenDefaults) {
   DoorState.ConfigRec.SysopName = "Config Sysop";
   WriteText(Node("DORINFO1.DEF"), kDorInfo);
   ASSERT_TRUE(FindDropFile());
-  ReadDropFile();
+  ReadDropFiles();
   EXPECT_EQ(DoorState.ConfigRec.SystemName, "Die Box");
   EXPECT_EQ(DoorState.ConfigRec.SysopName, "Otto Sysop");
   EXPECT_EQ(DoorState.ComPort, 2);
@@ -129,7 +129,7 @@ TEST_F(CallerDropFileTest, NamesComeFromTheDropFileThenConfigRaThenDefaults) {
   std::filesystem::remove(Node("DORINFO1.DEF"));
   WriteText(Node("DOOR32.SYS"), kDoor32);
   ASSERT_TRUE(FindDropFile());
-  ReadDropFile();
+  ReadDropFiles();
   EXPECT_EQ(DoorState.ConfigRec.SystemName, "Aus CONFIG.RA");
   EXPECT_EQ(DoorState.ConfigRec.SysopName, "Config Sysop");
 }
@@ -138,7 +138,7 @@ TEST_F(CallerDropFileTest, ABadDropFileEndsTheProgramWithItsLine) {
   ShowScreenAtExit();
   WriteText(Node("DOOR32.SYS"), "2\n7\n");
   ASSERT_TRUE(FindDropFile());
-  EXPECT_EXIT(ReadDropFile(), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(ReadDropFiles(), ::testing::ExitedWithCode(0),
               "\\\\xFE DOOR32.SYS is too short: 2 lines, 11 needed");
 }
 
@@ -148,7 +148,7 @@ TEST_F(CallerDropFileTest, ExitInfoKeepsTheRemoteAccessPath) {
   ASSERT_TRUE(FindDropFile());
   EXPECT_FALSE(ForeignDropFile());
   DoorState.BbsDetectState = 2;
-  ReadDropFile();
+  ReadDropFiles();
   EXPECT_FALSE(DoorState.ExitInfoLoaded);
 
   bbs_test::Bytes record(kExitInfoSize);
@@ -160,7 +160,7 @@ TEST_F(CallerDropFileTest, ExitInfoKeepsTheRemoteAccessPath) {
   ASSERT_TRUE(TakeDropFilePlace(named));
   ASSERT_TRUE(FindDropFile());
   DoorState.BbsDetectState = 0;
-  ReadDropFile();
+  ReadDropFiles();
   EXPECT_EQ(DoorState.ExitInfoPath, named);
   EXPECT_EQ(DoorState.ExitInfo.UserName, "Anna");
 }
@@ -168,7 +168,7 @@ TEST_F(CallerDropFileTest, ExitInfoKeepsTheRemoteAccessPath) {
 TEST_F(CallerDropFileTest, AForeignDropFileIsNeverWrittenBackNorReadAgain) {
   WriteText(Node("DOOR32.SYS"), kDoor32);
   ASSERT_TRUE(FindDropFile());
-  ReadDropFile();
+  ReadDropFiles();
   DoorState.ExitInfo.TimeLeft = 3;
   WriteExitInfo();
   ReadExitInfo();
