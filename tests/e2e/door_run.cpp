@@ -155,7 +155,11 @@ void DoorRun::Start() {
       setenv("PLEBISCAN_VIRTUAL_CLOCK", options_.Clock.c_str(), 1);
     }
     if (options_.CallerOnPty) setenv("PLEBISCAN_LINE", "stdio", 1);
-    if (options_.InheritFd >= 0 && dup2(options_.InheritFd, 3) != 3) _exit(126);
+    if (options_.InheritFd >= 0 && options_.InheritOnStandardIo) {
+      if (dup2(options_.InheritFd, 0) != 0 || dup2(options_.InheritFd, 1) != 1) _exit(126);
+    } else if (options_.InheritFd >= 0 && dup2(options_.InheritFd, 3) != 3) {
+      _exit(126);
+    }
     for (const auto& [name, value] : options_.Env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());

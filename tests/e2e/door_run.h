@@ -46,6 +46,9 @@ struct RunOptions {
   // A descriptor the door inherits as descriptor 3 (a caller's socket);
   // -1 for none.
   int InheritFd = -1;
+  // The inherited descriptor is the door's standard input and output
+  // instead (the caller on standard input/output).
+  bool InheritOnStandardIo = false;
 };
 
 class DoorRun {
