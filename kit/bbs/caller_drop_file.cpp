@@ -60,7 +60,7 @@ bool TakeDropFilePlace(std::string_view parameter) {
   if (parameter.empty() || !std::filesystem::exists(std::filesystem::path(parameter), error)) {
     return false;
   }
-  DoorState.DropFilePlace = parameter;
+  DoorState.DropFilePlace = platform::FullPath(parameter);
   return true;
 }
 

@@ -40,34 +40,6 @@ class DropFilesE2e : public BbsCallE2e {
     caller.ReleaseDoorSocket();
     return door;
   }
-  // The caller votes 2 on the question and leaves through the menu, which
-  // names the BBS.
-  void VoteAndLeave(std::string_view bbsName) {
-    ASSERT_TRUE(CallerAtMenu()) << caller_.ScreenText();
-    caller_.Type(kEnter);  // " Stimme abgeben "
-    ASSERT_TRUE(caller_.WaitForText("Welche ? [1-1,A=Auflisten] ")) << caller_.ScreenText();
-    caller_.Type("1\r");
-    ASSERT_TRUE(caller_.WaitForText("Ihre Wahl? [1-2,0=Quit] ")) << caller_.ScreenText();
-    caller_.Type("2\r");
-    ASSERT_TRUE(caller_.WaitForText("Ergebnisse ansehen? J")) << caller_.ScreenText();
-    caller_.Type("n");
-    ASSERT_TRUE(caller_.WaitForText("Welche ? [1-1,A=Auflisten] ")) << caller_.ScreenText();
-    caller_.Type("\r");
-    ASSERT_TRUE(CallerAtMenu()) << caller_.ScreenText();
-    caller_.Type(kUp);  // round to " Zur Mailbox zurueckkehren "
-    caller_.Type(kEnter);
-    ASSERT_TRUE(caller_.WaitForText("Moechten Sie Plebiscan wirklich verlassen ? "))
-        << caller_.ScreenText();
-    caller_.Type(kEnter);
-    ASSERT_TRUE(caller_.WaitForText("Moeglichkeit zum Eingeben einer Nachricht"))
-        << caller_.ScreenText();
-    caller_.Type("Prost\r");
-    ASSERT_TRUE(caller_.WaitForText("Kehre nun zurueck zur " + std::string(bbsName)))
-        << caller_.ScreenText();
-    EXPECT_EQ(door_->WaitForExit(), 0);
-    EXPECT_EQ(ReadFileBytes(Path("Plebisc.vb")),
-              Question("Bier?").Votes(2, 1).TotalVotes(1).Bytes());
-  }
 };
 
 TEST_F(DropFilesE2e, Door32SysNamingTheSocketIsACallWithoutRemoteAccess) {
@@ -77,7 +49,9 @@ TEST_F(DropFilesE2e, Door32SysNamingTheSocketIsACallWithoutRemoteAccess) {
   ASSERT_TRUE(CallerAtMenu()) << caller_.ScreenText() << door_->ScreenText();
   // The sysop watches the call on the door's terminal.
   ASSERT_TRUE(door_->WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ")) << door_->ScreenText();
-  VoteAndLeave("BBS");                                    // no name in DOOR32.SYS, no CONFIG.RA
+  VoteTwoAndLeave("BBS");  // no name in DOOR32.SYS, no CONFIG.RA
+  EXPECT_EQ(door_->WaitForExit(), 0);
+  EXPECT_EQ(ReadFileBytes(Path("Plebisc.vb")), Question("Bier?").Votes(2, 1).TotalVotes(1).Bytes());
   EXPECT_EQ(ReadFileBytes(Path("door32.sys")), kDoor32);  // nothing written back
   EXPECT_FALSE(PathExists(Path("EXITINFO.BBS")));
   EXPECT_NE(ReadFileBytes(Path("Plebisc.log")).find("Erika Muster startete Plebiscan"),
@@ -96,7 +70,10 @@ TEST_F(DropFilesE2e, DoorSysNamedOnTheCommandLineWithTheCallerOnStandardIo) {
   options.InheritOnStandardIo = true;
   // COM1 in the file, but the caller is on standard input/output.
   door_ = Start(caller_, options, {Path("DOOR.SYS")});
-  VoteAndLeave("Testbox");
+  ASSERT_TRUE(CallerAtMenu()) << caller_.ScreenText();
+  VoteTwoAndLeave("Testbox");
+  EXPECT_EQ(door_->WaitForExit(), 0);
+  EXPECT_EQ(ReadFileBytes(Path("Plebisc.vb")), Question("Bier?").Votes(2, 1).TotalVotes(1).Bytes());
   EXPECT_EQ(ReadFileBytes(Path("DOOR.SYS")), dropFile);
   EXPECT_NE(BbsLog().find(">> Erika Muster online <<"), std::string::npos) << BbsLog();
 }
