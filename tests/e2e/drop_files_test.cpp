@@ -111,6 +111,7 @@ class CharsetE2e : public DropFilesE2e {
  protected:
   struct Seen {
     std::string Menu, Results, Received;
+    std::string SysopResults;  // the sysop's screen meanwhile
   };
   Seen Call(TelnetCaller& caller, std::string_view charset) {
     WritePoll(SettingsBytes().LocalSysopName("SYSOP").QuestionCount(1),
@@ -134,6 +135,8 @@ class CharsetE2e : public DropFilesE2e {
     EXPECT_TRUE(caller.WaitForText("Bitte druecken Sie <RETURN>")) << caller.ScreenText();
     caller.Settle();
     seen.Results = caller.ScreenText();
+    door_->Settle();
+    seen.SysopResults = door_->ScreenText();
     caller.Type("\r");
     EXPECT_TRUE(caller.WaitForText("Welche ? [1-1,A=Auflisten] ")) << caller.ScreenText();
     caller.Type("\r");
@@ -151,6 +154,7 @@ TEST_F(CharsetE2e, AUtf8CallerSeesWhatACp437CallerSees) {
   Seen utf8 = Call(utf8Caller, "auto");
   EXPECT_EQ(utf8.Menu, cp437.Menu);
   EXPECT_EQ(utf8.Results, cp437.Results);
+  EXPECT_EQ(utf8.SysopResults, cp437.SysopResults);  // the local screen is unchanged
   // The title bar's lines, the bars and the umlaut reached the UTF-8
   // caller as UTF-8.
   EXPECT_TRUE(utf8.Received.starts_with(kProbe));
