@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "kit/bbs/door_state.h"
+#include "kit/bbs/record_fields.h"
 #include "kit/terminal/line.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -103,22 +104,15 @@ int FeedTypedUtf8(CallerCharsetState& state, uint8_t b) {
 
 int ReportedColumn(std::string_view reply) {
   size_t start = reply.rfind("\x1b[");
-  if (start == std::string_view::npos) return 0;
-  std::string_view report = reply.substr(start + 2);
+  if (start == std::string_view::npos || !reply.ends_with('R')) return 0;
+  std::string_view report = reply.substr(start + 2, reply.size() - start - 3);
   size_t semicolon = report.find(';');
-  if (semicolon == std::string_view::npos || report.empty() || report.back() != 'R') return 0;
-  std::string_view row = report.substr(0, semicolon);
-  std::string_view column = report.substr(semicolon + 1, report.size() - semicolon - 2);
-  if (row.empty() || column.empty() || column.size() > 3) return 0;
-  int value = 0;
-  for (char c : row) {
-    if (c < '0' || c > '9') return 0;
+  int64_t row = 0, column = 0;
+  if (semicolon == std::string_view::npos || !ParseInteger(report.substr(0, semicolon), row) ||
+      !ParseInteger(report.substr(semicolon + 1), column) || column < 1 || column > 999) {
+    return 0;
   }
-  for (char c : column) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  return static_cast<int>(column);
 }
 
 void ChooseCallerCharset() {
