@@ -11,9 +11,9 @@
 #include "kit/bbs/dor_info.h"
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/text_format.h"
-#include "kit/terminal/services.h"
 #include "platform/file.h"
 #include "platform/line_port.h"
+#include "platform/program_exit.h"
 #include "platform/sysop_notice.h"
 
 namespace kit {
@@ -127,7 +127,7 @@ void ReadDropFiles() {
   }
   if (!read) {
     platform::SysopNotice(text.Problem);
-    EndProgram(0);
+    platform::EndProgram(0);
   }
   ApplyDropFileCall(call);
 }

@@ -13,7 +13,6 @@
 #include "kit/bbs/modem_ra.h"
 #include "kit/bbs/terminal_state.h"
 #include "kit/bbs/user_on.h"
-#include "kit/terminal/caller_charset.h"
 #include "platform/file.h"
 
 namespace kit {

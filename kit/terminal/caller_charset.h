@@ -8,20 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "kit/bbs/terminal_state.h"
+
 namespace kit {
 
-enum class CallerCharset : uint8_t { Cp437, Utf8 };
 // The PLEBISCAN_CHARSET setting: "cp437" (and unset), "utf8", "auto".
 enum class CharsetSetting : uint8_t { Cp437, Utf8, Auto };
-
-struct CallerCharsetState {
-  CallerCharset Charset = CallerCharset::Cp437;
-  // A character the caller is typing in UTF-8: its bits so far and how
-  // many bytes are still to come.
-  char32_t TypedCode = 0;
-  int TypedMissing = 0;
-  int TypedReady = -1;  // the CP437 byte of a whole typed character not taken yet
-};
 
 // Unknown values count as "cp437", today's bytes.
 CharsetSetting CharsetSettingFromText(std::string_view text);
