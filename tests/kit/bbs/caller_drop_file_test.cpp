@@ -236,5 +236,20 @@ TEST_F(CallerDropFileTest, RemoteAccessFilesAreOptionalBesideAForeignDropFile) {
   EXPECT_EQ(ScreenRow(0), "");
 }
 
+#ifdef RAFILE_PATH
+TEST_F(CallerDropFileTest, AConfigRaMadeByRafileServes) {
+  std::string command = std::string(RAFILE_PATH) + " make config '" + Node("CONFIG.RA") +
+                        "' 'SystemName=Die Box' 'SysopName=Otto' LogFileName=plebs.log";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  WriteText(Node("DOOR32.SYS"), kDoor32);
+  ASSERT_TRUE(FindDropFile());
+  ReadOptionalSystemConfig();
+  ReadDropFiles();
+  EXPECT_EQ(DoorState.ConfigRec.SystemName, "Die Box");
+  EXPECT_EQ(DoorState.ConfigRec.SysopName, "Otto");
+  EXPECT_EQ(DoorState.ConfigRec.LogFileName, "plebs.log");
+}
+#endif
+
 }  // namespace
 }  // namespace kit
