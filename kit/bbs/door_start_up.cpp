@@ -7,9 +7,13 @@
 #include <string>
 
 #include "kit/bbs/config_ra.h"
+#include "kit/bbs/display_file.h"
 #include "kit/bbs/door_exit.h"
 #include "kit/bbs/door_state.h"
+#include "kit/bbs/external_program.h"
 #include "kit/bbs/text_helpers.h"
+#include "kit/terminal/status_line.h"
+#include "kit/terminal/sysop_keys.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/local_terminal.h"
@@ -44,7 +48,10 @@ void InitDoorKit() {
   DoorState.StartDir = AddBackslash(DoorState.StartDirRaw);
   DoorState.ExitInfoPath = DoorState.StartDir + "EXITINFO.BBS";
   ApplyConfigDefaults(DoorState.ConfigRec, DoorState.HomeDir);
-  DoorState.SysopKeyTable = {};
+  InstallSysopKeys();
+  DoorState.ShowStatusPageHook = ShowStatusPage;
+  DoorState.ShowDisplayFileHook = DisplayFile;
+  DoorState.RunCommandHook = RunExternal;
   DoorState.SysopKeysEnabled = true;
   DoorState.InShell = false;
   DoorState.ComPort = 0;

@@ -75,6 +75,7 @@ struct DoorStateRecord {
 
   bool DisplayActive = false;
   uint8_t DisplayMode = 0;
+  int DisplayDepth = 0;  // displays running, the outermost counted
 
   // Terminal side. The local colour (LocalAttr) is the local screen's
   // text attribute, platform::Screen.TextAttr.
