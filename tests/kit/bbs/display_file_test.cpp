@@ -3,27 +3,22 @@
 // display with paging, the "more" prompt, hot keys and nesting.
 #include "kit/bbs/display_file.h"
 
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 
-#include <atomic>
-#include <mutex>
-#include <thread>
+#include <optional>
 
 #include "bbs_files_fixture.h"
 #include "kit/bbs/language.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
-#include "platform/line_port.h"
+#include "tests/kit/reading_caller.h"
 
 namespace kit {
 namespace {
 
 using bbs_test::RalFile;
 
-// A started kit whose caller reads everything as it comes, so that waits
-// for the line's output to drain end as they would with a real caller.
+// A started kit with a caller who reads everything as it comes.
 class DisplayFileTest : public bbs_test::BbsFilesTest {
  protected:
   void SetUp() override {
@@ -37,57 +32,21 @@ class DisplayFileTest : public bbs_test::BbsFilesTest {
     kept_ = std::filesystem::current_path();
     std::filesystem::current_path(Root / "cur");
 
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    door_ = pair[0];
-    caller_ = pair[1];
-    platform::LineSetting s;
-    s.Kind = platform::LineKind::StandardIo;
-    s.InFd = s.OutFd = door_;
-    ASSERT_TRUE(platform::OpenLinePort(s));
-    DoorState.FossilPort = 0;
+    caller_.emplace();
     DoorState.KitActive = true;
     DoorState.AnsiOn = true;
     DoorState.ExitInfo.ScreenLines = 24;
     DoorState.ShowDisplayFileHook = DisplayFile;
-    reader_ = std::thread([this] {
-      char buffer[4096];
-      while (!stop_) {
-        pollfd p{caller_, POLLIN, 0};
-        if (poll(&p, 1, 5) <= 0) continue;
-        ssize_t n = read(caller_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        std::lock_guard lock(mutex_);
-        got_.append(buffer, static_cast<size_t>(n));
-      }
-    });
   }
   void TearDown() override {
-    stop_ = true;
-    reader_.join();
-    platform::CloseLinePort();
-    close(door_);
-    close(caller_);
+    caller_.reset();
     CloseLanguage();
     std::filesystem::current_path(kept_);
     BbsFilesTest::TearDown();
   }
 
-  // What the caller has received so far.
-  std::string Caller() {
-    WaitOutputDrained();
-    for (size_t size = SIZE_MAX;;) {
-      usleep(10'000);
-      std::lock_guard lock(mutex_);
-      if (got_.size() == size) return std::exchange(got_, {});
-      size = got_.size();
-    }
-  }
-  void CallerTypes(std::string_view bytes) {
-    ASSERT_EQ(write(caller_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    pollfd p{door_, POLLIN, 0};
-    poll(&p, 1, 1000);
-  }
+  std::string Caller() { return caller_->Received(); }
+  void CallerTypes(std::string_view bytes) { caller_->Types(bytes); }
   void Make(const std::string& path, std::string_view text = "x") {
     WriteText((Root / path).string(), text);
   }
@@ -99,11 +58,7 @@ class DisplayFileTest : public bbs_test::BbsFilesTest {
   }
 
   std::filesystem::path kept_;
-  int door_ = -1, caller_ = -1;
-  std::thread reader_;
-  std::atomic<bool> stop_ = false;
-  std::mutex mutex_;
-  std::string got_;
+  std::optional<ReadingCaller> caller_;
 };
 
 enum Terminal { Plain, Ansi, Avatar, Rip };
