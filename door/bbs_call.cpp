@@ -7,7 +7,6 @@
 
 #include "door/door_session.h"
 #include "door/screen_helpers.h"
-#include "kit/bbs/bbs_log.h"
 #include "kit/terminal/services.h"
 
 namespace door {

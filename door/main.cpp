@@ -1,6 +1,6 @@
 // plebisc: the poll door.
 #include "door/start_up.h"
-#include "kit/bbs/door_start_up.h"
+#include "kit/terminal/services.h"
 
 int main(int argc, char** argv) {
   kit::InitDoorKit();

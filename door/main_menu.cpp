@@ -11,7 +11,6 @@
 #include "door/results.h"
 #include "door/screen_helpers.h"
 #include "door/voting.h"
-#include "kit/bbs/bbs_log.h"
 #include "kit/terminal/services.h"
 
 namespace door {

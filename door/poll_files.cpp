@@ -2,9 +2,10 @@
 #include "door/poll_files.h"
 
 #include "door/door_session.h"
+#include "kit/bbs/record_fields.h"
+#include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "platform/program_exit.h"
-#include "platform/record_codec.h"
 
 namespace door {
 
@@ -14,71 +15,13 @@ PollFilesState PollFiles;
 
 namespace {
 
-// SettingsRecord, 107 bytes.
-namespace settings_field {
-constexpr size_t MinSecurity = 0;         // int16
-constexpr size_t OneVoteAllowed = 2;      // bool
-constexpr size_t UserAnswersAllowed = 3;  // bool
-constexpr size_t MultiLineAllowed = 4;    // bool
-constexpr size_t QuestionCount = 5;       // uint8
-constexpr size_t LastMessage = 6;         // String[78]
-constexpr size_t DaysToKeep = 85;         // uint8
-constexpr size_t LocalSysopName = 86;     // String[20]
-}  // namespace settings_field
-
-// QuestionRecord, 2613 bytes.
-namespace question_field {
-constexpr size_t QuestionText = 0;  // 3 x String[75]
-constexpr size_t QuestionLine = 76;
-constexpr size_t Answers = 228;  // 15 x (3 x String[50])
-constexpr size_t AnswerStride = 153;
-constexpr size_t AnswerLine = 51;
-constexpr size_t Votes = 2523;         // 15 x uint16
-constexpr size_t Creator = 2553;       // String[35]
-constexpr size_t CreationDay = 2589;   // int32
-constexpr size_t CreationDate = 2593;  // String[9]
-constexpr size_t AnswerCount = 2603;   // uint8
-constexpr size_t TotalVotes = 2604;    // uint16
-constexpr size_t Reserved = 2606;      // uint16
-constexpr size_t OneVoteOnly = 2608;   // bool
-constexpr size_t Deleted = 2609;       // bool
-constexpr size_t UserAnswers = 2610;   // bool
-constexpr size_t Named = 2611;         // bool
-constexpr size_t MultiLine = 2612;     // bool
-}  // namespace question_field
-
-// Holds a lock on one of the open files for a scope; a lock that cannot be
-// had stops the door. A pack on another node puts a new question file in
-// place of the one this node opened, and a lock on the old one would guard
-// nothing: the file is opened again by its name until the lock is held on
-// the file the name stands for.
-class HeldLock {
- public:
-  HeldLock(platform::File& file, platform::LockKind kind,
-           std::source_location where = std::source_location::current())
-      : file_(file) {
-    while (true) {
-      platform::CheckIo(file_.Lock(kind), where);
-      if (!file_.Replaced()) return;
-      file_.Unlock();
-      platform::CheckIo(file_.Reopen(), where);
-    }
-  }
-  ~HeldLock() { file_.Unlock(); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-
- private:
-  platform::File& file_;
-};
-
 bool FileHoldsName(platform::File& file, std::string_view name) {
-  std::string wanted = UpperAsciiOnly(name);
+  std::string wanted = kit::UpCaseAsciiText(name);
   platform::LineReader lines(file);
   std::string line;
   while (lines.Next(line)) {
     if (line.size() > 36) line.resize(36);
-    if (UpperAsciiOnly(line) == wanted) return true;
+    if (kit::UpCaseAsciiText(line) == wanted) return true;
   }
   return false;
 }
@@ -139,105 +82,137 @@ void RequireOpen(const platform::File& file) {
 
 }  // namespace
 
-SettingsBytes EncodeSettings(const SettingsRecord& s) {
-  namespace f = settings_field;
-  SettingsBytes bytes{};
-  platform::RecordWriter w(bytes);
-  w.I16(f::MinSecurity, s.MinSecurity);
-  w.U8(f::OneVoteAllowed, s.OneVoteAllowed);
-  w.U8(f::UserAnswersAllowed, s.UserAnswersAllowed);
-  w.U8(f::MultiLineAllowed, s.MultiLineAllowed);
-  w.U8(f::QuestionCount, s.QuestionCount);
-  w.Str(f::LastMessage, 78, s.LastMessage);
-  w.U8(f::DaysToKeep, s.DaysToKeep);
-  w.Str(f::LocalSysopName, 20, s.LocalSysopName);
+void Fields(kit::FieldIo& io, SettingsRecord& s) {
+  io.I16("MinSecurity", 0, s.MinSecurity);
+  io.U8("OneVoteAllowed", 2, s.OneVoteAllowed);
+  io.U8("UserAnswersAllowed", 3, s.UserAnswersAllowed);
+  io.U8("MultiLineAllowed", 4, s.MultiLineAllowed);
+  io.U8("QuestionCount", 5, s.QuestionCount);
+  io.Str("LastMessage", 6, 78, s.LastMessage);
+  io.U8("DaysToKeep", 85, s.DaysToKeep);
+  io.Str("LocalSysopName", 86, 20, s.LocalSysopName);
+}
+
+namespace {
+
+// The names of the question's repeated fields, numbered from 1.
+struct QuestionFieldNames {
+  std::array<std::string, 3> QuestionText;
+  std::array<std::array<std::string, 3>, kMaxAnswers> Answers;
+  std::array<std::string, kMaxAnswers> Votes;
+};
+
+const QuestionFieldNames& Names() {
+  static const QuestionFieldNames names = [] {
+    auto index = [](size_t i) { return "[" + std::to_string(i + 1) + "]"; };
+    QuestionFieldNames n;
+    for (size_t i = 0; i < 3; ++i) n.QuestionText[i] = "QuestionText" + index(i);
+    for (size_t a = 0; a < kMaxAnswers; ++a) {
+      for (size_t j = 0; j < 3; ++j) n.Answers[a][j] = "Answers" + index(a) + index(j);
+      n.Votes[a] = "Votes" + index(a);
+    }
+    return n;
+  }();
+  return names;
+}
+
+}  // namespace
+
+void Fields(kit::FieldIo& io, QuestionRecord& q) {
+  const QuestionFieldNames& names = Names();
+  for (size_t i = 0; i < 3; ++i) io.Str(names.QuestionText[i], 76 * i, 75, q.QuestionText[i]);
+  for (size_t a = 0; a < kMaxAnswers; ++a) {
+    for (size_t j = 0; j < 3; ++j) {
+      io.Str(names.Answers[a][j], 228 + 153 * a + 51 * j, 50, q.Answers[a][j]);
+    }
+  }
+  for (size_t a = 0; a < kMaxAnswers; ++a) io.U16(names.Votes[a], 2523 + 2 * a, q.Votes[a]);
+  io.Str("Creator", 2553, 35, q.Creator);
+  io.I32("CreationDay", 2589, q.CreationDay);
+  io.Str("CreationDate", 2593, 9, q.CreationDate);
+  io.U8("AnswerCount", 2603, q.AnswerCount);
+  io.U16("TotalVotes", 2604, q.TotalVotes);
+  io.U16("Reserved", 2606, q.Reserved);
+  io.U8("OneVoteOnly", 2608, q.OneVoteOnly);
+  io.U8("Deleted", 2609, q.Deleted);
+  io.U8("UserAnswers", 2610, q.UserAnswers);
+  io.U8("Named", 2611, q.Named);
+  io.U8("MultiLine", 2612, q.MultiLine);
+}
+
+namespace {
+
+// The record's bytes from its field list, every byte no field fills 0.
+template <typename Record, size_t Size>
+std::array<uint8_t, Size> Encode(Record record) {
+  std::array<uint8_t, Size> bytes{};
+  kit::FieldIo io = kit::FieldIo::Encoder(bytes);
+  Fields(io, record);
   return bytes;
+}
+
+// A short buffer leaves the fields past its end as a new record has them.
+template <typename Record>
+Record Decode(std::span<const uint8_t> bytes) {
+  Record record;
+  kit::FieldIo io = kit::FieldIo::Decoder(bytes, bytes.size());
+  Fields(io, record);
+  return record;
+}
+
+}  // namespace
+
+SettingsBytes EncodeSettings(const SettingsRecord& settings) {
+  return Encode<SettingsRecord, kSettingsRecordSize>(settings);
 }
 
 SettingsRecord DecodeSettings(std::span<const uint8_t> bytes) {
-  namespace f = settings_field;
-  platform::RecordReader r(bytes);
-  SettingsRecord s;
-  s.MinSecurity = r.I16(f::MinSecurity);
-  s.OneVoteAllowed = r.U8(f::OneVoteAllowed);
-  s.UserAnswersAllowed = r.U8(f::UserAnswersAllowed);
-  s.MultiLineAllowed = r.U8(f::MultiLineAllowed);
-  s.QuestionCount = r.U8(f::QuestionCount);
-  s.LastMessage = r.Str(f::LastMessage, 78);
-  s.DaysToKeep = r.U8(f::DaysToKeep);
-  s.LocalSysopName = r.Str(f::LocalSysopName, 20);
-  return s;
+  return Decode<SettingsRecord>(bytes);
 }
 
-QuestionBytes EncodeQuestion(const QuestionRecord& q) {
-  namespace f = question_field;
-  QuestionBytes bytes{};
-  platform::RecordWriter w(bytes);
-  for (size_t i = 0; i < 3; ++i)
-    w.Str(f::QuestionText + f::QuestionLine * i, 75, q.QuestionText[i]);
-  for (size_t a = 0; a < kMaxAnswers; ++a) {
-    for (size_t j = 0; j < 3; ++j) {
-      w.Str(f::Answers + f::AnswerStride * a + f::AnswerLine * j, 50, q.Answers[a][j]);
-    }
-    w.U16(f::Votes + 2 * a, q.Votes[a]);
-  }
-  w.Str(f::Creator, 35, q.Creator);
-  w.I32(f::CreationDay, q.CreationDay);
-  w.Str(f::CreationDate, 9, q.CreationDate);
-  w.U8(f::AnswerCount, q.AnswerCount);
-  w.U16(f::TotalVotes, q.TotalVotes);
-  w.U16(f::Reserved, q.Reserved);
-  w.U8(f::OneVoteOnly, q.OneVoteOnly);
-  w.U8(f::Deleted, q.Deleted);
-  w.U8(f::UserAnswers, q.UserAnswers);
-  w.U8(f::Named, q.Named);
-  w.U8(f::MultiLine, q.MultiLine);
-  return bytes;
+QuestionBytes EncodeQuestion(const QuestionRecord& question) {
+  return Encode<QuestionRecord, kQuestionRecordSize>(question);
 }
 
 QuestionRecord DecodeQuestion(std::span<const uint8_t> bytes) {
-  namespace f = question_field;
-  platform::RecordReader r(bytes);
-  QuestionRecord q;
-  for (size_t i = 0; i < 3; ++i)
-    q.QuestionText[i] = r.Str(f::QuestionText + f::QuestionLine * i, 75);
-  for (size_t a = 0; a < kMaxAnswers; ++a) {
-    for (size_t j = 0; j < 3; ++j) {
-      q.Answers[a][j] = r.Str(f::Answers + f::AnswerStride * a + f::AnswerLine * j, 50);
-    }
-    q.Votes[a] = r.U16(f::Votes + 2 * a);
-  }
-  q.Creator = r.Str(f::Creator, 35);
-  q.CreationDay = r.I32(f::CreationDay);
-  q.CreationDate = r.Str(f::CreationDate, 9);
-  q.AnswerCount = r.U8(f::AnswerCount);
-  q.TotalVotes = r.U16(f::TotalVotes);
-  q.Reserved = r.U16(f::Reserved);
-  q.OneVoteOnly = r.U8(f::OneVoteOnly);
-  q.Deleted = r.U8(f::Deleted);
-  q.UserAnswers = r.U8(f::UserAnswers);
-  q.Named = r.U8(f::Named);
-  q.MultiLine = r.U8(f::MultiLine);
-  return q;
+  return Decode<QuestionRecord>(bytes);
+}
+
+std::string VoterFile(int n) {
+  return "Plebisc.U" + std::to_string(n);
 }
 
 std::string SettingsFileName() {
-  return Session.DataDir + "Plebisc.df";
+  return Session.DataDir + std::string(kSettingsFile);
 }
 
 std::string QuestionFileName() {
-  return Session.DataDir + "Plebisc.vb";
+  return Session.DataDir + std::string(kQuestionFile);
 }
 
 std::string VoterFileName(int n) {
-  return Session.DataDir + "Plebisc.U" + std::to_string(n);
+  return Session.DataDir + VoterFile(n);
+}
+
+PollLock::PollLock(platform::File& file, platform::LockKind kind, std::source_location where)
+    : file_(file) {
+  while (true) {
+    platform::CheckIo(file_.Lock(kind), where);
+    if (!file_.Replaced()) return;
+    platform::CheckIo(file_.Unlock(), where);
+    platform::CheckIo(file_.Reopen(), where);
+  }
+}
+
+PollLock::~PollLock() {
+  file_.Unlock();
 }
 
 void OpenDataFiles() {
   platform::CheckIo(PollFiles.SettingsFile.Open(SettingsFileName(), platform::Access::ReadWrite));
   platform::CheckIo(PollFiles.QuestionFile.Open(QuestionFileName(), platform::Access::ReadWrite));
   {
-    HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Shared);
+    PollLock lock(PollFiles.SettingsFile, platform::LockKind::Shared);
     Settings = ReadSettingsRecord();
   }
   // A question file shorter than the count of questions would be misread
@@ -259,32 +234,32 @@ void CreateQuestionFile() {
 
 void WriteSettings() {
   RequireOpen(PollFiles.SettingsFile);
-  HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
+  PollLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
   platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(Settings)));
 }
 
 void ReadQuestion(int n) {
   RequireOpen(PollFiles.QuestionFile);
-  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Shared);
+  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Shared);
   Question = ReadQuestionRecord(n);
 }
 
 void WriteQuestion(int n) {
   RequireOpen(PollFiles.QuestionFile);
-  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
   WriteQuestionRecord(n, Question);
 }
 
 int RefreshQuestionCount() {
   RequireOpen(PollFiles.SettingsFile);
-  HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Shared);
+  PollLock lock(PollFiles.SettingsFile, platform::LockKind::Shared);
   Settings.QuestionCount = ReadSettingsRecord().QuestionCount;
   return Settings.QuestionCount;
 }
 
 bool AddVote(int n, int answer) {
   RequireOpen(PollFiles.QuestionFile);
-  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
   QuestionRecord fresh = ReadQuestionRecord(n);
   bool exists = answer >= 1 && answer <= fresh.AnswerCount && answer <= kMaxAnswers;
   if (exists) {
@@ -298,7 +273,7 @@ bool AddVote(int n, int answer) {
 
 int AddOwnAnswer(int n, const AnswerText& answer) {
   RequireOpen(PollFiles.QuestionFile);
-  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
   QuestionRecord fresh = ReadQuestionRecord(n);
   int slot = 0;
   if (fresh.AnswerCount < kMaxAnswers) {
@@ -316,14 +291,14 @@ int AddOwnAnswer(int n, const AnswerText& answer) {
 int AppendQuestion() {
   RequireOpen(PollFiles.SettingsFile);
   RequireOpen(PollFiles.QuestionFile);
-  HeldLock settingsLock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
+  PollLock settingsLock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
   SettingsRecord fresh = ReadSettingsRecord();
   Settings.QuestionCount = fresh.QuestionCount;
   if (fresh.QuestionCount >= kMaxQuestions) return 0;
   int n = fresh.QuestionCount + 1;
   {
     // The record first: a count never covers a record not yet written.
-    HeldLock questionLock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+    PollLock questionLock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
     WriteQuestionRecord(n, Question);
   }
   // Emptied before the question can be seen, so no vote on it is lost.
@@ -336,7 +311,7 @@ int AppendQuestion() {
 
 void WriteLastMessage(std::string_view message) {
   RequireOpen(PollFiles.SettingsFile);
-  HeldLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
+  PollLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
   SettingsRecord fresh = ReadSettingsRecord();
   fresh.LastMessage = message.substr(0, 78);
   platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(fresh)));
@@ -361,7 +336,7 @@ int AddOwnAnswerOnce(int n, const AnswerText& answer, std::string_view name) {
 
 void ChangeQuestion(int n, const std::function<void(QuestionRecord&)>& change) {
   RequireOpen(PollFiles.QuestionFile);
-  HeldLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
   QuestionRecord fresh = ReadQuestionRecord(n);
   change(fresh);
   WriteQuestionRecord(n, fresh);
@@ -377,14 +352,6 @@ void CreateVoterFile(int n) {
   platform::File file;
   platform::CheckIo(file.Create(VoterFileName(n)));
   platform::CheckIo(file.Close());
-}
-
-std::string UpperAsciiOnly(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return upper;
 }
 
 bool HasVoted(int n, std::string_view name) {

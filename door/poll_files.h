@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "kit/bbs/record_fields.h"
 #include "platform/file.h"
 
 namespace door {
@@ -57,6 +59,11 @@ struct QuestionRecord {
 using SettingsBytes = std::array<uint8_t, kSettingsRecordSize>;
 using QuestionBytes = std::array<uint8_t, kQuestionRecordSize>;
 
+// The records' fields (name, offset, type) in one list each; encoding,
+// decoding and field listings all come from it.
+void Fields(kit::FieldIo& io, SettingsRecord& s);
+void Fields(kit::FieldIo& io, QuestionRecord& q);
+
 SettingsBytes EncodeSettings(const SettingsRecord& settings);
 SettingsRecord DecodeSettings(std::span<const uint8_t> bytes);
 QuestionBytes EncodeQuestion(const QuestionRecord& question);
@@ -72,9 +79,31 @@ extern SettingsRecord Settings;
 extern QuestionRecord Question;
 extern PollFilesState PollFiles;
 
+inline constexpr std::string_view kSettingsFile = "Plebisc.df";
+inline constexpr std::string_view kQuestionFile = "Plebisc.vb";
+std::string VoterFile(int n);  // "Plebisc.U" + n
+
 std::string SettingsFileName();    // DataDir + "Plebisc.df"
 std::string QuestionFileName();    // DataDir + "Plebisc.vb"
 std::string VoterFileName(int n);  // DataDir + "Plebisc.U" + n
+
+// Holds a lock on an open poll file for one scope, on the file its name
+// stands for now: a pack on another node puts a new file in place of the one
+// opened here, and a lock on the old one would guard nothing, so the file is
+// opened again by its name until the lock is held on the named file. A lock
+// that cannot be had stops the door as a DOS sharing violation would
+// (error 5). Every locked operation on the poll's files takes its locks so.
+class PollLock {
+ public:
+  PollLock(platform::File& file, platform::LockKind kind,
+           std::source_location where = std::source_location::current());
+  ~PollLock();
+  PollLock(const PollLock&) = delete;
+  PollLock& operator=(const PollLock&) = delete;
+
+ private:
+  platform::File& file_;
+};
 
 // Opens both record files and reads the settings.
 void OpenDataFiles();
@@ -133,8 +162,5 @@ int AddOwnAnswerOnce(int n, const AnswerText& answer, std::string_view name);
 // it now, under the exclusive lock, so votes cast meanwhile on another node
 // are kept. Question becomes the record as written.
 void ChangeQuestion(int n, const std::function<void(QuestionRecord&)>& change);
-
-// Only a to z become A to Z.
-std::string UpperAsciiOnly(std::string_view text);
 
 }  // namespace door

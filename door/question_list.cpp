@@ -23,7 +23,7 @@ void WriteRule() {
 // indented.
 void WriteMultiLineEntry(int n) {
   kit::SetForeground(kLightGrey);
-  kit::Write(kit::PadLeftBlank(std::to_string(n), 2) + ". ");
+  kit::Write(kit::NumberText(n, 2) + ". ");
   kit::SetForeground(kYellow);
   kit::WriteCallerLine(Question.QuestionText[0]);
   for (int line = 1; line <= 2; ++line) {

@@ -20,17 +20,13 @@ constexpr char kDarkShade = '\xB2';   // ▓
 constexpr int kAnswerFieldColumn = 37;
 constexpr int kAnswerFieldWidth = 43;
 
-std::string Number(int n, int width) {
-  return kit::PadLeftBlank(std::to_string(n), width);
-}
-
 uint8_t CountColour(uint16_t votes) {
   if (votes == 0) return kLightGrey;
   return votes < 5 ? kYellow : kGreen;
 }
 
 void WriteHeading() {
-  kit::WriteLine("Ergebnisse von Frage #" + Number(Session.QuestionNo, 2));
+  kit::WriteLine("Ergebnisse von Frage #" + kit::NumberText(Session.QuestionNo, 2));
   kit::WriteLine(std::string(23, kLineChar) + "-");
   kit::WriteLine();
 }
@@ -82,11 +78,11 @@ void WriteAnswerRow(int i) {
   int percent = SharePercent(votes, Question.TotalVotes);
   kit::Write(" (");
   kit::SetForeground(CountColour(votes));
-  kit::Write(Number(votes, 3));
+  kit::Write(kit::NumberText(votes, 3));
   kit::SetForeground(kLightGrey);
   kit::Write(" Stimme(n)  ");
   kit::SetForeground(votes == 0 ? kLightRed : kGreen);
-  kit::Write(Number(percent, 3));
+  kit::Write(kit::NumberText(percent, 3));
   kit::SetForeground(kLightGrey);
   kit::Write("%)  ");
   WriteBar(percent);

@@ -4,9 +4,7 @@
 #include <algorithm>
 
 #include "door/poll_files.h"
-#include "kit/bbs/user_does.h"
 #include "kit/terminal/services.h"
-#include "platform/clock.h"
 #include "platform/file.h"
 
 namespace door {
@@ -21,7 +19,7 @@ const std::string_view kDropFileBanner =
 namespace {
 
 uint8_t UpperAscii(uint8_t key) {
-  return key >= 'a' && key <= 'z' ? key - 32 : key;
+  return static_cast<uint8_t>(kit::UpCaseAscii(static_cast<char>(key)));
 }
 
 // --- Selector bar -------------------------------------------------------
@@ -133,9 +131,23 @@ void AppendShown(std::string& entry, char c) {
   kit::WriteCallerText(std::string_view(&c, 1));
 }
 
-void AppendTab(std::string& entry) {
+// Keys the editor refuses beep once for each burst: a paste past the
+// field's end costs one beep, and what was typed ahead of it goes at once.
+struct Refusal {
+  bool InBurst = false;
+  void Refuse() {
+    if (!InBurst) Beep();
+    InBurst = true;
+  }
+  // Called before each key is read: a burst ends when no key is waiting.
+  void NextKey() {
+    if (InBurst && !kit::KeyWaiting()) InBurst = false;
+  }
+};
+
+void AppendTab(std::string& entry, Refusal& refusal) {
   if (static_cast<int>(entry.size()) >= Session.EditMaxLen - 5) {
-    Beep();
+    refusal.Refuse();
     return;
   }
   do {
@@ -293,7 +305,9 @@ std::string EditLine() {
   if (Session.EditShowQuestion) kit::WriteCallerText(Question.QuestionText[0]);
   if (Session.EditShowCreator) kit::WriteCallerText(Question.Creator);
   kit::MoveCursor(Session.EditX, Session.EditY);
+  Refusal refusal;
   while (true) {
+    refusal.NextKey();
     uint8_t key = kit::GetKey();
     if (Session.EditShowQuestion || Session.EditShowCreator) {
       BlankField();
@@ -308,22 +322,22 @@ std::string EditLine() {
     }
     if (c == Session.KeyBackspace || c == Session.KeyDelete) {
       if (entry.empty()) {
-        Beep();
+        refusal.Refuse();
       } else {
         RubOut(entry);
       }
     } else if (c == Session.KeyKillLine) {
       while (!entry.empty()) RubOut(entry);
     } else if (c == Session.KeyTab) {
-      AppendTab(entry);
+      AppendTab(entry, refusal);
     } else if ((key >= 32 && key <= 126) || IsUmlaut(key)) {
       if (static_cast<int>(entry.size()) < Session.EditMaxLen) {
         AppendShown(entry, c);
       } else {
-        Beep();
+        refusal.Refuse();
       }
     } else {
-      Beep();
+      refusal.Refuse();
       // An extended key is refused as a whole: its scan code is no text.
       if (key == 0) kit::GetKey();
     }
@@ -339,7 +353,7 @@ std::string TwoDigits(unsigned n) {
 }
 
 std::string DateText() {
-  platform::DateTime now = platform::LocalNow();
+  kit::DateTime now = kit::Now();
   Session.Today = TodayRecord{static_cast<uint16_t>(now.Year), static_cast<uint16_t>(now.Month),
                               static_cast<uint16_t>(now.Day), static_cast<uint16_t>(now.DayOfWeek)};
   std::string year = TwoDigits(Session.Today.Year);
@@ -348,14 +362,12 @@ std::string DateText() {
 }
 
 std::string TimeText() {
-  platform::DateTime now = platform::LocalNow();
+  kit::DateTime now = kit::Now();
   return TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute) + ":" + TwoDigits(now.Second);
 }
 
 std::string UpperCopy(std::string_view text) {
-  std::string copy(text.substr(0, 80));
-  for (char& c : copy) c = static_cast<char>(UpperAscii(static_cast<uint8_t>(c)));
-  return copy;
+  return kit::UpCaseAsciiText(text.substr(0, 80));
 }
 
 bool FileExists(std::string_view name) {

@@ -19,10 +19,6 @@ namespace {
 
 constexpr int kOwnAnswerChoice = 99;
 
-std::string Number(int n, int width) {
-  return kit::PadLeftBlank(std::to_string(n), width);
-}
-
 void WhiteNote(std::string_view text, unsigned pauseMs) {
   kit::SetForeground(kWhite);
   kit::Write(text);
@@ -231,7 +227,7 @@ void ShowQuestion() {
   for (int i = 0; i < answers; ++i) {
     const AnswerText& answer = Question.Answers[i];
     kit::SetForeground(kLightGrey);
-    kit::Write(Number(i + 1, 2) + ". ");
+    kit::Write(kit::NumberText(i + 1, 2) + ". ");
     kit::SetForeground(kYellow);
     kit::WriteCallerLine(answer[0]);
     if (Question.MultiLine && !answer[1].empty()) {
@@ -267,7 +263,7 @@ void EnterAnswerText() {
   if (n < 1 || n > kMaxAnswers) return;
   AnswerText& answer = Question.Answers[n - 1];
   answer = {};
-  kit::Write(Number(n, 2) + ". ");
+  kit::Write(kit::NumberText(n, 2) + ". ");
   answer[0] = EditAtCursor(43);
   if (answer[0].empty() || !Question.MultiLine) return;
   kit::Write("    ");

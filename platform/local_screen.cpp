@@ -4,6 +4,7 @@
 #include "platform/local_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/speaker.h"
 
@@ -57,33 +58,103 @@ void PutCell(int column, int row, Cell cell) {
   Touch();
 }
 
-void ConsoleWrite(uint8_t byte) {
-  ScreenWindow& w = Screen.Window;
+namespace {
+
+bool IsConsoleControl(uint8_t byte) {
+  return byte == 7 || byte == 8 || byte == 10 || byte == 13;
+}
+
+// BEL, BS, LF or CR; false for BEL, which changes nothing visible.
+bool ControlByte(uint8_t byte) {
+  const ScreenWindow& w = Screen.Window;
   switch (byte) {
     case 7:
       RingBell();
-      return;
+      return false;
     case 8:
       if (Screen.CursorX > w.Left) --Screen.CursorX;
       break;
     case 10:
       LineFeed();
       break;
-    case 13:
+    default:
       Screen.CursorX = w.Left;
       break;
-    default:
-      CellAt(Screen.CursorX, Screen.CursorY) = Cell{byte, Screen.TextAttr};
-      if (++Screen.CursorX > w.Right) {
-        Screen.CursorX = w.Left;
-        LineFeed();
-      }
   }
-  Touch();
+  return true;
+}
+
+constexpr int kNoStop = -1;
+
+// Whether eight bytes may hold a control byte (all are below 14) or stop.
+bool MayStop(uint64_t word, int stop) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  uint64_t below14 = (word - kOnes * 14) & ~word & kHigh;
+  if (stop == kNoStop) return below14 != 0;
+  uint64_t other = word ^ (kOnes * static_cast<uint8_t>(stop));
+  return (below14 | ((other - kOnes) & ~other & kHigh)) != 0;
+}
+
+// Characters from the start of text up to the next control byte, the stop
+// byte or the window's right edge, straight into the cells of the cursor's
+// row; the number written.
+size_t CharacterRun(std::string_view text, int stop) {
+  const ScreenWindow& w = Screen.Window;
+  // A cursor right of the window (left there by a caller) writes one cell.
+  size_t room = static_cast<size_t>(std::max(w.Right - Screen.CursorX + 1, 1));
+  size_t end = std::min(room, text.size());
+  size_t n = 0;
+  for (uint64_t word; n + 8 <= end; n += 8) {
+    std::memcpy(&word, text.data() + n, 8);
+    if (MayStop(word, stop)) break;
+  }
+  while (n < end) {
+    auto byte = static_cast<uint8_t>(text[n]);
+    if (IsConsoleControl(byte) || byte == stop) break;
+    ++n;
+  }
+  Cell* cells = &CellAt(Screen.CursorX, Screen.CursorY);
+  uint8_t attr = Screen.TextAttr;
+  for (size_t i = 0; i < n; ++i) cells[i] = Cell{static_cast<uint8_t>(text[i]), attr};
+  Screen.CursorX += static_cast<int>(n);
+  if (Screen.CursorX > w.Right) {
+    Screen.CursorX = w.Left;
+    LineFeed();
+  }
+  return n;
+}
+
+// The console writer up to the stop byte; the number of bytes written.
+size_t WriteText(std::string_view text, int stop) {
+  bool changed = false;
+  size_t done = 0;
+  while (done < text.size()) {
+    auto byte = static_cast<uint8_t>(text[done]);
+    if (byte == stop) break;
+    if (IsConsoleControl(byte)) {
+      changed = ControlByte(byte) || changed;
+      ++done;
+    } else {
+      done += CharacterRun(text.substr(done), stop);
+      changed = true;
+    }
+  }
+  if (changed) Touch();
+  return done;
+}
+
+}  // namespace
+
+void ConsoleWrite(uint8_t byte) {
+  ConsoleWrite(std::string_view(reinterpret_cast<const char*>(&byte), 1));
 }
 
 void ConsoleWrite(std::string_view text) {
-  for (char c : text) ConsoleWrite(static_cast<uint8_t>(c));
+  WriteText(text, kNoStop);
+}
+
+size_t ConsoleWriteUntil(std::string_view text, char stop) {
+  return WriteText(text, static_cast<uint8_t>(stop));
 }
 
 void GotoXY(int column, int row) {

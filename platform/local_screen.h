@@ -49,6 +49,9 @@ void PutCell(int column, int row, Cell cell);
 // The console writer.
 void ConsoleWrite(uint8_t byte);
 void ConsoleWrite(std::string_view text);
+// The console writer up to the first stop byte (not written); the number
+// of bytes written.
+size_t ConsoleWriteUntil(std::string_view text, char stop);
 // Window-relative, 1-based; a position outside the window is ignored.
 void GotoXY(int column, int row);
 int WhereX();

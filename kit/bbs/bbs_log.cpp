@@ -2,8 +2,9 @@
 // lines carry.
 #include "kit/bbs/bbs_log.h"
 
+#include "kit/bbs/date_text.h"
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"

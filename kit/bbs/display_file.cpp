@@ -9,7 +9,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/text_codes.h"
@@ -188,11 +188,6 @@ void WaitShown(bool hotKeys) {
   }
 }
 
-struct NestingGuard {
-  NestingGuard() { ++DoorState.DisplayDepth; }
-  ~NestingGuard() { --DoorState.DisplayDepth; }
-};
-
 }  // namespace
 
 platform::File FindDisplayFile(const std::string& name) {
@@ -211,8 +206,6 @@ platform::File FindDisplayFile(const std::string& name) {
 }
 
 uint8_t DisplayFile(const std::string& name, const std::string& hotKeys, uint8_t paged) {
-  if (DoorState.DisplayDepth >= kDisplayNestingLimit) return kDisplayNotFound;
-  NestingGuard depth;
   bool nested = DoorState.DisplayActive;
   DoorState.DisplayActive = true;
   DoorState.DisplayMode = paged;

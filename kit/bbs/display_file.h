@@ -13,9 +13,6 @@ namespace kit {
 inline constexpr uint8_t kDisplayShown = 0;
 inline constexpr uint8_t kDisplayNotFound = 1;
 inline constexpr uint8_t kDisplayStopped = 2;
-// Displays started from inside displays (through text codes) beyond this
-// depth are not shown: a file that shows itself ends there.
-inline constexpr int kDisplayNestingLimit = 4;
 
 // What the ShowDisplayFile service runs. name is a base name (the kit adds
 // the extension), or, with "\", "/" or ".", the file itself. Result: 0 shown

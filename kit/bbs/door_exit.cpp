@@ -4,14 +4,14 @@
 #include "kit/bbs/door_exit.h"
 
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/text_helpers.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
+#include "platform/speaker.h"
 
 namespace kit {
 
 void DoorExitRoutine() {
-  KitNoSound();
+  platform::NoSound();
   if (!DoorState.StartDirRaw.empty()) {
     platform::CheckIo(platform::ChangeDirectory(DoorState.StartDirRaw));
   }

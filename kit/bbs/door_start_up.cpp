@@ -11,7 +11,7 @@
 #include "kit/bbs/door_exit.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/external_program.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/sysop_keys.h"
 #include "platform/clock.h"
@@ -38,7 +38,6 @@ std::string ProgramDirectory() {
 void InitDoorKit() {
   // Tests (and sysops trying things out) may run the door on a virtual clock.
   platform::UseVirtualClockFromEnvironment();
-  DetectMultitasker();
   platform::AddExitProc(DoorExitRoutine);
   // A BBS that stops the door, or a hang-up, still gets its drop file back.
   platform::EndOnTerminationSignals();

@@ -10,8 +10,8 @@
 #include "kit/bbs/exit_info.h"
 #include "kit/bbs/language.h"
 #include "kit/bbs/modem_ra.h"
+#include "kit/bbs/terminal_state.h"
 #include "kit/bbs/user_on.h"
-#include "kit/terminal/terminal_state.h"
 #include "platform/file.h"
 
 namespace kit {
@@ -68,14 +68,8 @@ struct DoorStateRecord {
   InactivityHookProc InactivityHook = nullptr;
   std::array<SysopKeyProc, kSysopKeySlots> SysopKeyTable{};
 
-  // Multitasker: none on Linux; the screen is the local screen model.
-  bool DesqviewPresent = false;
-  uint16_t DesqviewVersion = 0;
-  uint16_t VideoSegment = 0xB800;
-
   bool DisplayActive = false;
   uint8_t DisplayMode = 0;
-  int DisplayDepth = 0;  // displays running, the outermost counted
 
   // Terminal side. The local colour (LocalAttr) is the local screen's
   // text attribute, platform::Screen.TextAttr.
@@ -95,6 +89,7 @@ struct DoorStateRecord {
   // Interpreters of the output pipeline.
   bool AvatarInsertMode = false;
   std::string AvatarPending;
+  bool AvatarRepeating = false;  // a ^V ^Y pattern is being written out
   AnsiState Ansi;
   TextCodeState TextCodes;
   TextDeviceState Device;

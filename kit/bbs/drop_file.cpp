@@ -2,8 +2,8 @@
 // as the BBS wrote it.
 #include "kit/bbs/drop_file.h"
 
+#include "kit/bbs/date_text.h"
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/text_helpers.h"
 #include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"

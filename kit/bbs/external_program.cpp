@@ -11,7 +11,7 @@
 #include "kit/bbs/bbs_log.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/drop_file.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "kit/bbs/user_on.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/status_line.h"

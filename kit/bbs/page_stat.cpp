@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"

@@ -1,9 +1,9 @@
 // The paging decision from PAGESTAT.RA and today's paging hours.
 #include "kit/bbs/paging_hours.h"
 
+#include "kit/bbs/date_text.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/page_stat.h"
-#include "kit/bbs/text_helpers.h"
 #include "platform/clock.h"
 
 namespace kit {

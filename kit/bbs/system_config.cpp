@@ -7,7 +7,7 @@
 #include <span>
 
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"

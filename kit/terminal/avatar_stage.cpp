@@ -95,6 +95,19 @@ void SetBothColours(uint8_t attr) {
   DoorState.RemoteAttr = attr;
 }
 
+// The expansion goes through the whole pipeline, once: a repeat that its
+// copies make is dropped, and a sequence they leave unfinished ends with
+// them, so no input can nest expansions or swallow the text after them.
+void RepeatPattern(std::string_view seq) {
+  if (DoorState.AvatarRepeating) return;
+  std::string_view pattern = seq.substr(3, At(seq, 2));
+  int times = At(seq, seq.size() - 1);
+  DoorState.AvatarRepeating = true;
+  for (int i = 0; i < times; ++i) Write(pattern);
+  DoorState.AvatarRepeating = false;
+  DoorState.AvatarPending.clear();
+}
+
 // Carries out a whole sequence locally and returns the bytes the caller
 // gets for it.
 std::string Execute(std::string seq) {
@@ -156,13 +169,9 @@ std::string Execute(std::string seq) {
     case 14:
       DeleteCharacter();
       break;
-    case kRepeat: {
-      // The expansion itself goes through the whole pipeline.
-      std::string pattern = seq.substr(3, At(seq, 2));
-      int times = At(seq, seq.size() - 1);
-      for (int i = 0; i < times; ++i) Write(pattern);
+    case kRepeat:
+      RepeatPattern(seq);
       return {};
-    }
   }
   return seq;
 }

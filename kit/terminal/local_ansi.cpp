@@ -2,10 +2,11 @@
 // byte) is apart from the commands, which act on the console writer.
 #include "kit/terminal/local_ansi.h"
 
+#include <algorithm>
 #include <array>
 
 #include "kit/bbs/door_state.h"
-#include "kit/terminal/terminal_state.h"
+#include "kit/bbs/terminal_state.h"
 #include "platform/local_screen.h"
 
 namespace kit {
@@ -144,44 +145,79 @@ bool MovesTheCursorOnly(uint8_t b) {
   return b == 7 || b == 8 || b == 9 || b == 10 || b == 13 || b == kEsc;
 }
 
-// One byte inside a sequence: collect it, or carry out the command.
-void InSequence(uint8_t b) {
-  AnsiState& s = State();
+// What a byte asks of the screen once the parser has taken it.
+enum class AnsiAction {
+  Print,    // a character for the console writer
+  Collect,  // part of a sequence: nothing yet
+  Execute,  // the final byte of a sequence: carry out its command
+};
+
+// The parser: the byte's effect on the state, and what the screen must do.
+AnsiAction ParseAnsi(AnsiState& s, uint8_t b) {
+  if (b == kEsc) {
+    s.AnsiInEscape = true;
+    return AnsiAction::Collect;
+  }
+  if (!s.AnsiInEscape) return AnsiAction::Print;
   if (b == '[') {
-    s.AnsiParams.fill(0);
+    // Parameters are cleared as they are started, not all at once.
     s.AnsiParamCount = 0;
+    s.AnsiParams[1] = 0;
   } else if (b >= '0' && b <= '9') {
     if (s.AnsiParamCount == 0) s.AnsiParamCount = 1;
-    if (s.AnsiParamCount > kAnsiMaxParams) return;  // excess parameters are ignored
+    if (s.AnsiParamCount > kAnsiMaxParams) return AnsiAction::Collect;  // excess ignored
     int value = s.AnsiParams[s.AnsiParamCount] * 10 + (b - '0');
     if (value > 255) {
       s.AnsiInEscape = false;  // the sequence ends without effect
-      return;
+      return AnsiAction::Collect;
     }
     s.AnsiParams[s.AnsiParamCount] = static_cast<uint8_t>(value);
   } else if (b == ';') {
     if (s.AnsiParamCount == 0) s.AnsiParamCount = 1;
     if (s.AnsiParamCount <= kAnsiMaxParams) ++s.AnsiParamCount;
+    if (s.AnsiParamCount <= kAnsiMaxParams) s.AnsiParams[s.AnsiParamCount] = 0;
   } else {
     s.AnsiInEscape = false;
     if (s.AnsiParamCount > kAnsiMaxParams) s.AnsiParamCount = kAnsiMaxParams;
-    Execute(b);
+    return AnsiAction::Execute;
   }
+  return AnsiAction::Collect;
 }
 
 }  // namespace
 
 void LocalPutChar(uint8_t b) {
-  if (b == kEsc) {
-    State().AnsiInEscape = true;
-    return;
+  switch (ParseAnsi(State(), b)) {
+    case AnsiAction::Print:
+      if (DoorState.AvatarInsertMode && !MovesTheCursorOnly(b)) MakeRoom();
+      platform::ConsoleWrite(b);
+      break;
+    case AnsiAction::Execute:
+      Execute(b);
+      break;
+    case AnsiAction::Collect:
+      break;
   }
-  if (State().AnsiInEscape) {
-    InSequence(b);
-    return;
+}
+
+void LocalWrite(std::string_view bytes) {
+  AnsiState& s = State();
+  while (!bytes.empty()) {
+    if (DoorState.AvatarInsertMode) {
+      LocalPutChar(static_cast<uint8_t>(bytes.front()));
+      bytes.remove_prefix(1);
+    } else if (s.AnsiInEscape) {
+      auto b = static_cast<uint8_t>(bytes.front());
+      bytes.remove_prefix(1);
+      if (ParseAnsi(s, b) == AnsiAction::Execute) Execute(b);
+    } else {
+      bytes.remove_prefix(platform::ConsoleWriteUntil(bytes, static_cast<char>(kEsc)));
+      if (!bytes.empty()) {
+        s.AnsiInEscape = true;
+        bytes.remove_prefix(1);
+      }
+    }
   }
-  if (DoorState.AvatarInsertMode && !MovesTheCursorOnly(b)) MakeRoom();
-  platform::ConsoleWrite(b);
 }
 
 }  // namespace kit

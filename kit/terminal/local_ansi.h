@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace kit {
 
 // One byte to the local screen; ANSI sequences in the text are carried out
 // (state in DoorState.Ansi, so a sequence may span writes).
 void LocalPutChar(uint8_t b);
+// The same for a run of bytes: text between sequences goes onto the
+// screen's cells as a run.
+void LocalWrite(std::string_view bytes);
 
 }  // namespace kit

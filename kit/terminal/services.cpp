@@ -39,6 +39,10 @@ uint8_t GetKey() {
   return DoorState.KitActive ? DeviceGetKey() : platform::ReadLocalKey();
 }
 
+bool KeyWaiting() {
+  return PollInput();
+}
+
 uint8_t WaitForKeyFrom(std::string_view accepted) {
   while (true) {
     uint8_t key = GetKey();
@@ -50,6 +54,10 @@ uint8_t WaitForKeyFrom(std::string_view accepted) {
 uint8_t ShowDisplayFile(std::string_view name, std::string_view hotKeys, uint8_t paged) {
   if (DoorState.ShowDisplayFileHook == nullptr) return 1;
   return DoorState.ShowDisplayFileHook(std::string(name), std::string(hotKeys), paged);
+}
+
+DateTime Now() {
+  return platform::LocalNow();
 }
 
 void EndProgram(int code) {

@@ -1,14 +1,20 @@
 // The kit's services for the door: the only way the door reaches the
-// screen, the keys, time, sound, the caller's identity and the BBS. Before
-// StartDoor they work on the local screen and keyboard alone; once the kit
-// is started they reach the caller as well.
+// screen, the keys, time, sound, the caller's identity and the BBS. Until
+// the kit is started they work on the local screen and keyboard alone;
+// once it is, they reach the caller as well.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "kit/bbs/text_helpers.h"
+// The BBS side's services (the kit's start, the BBS log, the node's activity
+// file) and the text formatting the door shares with the kit.
+#include "kit/bbs/bbs_log.h"
+#include "kit/bbs/door_start_up.h"
+#include "kit/bbs/text_format.h"
+#include "kit/bbs/user_does.h"
+#include "platform/clock.h"
 
 namespace kit {
 
@@ -40,6 +46,8 @@ void ShowLocalCursor();
 
 // Waits for a key; an extended key is 0, then its scan code on the next call.
 uint8_t GetKey();
+// A key has been typed ahead (of the caller or the sysop); polls once.
+bool KeyWaiting();
 // GetKey until the key is one of accepted; an extended key counts as 0.
 uint8_t WaitForKeyFrom(std::string_view accepted);
 
@@ -48,6 +56,17 @@ uint8_t WaitForKeyFrom(std::string_view accepted);
 // result is the display's: 0 shown to the end, 1 no file found. BBS calls
 // only.
 uint8_t ShowDisplayFile(std::string_view name, std::string_view hotKeys, uint8_t paged);
+
+// A pause of ms milliseconds; once the kit runs it keeps reading the keys
+// and the line, on the PC's timer ticks.
+void KitDelay(unsigned ms);
+// The local speaker; once the kit runs, only within the BBS's paging hours.
+void KitSound(unsigned hz);
+void KitNoSound();
+
+// The local date and time (the virtual clock where one runs).
+using DateTime = platform::DateTime;
+DateTime Now();
 
 // Ends the program with the exit code, through the kit's exit routine.
 [[noreturn]] void EndProgram(int code);

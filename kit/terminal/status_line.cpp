@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "kit/bbs/date_text.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/paging_hours.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
+#include "kit/terminal/terminal_emulation.h"
 #include "platform/clock.h"
 #include "platform/local_screen.h"
 

@@ -13,7 +13,7 @@
 #include "kit/bbs/language.h"
 #include "kit/bbs/limits.h"
 #include "kit/bbs/page_stat.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/status_line.h"

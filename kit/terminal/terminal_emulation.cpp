@@ -6,9 +6,11 @@
 #include <array>
 
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/node_messages.h"
+#include "kit/bbs/terminal_state.h"
 #include "kit/terminal/line.h"
-#include "kit/terminal/terminal_state.h"
+#include "kit/terminal/node_messages.h"
+#include "platform/dos_error.h"
+#include "platform/program_exit.h"
 
 namespace kit {
 
@@ -256,6 +258,16 @@ void RestoreScreenRect(const ScreenSave& save) {
       save.Cells.Width == platform::kScreenColumns && save.Cells.Height == platform::kScreenRows;
   if (fullScreen && DoorState.ShowStatusPageHook)
     DoorState.ShowStatusPageHook(save.StatusPage + 10);
+}
+
+void PutScreenText(int x, int y, std::string_view text) {
+  if (y > 24) platform::RunError(platform::kScreenRowOutOfRange);
+  if (x < 0 || y < 0 || x > 79) return;
+  text = text.substr(0, std::min<size_t>(80, 80 - x));
+  for (size_t i = 0; i < text.size(); ++i) {
+    platform::PutCell(x + static_cast<int>(i), y,
+                      platform::Cell{static_cast<uint8_t>(text[i]), platform::Screen.TextAttr});
+  }
 }
 
 }  // namespace kit

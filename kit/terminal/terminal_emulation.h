@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/terminal/services.h"
@@ -42,5 +43,9 @@ struct ScreenSave {
 };
 ScreenSave SaveScreenRect(int left, int top, int width, int height);
 void RestoreScreenRect(const ScreenSave& save);
+
+// Straight into the local screen at column x (0-79), row y (0-24) in the
+// current local colour; the cursor does not move and the caller sees nothing.
+void PutScreenText(int x, int y, std::string_view text);
 
 }  // namespace kit

@@ -8,7 +8,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/terminal_emulation.h"
@@ -129,13 +129,20 @@ std::string BacktickByte(char b) {
   return {};
 }
 
+// A display file that names display files is followed only so deep, so a
+// file that shows itself ends.
+constexpr int kDisplayFileNesting = 8;
+
 void ShowDisplayFileCode(const std::string& name) {
-  if (!DoorState.ShowDisplayFileHook) return;
+  int& depth = Codes().DisplayFileDepth;
+  if (!DoorState.ShowDisplayFileHook || depth >= kDisplayFileNesting) return;
+  ++depth;
   if (DoorState.DisplayActive) {
     DoorState.ShowDisplayFileHook(name, "", DoorState.DisplayMode);
   } else {
     DoorState.ShowDisplayFileHook(name, "sS", 1);
   }
+  --depth;
 }
 
 void RunCommandCode(const std::string& command) {

@@ -3,13 +3,13 @@
 // keys and line input.
 #include "kit/terminal/text_device.h"
 
-#include <array>
 #include <vector>
 
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "kit/terminal/avatar_stage.h"
 #include "kit/terminal/caller_keys.h"
+#include "kit/terminal/delay_and_sound.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/local_ansi.h"
 #include "kit/terminal/services.h"
@@ -27,7 +27,9 @@ namespace {
 constexpr uint8_t kScanF1 = 59, kScanF7 = 65, kScanF8 = 66, kScanF9 = 67, kScanF10 = 68;
 // After output the keyboard and the line are read on every so many chunks
 // (each chunk while abort keys are watched); a key wait reads them always.
-constexpr unsigned kOutputPollEvery = 8;
+// Each read costs system calls; the line gathers far more chunks than these
+// into one write, so keys are still read between any two of its writes.
+constexpr unsigned kOutputPollEvery = 32;
 // How long a key wait sleeps between polls when nothing arrives: the
 // watchdogs run at least this often. Keys and a caller's hang-up wake the
 // wait at once; the watchdogs count minutes, so a second is plenty, and an
@@ -179,21 +181,26 @@ size_t CentredLength(std::string_view chunk) {
 }
 
 // Bytes that some stage acts on; every other byte passes the stages as it
-// is while neither stage is collecting a sequence.
-std::array<bool, 256> StageBytes() {
-  std::array<bool, 256> table{};
-  for (int b = 0; b < 256; ++b) {
-    table[b] = StartsAvatarCode(static_cast<uint8_t>(b)) || StartsTextCode(static_cast<uint8_t>(b));
+// is while neither stage is collecting a sequence. All of them are control
+// bytes or the backtick: the control bytes among them as bits of a mask.
+uint32_t StageControls() {
+  uint32_t mask = 0;
+  for (uint8_t b = 0; b < 32; ++b) {
+    if (StartsAvatarCode(b) || StartsTextCode(b)) mask |= 1u << b;
   }
-  return table;
+  return mask;
+}
+const uint32_t kStageControls = StageControls();
+
+bool IsStageByte(uint8_t b) {
+  return b < 32 ? (kStageControls >> b & 1) != 0 : b == '`';
 }
 
 // The length of the run at the start of bytes that no stage changes.
 size_t PlainRun(std::string_view bytes) {
-  static const std::array<bool, 256> stageBytes = StageBytes();
   if (!AvatarIdle() || !TextCodesIdle()) return 0;
   size_t run = 0;
-  while (run < bytes.size() && !stageBytes[static_cast<uint8_t>(bytes[run])]) ++run;
+  while (run < bytes.size() && !IsStageByte(static_cast<uint8_t>(bytes[run]))) ++run;
   return run;
 }
 
@@ -206,7 +213,7 @@ void OutputByte(uint8_t b) {
   for (char q : AvatarStage(b)) {
     std::string shown = ExpandTextCode(static_cast<uint8_t>(q));
     SendString(shown);
-    for (char t : shown) LocalPutChar(static_cast<uint8_t>(t));
+    LocalWrite(shown);
   }
 }
 
@@ -242,7 +249,7 @@ void ProcessOutputChunk(std::string_view chunk) {
       // A run that no stage changes goes to the caller in one piece.
       if (size_t run = PlainRun(bytes); run > 0) {
         SendString(bytes.substr(0, run));
-        for (char t : bytes.substr(0, run)) LocalPutChar(static_cast<uint8_t>(t));
+        LocalWrite(bytes.substr(0, run));
         bytes.remove_prefix(run);
         continue;
       }

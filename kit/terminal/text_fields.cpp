@@ -3,9 +3,10 @@
 #include <array>
 #include <vector>
 
+#include "kit/bbs/date_text.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/text_format.h"
 #include "kit/terminal/text_codes.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"

@@ -14,6 +14,7 @@
 #include "door/door_session.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
+#include "tests/scratch_dir.h"
 
 namespace door {
 namespace {
@@ -24,17 +25,11 @@ class ActivityLogTest : public ::testing::Test {
     platform::ResetProgramExit();
     ResetDoorSession();
     platform::UseVirtualClock(platform::DateTime{1995, 12, 24, 0, 9, 5, 30, 0});
-    dir_ = std::filesystem::temp_directory_path() /
-           ("plebiscan_log_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     Session.DataDir = dir_.string() + "/";
   }
   void TearDown() override {
     ResetDoorSession();
     platform::UseRealClock();
-    std::filesystem::remove_all(dir_);
   }
   std::string Log() const {
     std::ifstream in(dir_ / "Plebisc.log", std::ios::binary);
@@ -42,7 +37,8 @@ class ActivityLogTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  std::filesystem::path dir_;
+  tests::ScratchDir scratch_{"plebiscan-log"};
+  const std::filesystem::path dir_ = scratch_.Path();
 };
 
 TEST_F(ActivityLogTest, FirstOpenCreatesTheLogWithItsFirstLine) {

@@ -10,6 +10,7 @@
 #include "door/results.h"
 #include "kit/terminal/caller_line.h"
 #include "platform/keyboard.h"
+#include "tests/scratch_dir.h"
 
 namespace door {
 namespace {
@@ -18,19 +19,15 @@ class CallerTextTest : public kit::CallerLine {
  protected:
   void SetUp() override {
     kit::CallerLine::SetUp();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("plebiscan-caller-text-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     ResetDoorSession();
     Session.DataDir = dir_.string() + "/";
   }
   void TearDown() override {
     CloseDataFiles();
-    std::filesystem::remove_all(dir_);
     kit::CallerLine::TearDown();
   }
-  std::filesystem::path dir_;
+  tests::ScratchDir scratch_{"plebiscan-caller-text"};
+  const std::filesystem::path dir_ = scratch_.Path();
 };
 
 TEST_F(CallerTextTest, BacktickCodesInPollTextsPrintAsTyped) {

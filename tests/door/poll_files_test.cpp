@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "door/door_session.h"
+#include "tests/scratch_dir.h"
 
 namespace door {
 namespace {
@@ -98,15 +99,11 @@ TEST(QuestionRecordTest, OverlongLengthByteIsCutAtCapacity) {
 class VoterFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("plebiscan-voter-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     ResetDoorSession();
     Session.DataDir = dir_.string() + "/";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  tests::ScratchDir scratch_{"plebiscan-voter"};
+  const std::filesystem::path dir_ = scratch_.Path();
 };
 
 TEST_F(VoterFileTest, NamesWithoutLeadingZeros) {
@@ -115,15 +112,23 @@ TEST_F(VoterFileTest, NamesWithoutLeadingZeros) {
 }
 
 TEST_F(VoterFileTest, HasVotedFoldsOnlyAtoZ) {
-  RecordVoter(3, "HANS M\x9A" "LLER");  // Ü
+  RecordVoter(3,
+              "HANS M\x9A"
+              "LLER");  // Ü
   RecordVoter(3, "Erika");
   std::ifstream in(dir_ / "Plebisc.U3", std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(content, "HANS M\x9A" "LLER\r\nErika\r\n");
+  EXPECT_EQ(content,
+            "HANS M\x9A"
+            "LLER\r\nErika\r\n");
 
   EXPECT_TRUE(HasVoted(3, "erika"));
-  EXPECT_TRUE(HasVoted(3, "hans m\x9A" "ller"));
-  EXPECT_FALSE(HasVoted(3, "hans m\x81" "ller"));  // ü is not folded to Ü
+  EXPECT_TRUE(HasVoted(3,
+                       "hans m\x9A"
+                       "ller"));
+  EXPECT_FALSE(HasVoted(3,
+                        "hans m\x81"
+                        "ller"));  // ü is not folded to Ü
   EXPECT_FALSE(HasVoted(3, "Erik"));
   EXPECT_FALSE(HasVoted(4, "Erika"));  // no voter file: nobody voted
 }

@@ -19,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
+#include "tests/scratch_dir.h"
 
 namespace door {
 
@@ -37,10 +38,7 @@ inline QuestionRecord MakeQuestion(std::string_view text, std::vector<std::strin
 class PollScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("plebiscan-screens-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    scratch_.Clear();  // a test may start over in the same fixture
     platform::ResetProgramExit();
     platform::ResetLocalScreen();
     platform::ResetLocalKeyboard();
@@ -55,7 +53,6 @@ class PollScreenTest : public ::testing::Test {
   void TearDown() override {
     CloseDataFiles();
     platform::UseRealClock();
-    std::filesystem::remove_all(dir_);
   }
 
   // Writes the poll and opens it as the door does.
@@ -140,7 +137,8 @@ class PollScreenTest : public ::testing::Test {
     return static_cast<uint8_t>(background << 4 | foreground);
   }
 
-  std::filesystem::path dir_;
+  tests::ScratchDir scratch_{"plebiscan-screens"};
+  const std::filesystem::path dir_ = scratch_.Path();
 };
 
 }  // namespace door

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "door/door_session.h"
 #include "door/screen_helpers.h"
 #include "kit/terminal/caller_line.h"
+#include "platform/speaker.h"
 
 namespace door {
 namespace {
@@ -15,6 +17,7 @@ class LineEditorCallTest : public kit::CallerLine {
   void SetUp() override {
     kit::CallerLine::SetUp();
     ResetDoorSession();
+    platform::ResetSpeaker();
     Session.EditX = 2;
     Session.EditY = 20;
     Session.EditMaxLen = 20;
@@ -26,6 +29,16 @@ TEST_F(LineEditorCallTest, TypedBackticksAreEchoedAsTyped) {
   EXPECT_EQ(EditLine(), "`C:ab`E:");
   EXPECT_EQ(Row(20), " `C:ab`E:");
   EXPECT_NE(Received().find("`C:ab`E:"), std::string::npos);
+}
+
+TEST_F(LineEditorCallTest, ACallersPastePastAFullFieldBeepsOnceAndGoesAtOnce) {
+  std::string paste(100 * 1024, 'p');
+  std::thread caller([&] { CallerTypes(paste + "\r"); });
+  int64_t start = platform::NowMs();
+  EXPECT_EQ(EditLine(), std::string(20, 'p'));
+  caller.join();
+  EXPECT_EQ(platform::Speaker.Tones, 1u);
+  EXPECT_LT(platform::NowMs() - start, 100);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
 #include "platform/speaker.h"
+#include "tests/scratch_dir.h"
 
 namespace door {
 namespace {
@@ -223,6 +224,17 @@ TEST_F(ScreenHelpersTest, LineEditorAccepts78CharactersOfAMessage) {
   EXPECT_EQ(platform::Speaker.Tones, 1u);
 }
 
+TEST_F(ScreenHelpersTest, APastePastAFullFieldBeepsOnceAndGoesAtOnce) {
+  Session.EditX = 2;
+  Session.EditY = 20;
+  Session.EditMaxLen = 20;
+  platform::QueueLocalKeys(std::string(100 * 1024, 'p') + "\r");
+  int64_t start = platform::NowMs();
+  EXPECT_EQ(EditLine(), std::string(20, 'p'));
+  EXPECT_EQ(platform::Speaker.Tones, 1u);
+  EXPECT_LT(platform::NowMs() - start, 100);
+}
+
 struct YesNoCase {
   char defaultLetter;
   std::string keys;
@@ -335,10 +347,8 @@ TEST_F(ScreenHelpersTest, TwoDigitsAndUpperCopy) {
 }
 
 TEST_F(ScreenHelpersTest, FileExistsTestsTheWholeName) {
-  auto dir = std::filesystem::temp_directory_path() / "plebiscan_file_exists";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::string prefix = dir.string() + "/";
+  tests::ScratchDir dir;
+  std::string prefix = dir.Slash();
   std::string name = prefix + std::string(80 - prefix.size(), 'f');
   std::ofstream(name) << "x";
   EXPECT_TRUE(FileExists(name));
@@ -346,8 +356,7 @@ TEST_F(ScreenHelpersTest, FileExistsTestsTheWholeName) {
   std::ofstream(name + std::string(20, 'g')) << "x";
   EXPECT_TRUE(FileExists(name + std::string(20, 'g')));
   EXPECT_FALSE(FileExists(prefix + "missing"));
-  EXPECT_FALSE(FileExists(dir.string()));
-  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(FileExists(dir.Path().string()));
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "tests/scratch_dir.h"
 
 namespace platform {
 namespace {
@@ -19,20 +19,13 @@ namespace fs = std::filesystem;
 
 class FileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "plebiscan-file-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
-    UseVirtualClock(DateTime{});
-  }
-  void TearDown() override {
-    UseRealClock();
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { UseVirtualClock(DateTime{}); }
+  void TearDown() override { UseRealClock(); }
   void MakeFile(const std::string& name, std::string_view content) {
     std::ofstream(dir_ + name, std::ios::binary) << content;
   }
-  std::string dir_;
+  tests::ScratchDir scratch_{"plebiscan-file"};
+  const std::string dir_ = scratch_.Slash();
 };
 
 TEST_F(FileTest, NamesAreFoundIgnoringCase) {

@@ -1,11 +1,14 @@
-// pipeline_bench: pushes 1 MB of ANSI door output through the whole
-// pipeline (avatar stage, text codes, local screen, line) into a TCP socket
-// read by another process, then measures how long a key the caller sends
-// takes to reach GetKey while the door waits. Prints MB/s, write system
-// calls per chunk and the key latencies.
+// pipeline_bench: pushes door-like ANSI output through the whole pipeline
+// (avatar stage, text codes, local screen, line) into a TCP socket read by
+// another process for at least a second, after writing the same bytes raw
+// into the same socket for a reference; then measures how long a key the
+// caller sends takes to reach GetKey while the door waits. Prints both
+// rates and their ratio, heap allocations and write system calls per chunk
+// and the key latencies.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -13,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,13 +28,23 @@
 
 namespace {
 
-constexpr size_t kStreamBytes = 1 << 20;
+constexpr size_t kRoundBytes = 1 << 20;
+constexpr int64_t kMinRunNs = 1'000'000'000;
+constexpr size_t kRawWrite = 8192;  // what the line gathers into one write
 constexpr int kKeyRounds = 20;
 
-int64_t MonotonicNs() {
+// Heap allocations, counted while the pipeline runs.
+bool countAllocations = false;
+unsigned long long allocations = 0;
+
+int64_t ClockNs(clockid_t clock) {
   timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(clock, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int64_t MonotonicNs() {
+  return ClockNs(CLOCK_MONOTONIC);
 }
 
 // Door-like output: coloured, positioned lines of text, each one write
@@ -37,7 +52,7 @@ int64_t MonotonicNs() {
 std::vector<std::string> AnsiStream() {
   std::vector<std::string> writes;
   size_t total = 0;
-  for (int i = 0; total < kStreamBytes; ++i) {
+  for (int i = 0; total < kRoundBytes; ++i) {
     std::string w = "\x1b[" + std::to_string(i % 23 + 1) + ";" + std::to_string(i % 40 + 1) +
                     "H\x1b[1;3" + std::to_string(i % 8) + "mFrage " + std::to_string(i) +
                     "\x1b[0m: Wie finden Sie die neue Abstimmung im Forum?\r\n";
@@ -54,9 +69,38 @@ void Check(bool ok, const char* what) {
   }
 }
 
-// The caller: counts the stream's bytes, reports when all arrived, then
-// sends keys and reports when each was sent.
-[[noreturn]] void RunCaller(int port, size_t expected, int report) {
+template <typename T>
+void Send(int fd, T value) {
+  Check(write(fd, &value, sizeof value) == sizeof value, "report");
+}
+
+template <typename T>
+T Receive(int fd) {
+  T value{};
+  Check(read(fd, &value, sizeof value) == sizeof value, "report");
+  return value;
+}
+
+// Reads the socket until the byte count the door names on the control
+// pipe (once it has written them) has arrived; reports the arrival time.
+void ReadPhase(int s, int control, int report, std::vector<char>& buffer) {
+  uint64_t expected = UINT64_MAX, got = 0;
+  while (got < expected) {
+    pollfd p[2] = {{s, POLLIN, 0}, {control, POLLIN, 0}};
+    poll(p, expected == UINT64_MAX ? 2 : 1, -1);
+    if (p[0].revents & POLLIN) {
+      ssize_t n = read(s, buffer.data(), buffer.size());
+      if (n <= 0) _exit(2);
+      got += static_cast<uint64_t>(n);
+    }
+    if (expected == UINT64_MAX && (p[1].revents & POLLIN)) expected = Receive<uint64_t>(control);
+  }
+  Send(report, MonotonicNs());
+}
+
+// The caller: receives the raw phase and the pipeline phase, then sends
+// keys and reports when each was sent.
+[[noreturn]] void RunCaller(int port, int control, int report) {
   int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -66,31 +110,36 @@ void Check(bool ok, const char* what) {
   int one = 1;
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   std::vector<char> buffer(1 << 16);
-  size_t got = 0;
-  while (got < expected) {
-    ssize_t n = read(s, buffer.data(), buffer.size());
-    if (n <= 0) _exit(2);
-    got += static_cast<size_t>(n);
-  }
-  int64_t done = MonotonicNs();
-  Check(write(report, &done, sizeof done) == sizeof done, "report");
+  ReadPhase(s, control, report, buffer);
+  ReadPhase(s, control, report, buffer);
   for (int i = 0; i < kKeyRounds; ++i) {
     usleep(20000);
     int64_t sent = MonotonicNs();
     char key = 'a' + static_cast<char>(i % 26);
     Check(write(s, &key, 1) == 1, "key");
-    Check(write(report, &sent, sizeof sent) == sizeof sent, "report");
+    Send(report, sent);
   }
   usleep(100000);
   _exit(0);
 }
 
+double MbPerSecond(uint64_t bytes, int64_t ns) {
+  return static_cast<double>(bytes) / (1 << 20) / (static_cast<double>(ns) / 1e9);
+}
+
 }  // namespace
+
+// The library's operator delete frees what malloc gave.
+void* operator new(size_t size) {
+  if (countAllocations) ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
 
 int main() {
   std::vector<std::string> writes = AnsiStream();
-  size_t bytes = 0;
-  for (const std::string& w : writes) bytes += w.size();
+  std::string round;
+  for (const std::string& w : writes) round += w;
 
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -100,12 +149,25 @@ int main() {
   socklen_t len = sizeof addr;
   getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
   listen(listener, 1);
-  int report[2];
-  Check(pipe(report) == 0, "pipe");
+  int control[2], report[2];
+  Check(pipe(control) == 0 && pipe(report) == 0, "pipe");
   pid_t child = fork();
-  if (child == 0) RunCaller(ntohs(addr.sin_port), bytes, report[1]);
+  if (child == 0) RunCaller(ntohs(addr.sin_port), control[0], report[1]);
   int line = accept(listener, nullptr, nullptr);
   Check(line >= 0, "accept");
+
+  // The reference: the same bytes written raw, in the line's gathers.
+  uint64_t rawBytes = 0;
+  int64_t rawStart = MonotonicNs();
+  while (MonotonicNs() - rawStart < kMinRunNs) {
+    for (size_t at = 0; at < round.size(); at += kRawWrite) {
+      size_t n = std::min(kRawWrite, round.size() - at);
+      Check(write(line, round.data() + at, n) == static_cast<ssize_t>(n), "raw write");
+    }
+    rawBytes += round.size();
+  }
+  Send(control[1], rawBytes);
+  int64_t rawNs = Receive<int64_t>(report[0]) - rawStart;
 
   kit::DoorState.FossilPort = 0;
   kit::DoorState.AnsiOn = true;
@@ -117,28 +179,42 @@ int main() {
   setting.InFd = setting.OutFd = line;
   Check(platform::OpenLinePort(setting), "line");
 
-  int64_t start = MonotonicNs();
-  for (const std::string& w : writes) kit::Write(w);
+  uint64_t bytes = 0, chunks = 0;
+  int64_t start = MonotonicNs(), cpuStart = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
+  countAllocations = true;
+  while (MonotonicNs() - start < kMinRunNs) {
+    for (const std::string& w : writes) kit::Write(w);
+    bytes += round.size();
+    chunks += writes.size();
+  }
   kit::FlushLine();  // as every wait for a key does
-  int64_t written = MonotonicNs();
-  int64_t arrived = 0;
-  Check(read(report[0], &arrived, sizeof arrived) == sizeof arrived, "report");
-  double seconds = static_cast<double>(arrived - start) / 1e9;
-  std::printf("output: %zu bytes in %zu chunks, %.1f ms, %.1f MB/s\n", bytes, writes.size(),
-              seconds * 1e3, static_cast<double>(bytes) / (1 << 20) / seconds);
-  std::printf(
-      "door side: %.1f ms, %.1f MB/s\n", static_cast<double>(written - start) / 1e6,
-      static_cast<double>(bytes) / (1 << 20) / (static_cast<double>(written - start) / 1e9));
+  countAllocations = false;
+  int64_t doorNs = MonotonicNs() - start;
+  int64_t doorCpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+  Send(control[1], bytes);
+  int64_t pipelineNs = Receive<int64_t>(report[0]) - start;
+
+  double raw = MbPerSecond(rawBytes, rawNs), pipeline = MbPerSecond(bytes, pipelineNs);
+  std::printf("raw socket: %llu bytes in %.1f ms, %.1f MB/s\n",
+              static_cast<unsigned long long>(rawBytes), static_cast<double>(rawNs) / 1e6, raw);
+  std::printf("pipeline: %llu bytes in %llu chunks, %.1f ms, %.1f MB/s (door side %.1f MB/s)\n",
+              static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(chunks),
+              static_cast<double>(pipelineNs) / 1e6, pipeline, MbPerSecond(bytes, doorNs));
+  std::printf("pipeline / raw: %.3f\n", pipeline / raw);
+  // On a busy machine the door's own CPU time is the steadier measure.
+  std::printf("door CPU: %.1f ms, %.1f MB per CPU second\n", static_cast<double>(doorCpuNs) / 1e6,
+              MbPerSecond(bytes, doorCpuNs));
+  std::printf("heap allocations: %llu, %.3f per chunk\n", allocations,
+              static_cast<double>(allocations) / static_cast<double>(chunks));
   std::printf("write system calls: %llu, %.3f per chunk\n",
               static_cast<unsigned long long>(platform::LinePort.WriteCalls),
-              static_cast<double>(platform::LinePort.WriteCalls) / writes.size());
+              static_cast<double>(platform::LinePort.WriteCalls) / static_cast<double>(chunks));
 
   std::vector<double> latencies;
   for (int i = 0; i < kKeyRounds; ++i) {
     kit::GetKey();
-    int64_t received = MonotonicNs(), sent = 0;
-    Check(read(report[0], &sent, sizeof sent) == sizeof sent, "report");
-    latencies.push_back(static_cast<double>(received - sent) / 1e6);
+    int64_t received = MonotonicNs();
+    latencies.push_back(static_cast<double>(received - Receive<int64_t>(report[0])) / 1e6);
   }
   std::sort(latencies.begin(), latencies.end());
   std::printf("key to GetKey: median %.3f ms, max %.3f ms over %d keys\n",

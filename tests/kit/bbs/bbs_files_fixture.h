@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -22,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
+#include "tests/scratch_dir.h"
 
 namespace kit::bbs_test {
 
@@ -80,11 +80,6 @@ inline Bytes RalFile(const std::vector<RalText>& texts) {
 class BbsFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Short, because CONFIG.RA keeps directories in 60 characters.
-    static int count = 0;
-    Root = std::filesystem::temp_directory_path() /
-           ("pbs" + std::to_string(::getpid()) + "_" + std::to_string(++count));
-    std::filesystem::remove_all(Root);
     std::filesystem::create_directories(Root / "node");
     std::filesystem::create_directories(Root / "ra");
     ResetDoorState();
@@ -100,7 +95,6 @@ class BbsFilesTest : public ::testing::Test {
   void TearDown() override {
     ResetDoorState();
     platform::UseRealClock();
-    std::filesystem::remove_all(Root);
   }
 
   std::string Node(std::string_view name) const { return (Root / "node" / name).string(); }
@@ -150,7 +144,9 @@ class BbsFilesTest : public ::testing::Test {
     });
   }
 
-  std::filesystem::path Root;
+  // Short, because CONFIG.RA keeps directories in 60 characters.
+  tests::ScratchDir scratch_{"pbs"};
+  const std::filesystem::path Root = scratch_.Path();
 };
 
 }  // namespace kit::bbs_test

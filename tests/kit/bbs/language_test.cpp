@@ -3,7 +3,7 @@
 #include "kit/bbs/language.h"
 
 #include "bbs_files_fixture.h"
-#include "kit/bbs/text_helpers.h"
+#include "kit/bbs/date_text.h"
 
 namespace kit {
 namespace {

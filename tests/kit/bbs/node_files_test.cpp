@@ -1,8 +1,8 @@
 // The node's activity file USERDOES.<node> and its message file
 // NODE<node>.RA.
 #include "bbs_files_fixture.h"
-#include "kit/bbs/node_messages.h"
 #include "kit/bbs/user_does.h"
+#include "kit/terminal/node_messages.h"
 
 namespace kit {
 namespace {

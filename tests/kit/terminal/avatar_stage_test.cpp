@@ -67,6 +67,31 @@ TEST_F(AvatarStageTest, APatternRepeatGoesThroughThePipeline) {
   EXPECT_EQ(Row(1), "ababab");
 }
 
+TEST_F(AvatarStageTest, APatternExpandsOnceAndEndsWithItsCopies) {
+  struct Case {
+    std::string Text, Received;
+  };
+  const Case cases[] = {
+      // A repeat that the copies make is dropped on both sides.
+      {Bytes({22, 25, 6, 22, 25, 1, 'x', 2, 'a', 2}) + "b", "aab"},
+      // A sequence the copies leave unfinished does not take the next text.
+      {Bytes({22, 25, 2, 'a', 22, 2}) + "b", Bytes({'a', 22, 'a', 'b'})},
+  };
+  for (const Case& c : cases) {
+    Write(c.Text);
+    EXPECT_EQ(Received(), c.Received);
+    EXPECT_EQ(Row(1), c.Received);
+    platform::ResetLocalScreen();
+  }
+}
+
+TEST_F(AvatarStageTest, CopiesThatKeepStartingRepeatsEnd) {
+  Write(Bytes({22, 25, 5, 8, 2, 22, 25, 22, 0xFB, 'V', 10, 10, 5, 21}));
+  Write("end");
+  EXPECT_TRUE(Received().ends_with(Bytes({'V', 10, 10, 5, 21}) + "end"));
+  EXPECT_TRUE(AvatarIdle());
+}
+
 TEST_F(AvatarStageTest, ASequenceMaySpanWrites) {
   Write(Bytes({22}));
   Write(Bytes({1}));

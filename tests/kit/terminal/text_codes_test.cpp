@@ -2,8 +2,6 @@
 // the single control codes, as the caller and the local screen get them.
 #include "kit/terminal/text_codes.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +9,7 @@
 #include "kit/terminal/services.h"
 #include "kit/terminal/text_device.h"
 #include "platform/speaker.h"
+#include "tests/scratch_dir.h"
 
 namespace kit {
 namespace {
@@ -141,9 +140,9 @@ TEST_F(TextCodesTest, CallerAndSystemFields) {
 }
 
 TEST_F(TextCodesTest, MessageBaseAndGroupFiles) {
-  std::string dir = std::filesystem::temp_directory_path() / "plebiscan-codes-XXXXXX";
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  std::string d = dir + "/";
+  tests::ScratchDir scratch("plebiscan-codes");
+  std::string dir = scratch.Path().string();
+  std::string d = scratch.Slash();
   std::ofstream(d + "MSGINFO.BBS", std::ios::binary).write("\x01\x00\x09\x00\x05\x00", 6);
   std::ofstream(d + "users.bbs", std::ios::binary) << std::string(2032, 'u');
   std::string groups(2 * 153, '\0');
@@ -167,7 +166,6 @@ TEST_F(TextCodesTest, MessageBaseAndGroupFiles) {
       "\x0b"
       "D\x0bH");
   EXPECT_EQ(Row(1), "00");
-  std::filesystem::remove_all(dir);
 }
 
 std::vector<std::string> shown;
@@ -191,6 +189,22 @@ TEST_F(TextCodesTest, DisplayFileAndCommandCodes) {
       "dir /w|d");
   EXPECT_EQ(shown, (std::vector<std::string>{"NEWS/sS/1", "INNER//2", "run dir /w"}));
   EXPECT_EQ(Row(1), "abecho|cd");
+}
+
+TEST_F(TextCodesTest, ADisplayFileThatShowsItselfEnds) {
+  shown.clear();
+  DoorState.ShowDisplayFileHook = [](const std::string& name, const std::string&,
+                                     uint8_t) -> uint8_t {
+    shown.push_back(name);
+    Write("\x0b!LOOP|");
+    return 0;
+  };
+  Write("\x0b!LOOP|after");
+  EXPECT_EQ(shown.size(), 8u);
+  EXPECT_EQ(Row(1), "after");
+  shown.clear();
+  Write("\x0b!LOOP|");
+  EXPECT_EQ(shown.size(), 8u);
 }
 
 TEST_F(TextCodesTest, BellReachesOnlyTheCallerAndOtherControlsAct) {

@@ -30,6 +30,7 @@ struct TextCodeState {
   std::string TextNumberCode;
   std::string DisplayFileCode;
   std::string CommandCode;
+  int DisplayFileDepth = 0;  // display files shown from inside one another
 };
 
 // The status line's clock refresh: the values it last drew.

@@ -1,5 +1,5 @@
-// Small text, time and sound services the whole kit shares. Texts are
-// CP437 byte strings; a result longer than its capacity is cut.
+// Pure text formatting the whole kit shares: numbers, alignment, flags,
+// trimming, upper case, hexadecimal. Texts are CP437 byte strings.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +8,15 @@
 
 namespace kit {
 
-std::string NumberText(int32_t n);
+// 0 and below are "0"; right-aligned in blanks to the width.
+std::string NumberText(int32_t n, int width = 0);
+// At most 255 characters.
 std::string FillText(char ch, int count);
 std::string PadLeft(std::string_view s, int width, char fill);
 std::string PadLeftBlank(std::string_view s, int width);
 std::string PadRight(std::string_view s, int width, char fill);
 std::string PadRightBlank(std::string_view s, int width);
-std::string TodayText();  // MM-DD-YY
-std::string ClockText(bool withSeconds, bool withHundredths);
-std::string FormatDate(std::string_view date, int format);
+// Bit 0 first: X for a set bit, - for a clear one.
 std::string FlagsText(uint8_t flags);
 char LastChar(std::string_view s);
 bool IsBlankChar(char c);
@@ -26,20 +26,15 @@ std::string Trim(std::string_view s);
 // Trim, then append the directory separator unless empty or ending in ":",
 // "\" or "/".
 std::string AddBackslash(std::string_view s);
+// a to z become A to Z, nothing else changes.
+char UpCaseAscii(char c);
+std::string UpCaseAsciiText(std::string_view s);
+// Code page 437 upper case: a to z and the accented lower-case letters.
 char UpCaseChar(char c);
 std::string UpCaseText(std::string_view s);
+// 0 for anything but an optionally signed decimal number in 32 bits.
 int32_t TextToNumber(std::string_view s);
 std::string HexByte(uint8_t b);
 uint8_t HexToByte(std::string_view s);
-// Straight into the local screen at column x (0-79), row y (0-24) in the
-// current local colour; the cursor does not move.
-void PutScreenText(int x, int y, std::string_view text);
-
-void KitDelay(unsigned ms);
-void KitSound(unsigned hz);
-void KitNoSound();
-
-void DetectMultitasker();
-void GiveUpTimeSlice();
 
 }  // namespace kit

@@ -1,19 +1,16 @@
-// The kit's text helpers: numbers, alignment, dates in the drop file's
-// forms, flags, trimming, CP437 upper case, hexadecimal, direct screen
-// writes, and the delay on the tick counter (18 ticks a second, across
-// midnight too) on the virtual clock.
-#include "kit/bbs/text_helpers.h"
+// The kit's text formatting: numbers, alignment, dates in the drop file's
+// forms, flags, trimming, CP437 upper case, hexadecimal; today's date and
+// the time on the virtual clock.
+#include "kit/bbs/text_format.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
+#include "kit/bbs/date_text.h"
 #include "kit/bbs/door_state.h"
 #include "platform/clock.h"
-#include "platform/local_screen.h"
-#include "platform/program_exit.h"
-#include "platform/speaker.h"
 
 namespace kit {
 namespace {
@@ -41,10 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{NumberText(0), "0"}, TextCase{NumberText(-5), "0"},
         TextCase{NumberText(INT32_MIN), "0"}, TextCase{NumberText(42), "42"},
         TextCase{NumberText(INT32_MAX), "2147483647"}, TextCase{FillText('-', 3), "---"},
-        TextCase{FillText('x', 0), ""}, TextCase{FillText('x', 300), std::string(255, 'x')},
-        TextCase{PadLeft("7", 2, '0'), "07"}, TextCase{PadLeft("123", 2, '0'), "123"},
-        TextCase{PadLeftBlank("ab", 4), "  ab"}, TextCase{PadRight("ab", 4, '.'), "ab.."},
-        TextCase{PadRightBlank("abcde", 4), "abcde"},
+        TextCase{NumberText(7, 3), "  7"}, TextCase{NumberText(1234, 2), "1234"},
+        TextCase{NumberText(-7, 2), " 0"}, TextCase{FillText('x', 0), ""},
+        TextCase{FillText('x', 300), std::string(255, 'x')}, TextCase{PadLeft("7", 2, '0'), "07"},
+        TextCase{PadLeft("123", 2, '0'), "123"}, TextCase{PadLeftBlank("ab", 4), "  ab"},
+        TextCase{PadRight("ab", 4, '.'), "ab.."}, TextCase{PadRightBlank("abcde", 4), "abcde"},
         TextCase{FormatDate("12-31-95", 1), "31-12-95 "},
         TextCase{FormatDate("12-31-95", 2), "12-31-95 "},
         TextCase{FormatDate("12-31-95", 3), "95-12-31 "},
@@ -67,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{AddBackslash("C:\\RA\\"), "C:\\RA\\"}, TextCase{AddBackslash("/bbs/"), "/bbs/"},
         TextCase{UpCaseText(Chars({'a', 'z', 132, 148, 129, 130, 134, 135, 145, 164, 225, '1'})),
                  Chars({'A', 'Z', 142, 153, 154, 144, 143, 128, 146, 165, 225, '1'})},
+        TextCase{UpCaseAsciiText(Chars({'a', 'z', 132, 148, '{', '`', '1'})),
+                 Chars({'A', 'Z', 132, 148, '{', '`', '1'})},
         TextCase{HexByte(0), "00"}, TextCase{HexByte(0xAF), "AF"}, TextCase{HexByte(5), "05"}));
 
 struct NumberCase {
@@ -117,111 +117,18 @@ TEST(TextHelpersTest, FormatZeroTakesTheCallersDateFormat) {
   ResetDoorState();
 }
 
-class ClockedHelpersTest : public testing::Test {
+class DateTextTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ResetDoorState();
-    platform::ResetLocalScreen();
-    platform::ResetSpeaker();
-    platform::ResetProgramExit();
-  }
-  void TearDown() override {
-    platform::UseRealClock();
-    ResetDoorState();
-  }
-  void StartClock(int hour, int minute, int second, int hundredths) {
-    platform::UseVirtualClock(
-        platform::DateTime{2026, 12, 22, 2, hour, minute, second, hundredths});
-  }
+  void TearDown() override { platform::UseRealClock(); }
 };
 
-TEST_F(ClockedHelpersTest, TodayAndClockTexts) {
-  StartClock(9, 5, 7, 45);
+TEST_F(DateTextTest, TodayAndClockTexts) {
+  platform::UseVirtualClock(platform::DateTime{2026, 12, 22, 2, 9, 5, 7, 45});
   EXPECT_EQ(TodayText(), "12-22-26");
   EXPECT_EQ(ClockText(false, false), "09:05");
   EXPECT_EQ(ClockText(true, false), "09:05:07");
   EXPECT_EQ(ClockText(true, true), "09:05:07.45");
   EXPECT_EQ(ClockText(false, true), "09:05.45");
-}
-
-TEST_F(ClockedHelpersTest, KitDelayBeforeTheKitStartsIsAPlainWait) {
-  StartClock(10, 0, 0, 0);
-  int64_t before = platform::NowMs();
-  KitDelay(250);
-  EXPECT_EQ(platform::NowMs() - before, 250);
-}
-
-// Once the kit runs, the delay counts timer ticks: (ms + 27) div 55.
-TEST_F(ClockedHelpersTest, KitDelayOfOneSecondWaitsEighteenTicks) {
-  DoorState.KitActive = true;
-  DoorState.LocalCall = true;
-  StartClock(10, 0, 0, 0);  // on a tick boundary
-  uint32_t startTick = platform::TickCount();
-  int64_t before = platform::NowMs();
-  KitDelay(1000);
-  EXPECT_EQ(platform::TickCount() - startTick, 18u);
-  int64_t waited = platform::NowMs() - before;
-  EXPECT_GE(waited, 989);  // 18 ticks of 54.9 ms
-  EXPECT_LT(waited, 1045);
-}
-
-TEST_F(ClockedHelpersTest, KitDelayEndsAcrossMidnight) {
-  DoorState.KitActive = true;
-  DoorState.LocalCall = true;
-  StartClock(23, 59, 59, 50);
-  uint32_t startTick = platform::TickCount();
-  int64_t before = platform::NowMs();
-  KitDelay(1000);
-  uint32_t endTick = platform::TickCount();
-  EXPECT_LT(endTick, startTick);  // the counter went back to 0
-  EXPECT_EQ(endTick + platform::kTicksPerDay - startTick, 18u);
-  int64_t waited = platform::NowMs() - before;
-  EXPECT_GE(waited, 989);
-  EXPECT_LT(waited, 1045);
-}
-
-TEST_F(ClockedHelpersTest, KitDelayOfLessThanHalfATickDoesNotWait) {
-  DoorState.KitActive = true;
-  DoorState.LocalCall = true;
-  StartClock(10, 0, 0, 0);
-  int64_t before = platform::NowMs();
-  KitDelay(27);  // (27 + 27) div 55 = 0 ticks
-  EXPECT_EQ(platform::NowMs() - before, 0);
-}
-
-TEST_F(ClockedHelpersTest, KitSoundStartsAndStopsTheSpeaker) {
-  KitSound(440);
-  EXPECT_EQ(platform::Speaker.Frequency, 440u);
-  EXPECT_EQ(platform::Speaker.Tones, 1u);
-  KitNoSound();
-  EXPECT_EQ(platform::Speaker.Frequency, 0u);
-}
-
-TEST_F(ClockedHelpersTest, PutScreenTextWritesCellsInTheLocalColour) {
-  platform::Screen.TextAttr = 0x1F;
-  platform::GotoXY(3, 3);
-  PutScreenText(77, 24, "abcdef");
-  EXPECT_EQ(platform::CellAt(77, 24), (platform::Cell{'a', 0x1F}));
-  EXPECT_EQ(platform::CellAt(79, 24), (platform::Cell{'c', 0x1F}));
-  EXPECT_EQ(platform::CellAt(0, 0), (platform::Cell{' ', 7}));  // nothing wrapped
-  EXPECT_EQ(platform::WhereX(), 3);                             // the cursor stays
-  EXPECT_EQ(platform::WhereY(), 3);
-  PutScreenText(0, 0, std::string(90, 'z'));
-  EXPECT_EQ(platform::CellAt(79, 0).Char, 'z');
-  EXPECT_EQ(platform::CellAt(0, 1).Char, ' ');
-}
-
-TEST_F(ClockedHelpersTest, PutScreenTextBelowRow24IsRunTimeError255) {
-  EXPECT_EXIT(PutScreenText(0, 25, "x"), testing::ExitedWithCode(255), "Runtime error 255 at ");
-}
-
-TEST(MultitaskerTest, NoDesqviewOnLinux) {
-  ResetDoorState();
-  DetectMultitasker();
-  EXPECT_FALSE(DoorState.DesqviewPresent);
-  EXPECT_EQ(DoorState.DesqviewVersion, 0);
-  EXPECT_EQ(DoorState.VideoSegment, 0xB800);
-  GiveUpTimeSlice();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Showing and erasing the node's message file.
-#include "kit/bbs/node_messages.h"
+#include "kit/terminal/node_messages.h"
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/system_config.h"

@@ -1,0 +1,179 @@
+// The rollback journal: a change killed after any of its writes and flushes
+// is rolled back whole by the recovery, a finished one leaves no journal,
+// and a journal that is not whole is removed without touching the poll.
+#include "door/poll_journal.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "platform/file.h"
+#include "platform/program_exit.h"
+
+namespace door {
+namespace {
+
+class PollJournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("plebiscan-journal-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    dataDir_ = dir_.string() + "/";
+    ResetPollSteps();
+    platform::ResetProgramExit();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void WriteText(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::optional<std::string> ReadText(const std::string& name) {
+    std::string content;
+    if (platform::ReadWholeFile((dir_ / name).string(), content) != 0) return std::nullopt;
+    return content;
+  }
+
+  // One change over three files: a region rewritten, a file appended to
+  // and a new file.
+  void ChangeThreeFiles() {
+    PollChange change(dataDir_);
+    change.Keep("Plebisc.vb", 4, 4);
+    change.Keep("Plebisc.U1", 6, 0);
+    change.KeepWhole("Plebisc.U2");
+    change.Begin();
+    Write("Plebisc.vb", 4, "EFGHIJ");
+    Write("Plebisc.U1", 6, "Bernd\r\n");
+    Write("Plebisc.U2", 0, "Carla\r\n");
+    change.Commit();
+  }
+  void Write(const std::string& name, uint64_t offset, std::string_view text) {
+    platform::File file;
+    if (file.Open(dataDir_ + name, platform::Access::ReadWrite) != 0) {
+      ASSERT_EQ(file.Create(dataDir_ + name), 0);
+    }
+    ASSERT_EQ(
+        file.WriteAt(offset, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())),
+        0);
+    PollStepDone();
+  }
+
+  void WriteBefore() {
+    WriteText("Plebisc.df", "settings");
+    WriteText("Plebisc.vb", "ABCDabcd");
+    WriteText("Plebisc.U1", "Anna\r\n");
+    std::filesystem::remove(dir_ / "Plebisc.U2");
+  }
+  bool IsBefore() {
+    return ReadText("Plebisc.vb") == "ABCDabcd" && ReadText("Plebisc.U1") == "Anna\r\n" &&
+           ReadText("Plebisc.U2") == std::nullopt;
+  }
+  bool IsAfter() {
+    return ReadText("Plebisc.vb") == "ABCDEFGHIJ" &&
+           ReadText("Plebisc.U1") == "Anna\r\nBernd\r\n" && ReadText("Plebisc.U2") == "Carla\r\n";
+  }
+
+  std::filesystem::path dir_;
+  std::string dataDir_;
+};
+
+TEST_F(PollJournalTest, AFinishedChangeLeavesNoJournal) {
+  WriteBefore();
+  ChangeThreeFiles();
+  EXPECT_TRUE(IsAfter());
+  EXPECT_FALSE(PollChangeInterrupted(dataDir_));
+  EXPECT_EQ(RecoverPollChange(dataDir_), std::vector<std::string>{});
+  EXPECT_TRUE(IsAfter());
+  EXPECT_EQ(ReadText("Plebisc.df"), "settings");
+}
+
+int killAfter = 0;
+
+TEST_F(PollJournalTest, AKillAfterAnyStepIsRolledBackOrFinished) {
+  WriteBefore();
+  ChangeThreeFiles();
+  const int steps = PollSteps.StepsDone;
+  ASSERT_GT(steps, 6);
+  for (int kill = 1; kill <= steps; ++kill) {
+    SCOPED_TRACE("killed after step " + std::to_string(kill));
+    WriteBefore();
+    EXPECT_EXIT(
+        {
+          ResetPollSteps();
+          killAfter = kill;
+          PollSteps.AfterStep = [](int step) {
+            if (step == killAfter) std::raise(SIGKILL);
+          };
+          ChangeThreeFiles();
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    bool written = kill == steps;  // the journal's removal is the change's end
+    EXPECT_EQ(PollChangeInterrupted(dataDir_), !written && kill >= 3);
+    std::vector<std::string> done = RecoverPollChange(dataDir_);
+    EXPECT_EQ(done.empty(), written);
+    EXPECT_FALSE(PollChangeInterrupted(dataDir_));
+    EXPECT_FALSE(platform::FileExists(dataDir_ + "Plebisc.jn$"));
+    EXPECT_TRUE(written ? IsAfter() : IsBefore());
+    EXPECT_EQ(ReadText("Plebisc.df"), "settings");
+  }
+}
+
+TEST_F(PollJournalTest, TheRecoveryTellsWhatItDid) {
+  WriteBefore();
+  EXPECT_EXIT(
+      {
+        PollSteps.AfterStep = [](int step) {
+          if (step == 6) std::raise(SIGKILL);  // all three written, none flushed
+        };
+        ChangeThreeFiles();
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  EXPECT_TRUE(IsAfter());
+  EXPECT_EQ(RecoverPollChange(dataDir_),
+            (std::vector<std::string>{
+                "Plebisc.vb: 4 bytes at 4 written back, size 8",
+                "Plebisc.U1: 0 bytes at 6 written back, size 6",
+                "Plebisc.U2: removed (it did not exist before the change)",
+                "Plebisc.jnl: interrupted change rolled back",
+            }));
+  EXPECT_TRUE(IsBefore());
+}
+
+TEST_F(PollJournalTest, AJournalThatIsNotWholeIsRemovedWithoutRollback) {
+  for (std::string damaged : {std::string("PLEBJNL1\x01"), std::string("nonsense"),
+                              std::string("PLEBJNL1\x01\x00\x0APlebisc.vb\x01", 22)}) {
+    WriteBefore();
+    WriteText("Plebisc.jnl", damaged);
+    EXPECT_TRUE(PollChangeInterrupted(dataDir_));
+    EXPECT_EQ(
+        RecoverPollChange(dataDir_),
+        std::vector<std::string>{"Plebisc.jnl: damaged journal removed, nothing rolled back"});
+    EXPECT_FALSE(PollChangeInterrupted(dataDir_));
+    EXPECT_TRUE(IsBefore());
+  }
+}
+
+TEST_F(PollJournalTest, ASavedNameOutsideTheDataDirectoryIsNotFollowed) {
+  WriteBefore();
+  std::string journal = "PLEBJNL1";
+  journal += std::string("\x01\x00", 2);
+  std::string name = "../x";
+  journal += static_cast<char>(name.size());
+  journal += name;
+  journal += std::string(13, '\0');
+  journal += "END!";
+  WriteText("Plebisc.jnl", journal);
+  EXPECT_EQ(RecoverPollChange(dataDir_),
+            std::vector<std::string>{"Plebisc.jnl: damaged journal removed, nothing rolled back"});
+}
+
+}  // namespace
+}  // namespace door
