@@ -104,20 +104,25 @@ bool OpenShown(platform::File& file, const std::string& path, bool withoutExtens
   return plain;
 }
 
+// Where the backtick code that starts at i ends (its colon); npos when no
+// code starts there.
+size_t CodeEnd(std::string_view text, size_t i) {
+  if (text[i] != '`' || i + 1 >= text.size() || text[i + 1] == '`') return std::string_view::npos;
+  size_t end = i + 1;
+  while (end < text.size() && IsBacktickCodeChar(text[end])) ++end;
+  return end < text.size() && text[end] == ':' ? end : std::string_view::npos;
+}
+
 // The prompt's text with its text codes removed: what the caller reads,
 // and so where its keys and its length are.
 std::string VisiblePrompt(std::string_view prompt) {
   std::string visible;
   for (size_t i = 0; i < prompt.size(); ++i) {
-    if (prompt[i] == '`' && i + 1 < prompt.size() && prompt[i + 1] != '`') {
-      size_t end = i + 1;
-      while (end < prompt.size() && IsBacktickCodeChar(prompt[end])) ++end;
-      if (end < prompt.size() && prompt[end] == ':') {
-        i = end;
-        continue;
-      }
+    if (size_t end = CodeEnd(prompt, i); end != std::string_view::npos) {
+      i = end;
+    } else {
+      visible.push_back(prompt[i]);
     }
-    visible.push_back(prompt[i]);
   }
   return visible;
 }
@@ -128,16 +133,10 @@ std::string ShownPrompt(std::string_view prompt) {
   size_t skipped = 0;
   std::string shown;
   for (size_t i = 0; i < prompt.size(); ++i) {
-    if (prompt[i] == '`' && i + 1 < prompt.size() && prompt[i + 1] != '`') {
-      size_t end = i + 1;
-      while (end < prompt.size() && IsBacktickCodeChar(prompt[end])) ++end;
-      if (end < prompt.size() && prompt[end] == ':') {
-        shown.append(prompt.substr(i, end + 1 - i));
-        i = end;
-        continue;
-      }
-    }
-    if (skipped < 4) {
+    if (size_t end = CodeEnd(prompt, i); end != std::string_view::npos) {
+      shown.append(prompt.substr(i, end + 1 - i));
+      i = end;
+    } else if (skipped < 4) {
       ++skipped;
     } else {
       shown.push_back(prompt[i]);

@@ -115,6 +115,7 @@ class SearchTable : public DisplayFileTest, public testing::WithParamInterface<S
 
 TEST_P(SearchTable, FindsTheFileThatSuitsTheCaller) {
   const SearchCase& c = GetParam();
+  SCOPED_TRACE(c.Name);
   DoorState.AnsiOn = c.Caller != Plain;  // RIP terminals speak ANSI too
   DoorState.AvatarOn = c.Caller == Avatar;
   DoorState.ExitInfo.RipMode = c.Caller == Rip;
@@ -132,14 +133,7 @@ TEST_P(SearchTable, FindsTheFileThatSuitsTheCaller) {
   EXPECT_FALSE(DoorState.DisplayActive);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, SearchTable, testing::ValuesIn(kSearches),
-                         [](const testing::TestParamInfo<SearchCase>& info) {
-                           std::string name = info.param.Name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Places, SearchTable, testing::ValuesIn(kSearches));
 
 TEST_F(DisplayFileTest, TheNameAloneIsNoProgramAndNoDirectory) {
   Make("cur/PLEBISC");

@@ -3,7 +3,6 @@
 // caller receives none of it.
 #include "kit/terminal/status_line.h"
 
-#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -110,6 +109,7 @@ class CallerPageTable : public StatusLineTest,
 
 TEST_P(CallerPageTable, PageOneShowsTheCallerAndItsFlagsAtTheirColumns) {
   const CallerPageCase& c = GetParam();
+  SCOPED_TRACE(c.Name);
   c.Set();
   ShowStatusPage(11);
   EXPECT_EQ(Row(24), c.Line1);
@@ -121,14 +121,7 @@ TEST_P(CallerPageTable, PageOneShowsTheCallerAndItsFlagsAtTheirColumns) {
   EXPECT_EQ(CellAt(69, 25).Attr, 0x1E);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, CallerPageTable, testing::ValuesIn(kCallerPages),
-                         [](const testing::TestParamInfo<CallerPageCase>& info) {
-                           std::string name = info.param.Name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Flags, CallerPageTable, testing::ValuesIn(kCallerPages));
 
 TEST_F(StatusLineTest, PagesTwoToNineAsExactRows) {
   ExitInfoRecord& r = DoorState.ExitInfo;
