@@ -13,7 +13,11 @@
 #include "kit/bbs/exit_info.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/status_line.h"
+#include "kit/terminal/sysop_keys.h"
 #include "kit/terminal/terminal_emulation.h"
+#include "kit/terminal/text_device.h"
+#include "platform/keyboard.h"
+#include "platform/local_screen.h"
 #include "tests/kit/reading_caller.h"
 
 namespace kit {
@@ -127,6 +131,7 @@ class RunExternalTest : public bbs_test::BbsFilesTest {
     setenv("PLEBISCAN_LINE", ("socket:" + std::to_string(caller_->DoorFd())).c_str(), 1);
     DoorState.KitActive = true;
     DoorState.AnsiOn = true;
+    DoorState.ShowStatusPageHook = ShowStatusPage;
     ShowStatusPage(1);
     caller_->Received();  // the telnet layer's greeting
     std::filesystem::current_path(Root / "ra");
@@ -219,6 +224,43 @@ TEST_F(RunExternalTest, ARefusedCommandLineRunsNothing) {
   EXPECT_FALSE(std::filesystem::exists(Root / "node" / "ran"));
   RunExternal(prog);
   EXPECT_TRUE(std::filesystem::exists(Root / "node" / "ran"));
+}
+
+TEST_F(RunExternalTest, FunctionKeysTextCodesAndTheShellRunPrograms) {
+  std::string prog = Script("prog", R"(printf '%s\n' "$@" >> args.txt
+)");
+  InstallSysopKeys();
+  DoorState.RunCommandHook = RunExternal;
+  DoorState.NodeNumber = 3;
+
+  DoorState.ConfigRec.FunctionKeyCommands[4] = prog + " key *N";
+  platform::QueueLocalKeys(std::string{'\0', static_cast<char>(kScanAltF1 + 4)});
+  PollInput();
+
+  DoorState.ConfigRec.CommandCodeAllowed = true;
+  Write("vor\x18" + prog + " code *T|nach");
+
+  setenv("COMSPEC", prog.c_str(), 1);
+  DoorState.ConfigRec.ShellMacroM = true;
+  DoorState.ChatText72 = "\r\nShell\r\n";
+  DoorState.ChatText73 = "\r\nBack\r\n";
+  MoveCursor(5, 7);
+  Write("Bild");
+  platform::QueueLocalKeys(std::string{'\0', static_cast<char>(kScanAltJ)});
+  PollInput();
+  unsetenv("COMSPEC");
+
+  EXPECT_EQ(ReadText(Node("args.txt")), "key\n3\ncode\n25\n\n");
+  std::string got = caller_->Received();
+  EXPECT_NE(got.find("vor"), std::string::npos);
+  EXPECT_NE(got.find("nach"), std::string::npos);
+  EXPECT_NE(got.find("\r\nShell\r\n"), std::string::npos);
+  EXPECT_TRUE(got.ends_with("\r\nBack\r\n")) << got;
+  // The sysop's screen and status line are back as they were.
+  std::array<char, platform::kScreenColumns> row;
+  EXPECT_EQ(std::string(platform::RowText(6, row)).substr(4, 4), "Bild");
+  EXPECT_EQ(DoorState.ExitInfo.StatusLineMode, 1);
+  EXPECT_EQ(std::string(platform::RowText(23, row)).substr(0, 9), "Anna Berg");
 }
 
 }  // namespace
