@@ -154,10 +154,7 @@ void LeaveDoor() {
   SetColours(kBlack, kLightGrey);
   kit::WriteLine("     Moeglichkeit zum Eingeben einer Nachricht an den naechsten Benutzer :");
   kit::Write(">");
-  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
-  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
-  Session.EditMaxLen = 78;
-  std::string message = EditLine();
+  std::string message = EditAtCursor(78);
   // Other nodes may have changed the settings meanwhile: only the message
   // is replaced in the record as the file holds it now.
   WriteLastMessage(message);

@@ -1,7 +1,10 @@
 // Byte layouts and file operations of the poll's data files.
 #include "door/poll_files.h"
 
+#include <optional>
+
 #include "door/door_session.h"
+#include "door/poll_journal.h"
 #include "kit/bbs/record_fields.h"
 #include "kit/terminal/services.h"
 #include "platform/dos_error.h"
@@ -26,38 +29,40 @@ bool FileHoldsName(platform::File& file, std::string_view name) {
   return false;
 }
 
-// Voter file n open for reading and appending under an exclusive lock,
-// created empty when it is missing.
-class LockedVoterFile {
- public:
-  explicit LockedVoterFile(int n) {
-    std::string name = VoterFileName(n);
-    if (file_.Open(name, platform::Access::ReadWrite) != platform::kNoError) {
-      platform::File created;
-      platform::CheckIo(created.OpenAppend(name));
-      platform::CheckIo(created.Close());
-      platform::CheckIo(file_.Open(name, platform::Access::ReadWrite));
-    }
-    platform::CheckIo(file_.Lock(platform::LockKind::Exclusive));
-  }
-  ~LockedVoterFile() { file_.Unlock(); }
-  LockedVoterFile(const LockedVoterFile&) = delete;
-  LockedVoterFile& operator=(const LockedVoterFile&) = delete;
+// Voter file n open; false when it is missing (nobody has voted).
+bool OpenVoterFile(platform::File& file, int n, platform::Access access) {
+  uint16_t error = file.Open(VoterFileName(n), access);
+  if (error == platform::kFileNotFound || error == platform::kPathNotFound) return false;
+  platform::CheckIo(error);
+  return true;
+}
 
-  bool Holds(std::string_view name) { return FileHoldsName(file_, name); }
+// One line with the name at the end of a voter file.
+void AppendVoter(platform::File& file, std::string_view name) {
+  std::string line(name);
+  line += "\r\n";
+  uint64_t size;
+  platform::CheckIo(file.Size(size));
+  platform::CheckIo(
+      file.WriteAt(size, std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size())));
+}
 
-  void Add(std::string_view name) {
-    std::string line(name);
-    line += "\r\n";
-    uint64_t size;
-    platform::CheckIo(file_.Size(size));
-    platform::CheckIo(
-        file_.WriteAt(size, std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size())));
-  }
+// A vote counter stops at its largest value instead of wrapping to 0.
+uint16_t CountedOnce(uint16_t count) {
+  return count == UINT16_MAX ? count : static_cast<uint16_t>(count + 1);
+}
 
- private:
-  platform::File file_;
-};
+// Whether the record is still the question the caller was shown: after a
+// pack or the sysop's edit on another node the number may stand for
+// another question.
+bool SameQuestion(const QuestionRecord& stored, const QuestionRecord& shown) {
+  return stored.QuestionText == shown.QuestionText && stored.Creator == shown.Creator &&
+         stored.CreationDate == shown.CreationDate && stored.CreationDay == shown.CreationDay;
+}
+
+uint64_t RecordOffset(int n) {
+  return uint64_t(n - 1) * kQuestionRecordSize;
+}
 
 SettingsRecord ReadSettingsRecord() {
   SettingsBytes bytes;
@@ -74,10 +79,6 @@ QuestionRecord ReadQuestionRecord(int n) {
 void WriteQuestionRecord(int n, const QuestionRecord& question) {
   platform::CheckIo(PollFiles.QuestionFile.WriteAt(uint64_t(n - 1) * kQuestionRecordSize,
                                                    EncodeQuestion(question)));
-}
-
-void RequireOpen(const platform::File& file) {
-  if (!file.IsOpen()) platform::RunError(platform::kFileNotOpen);
 }
 
 }  // namespace
@@ -194,14 +195,18 @@ std::string VoterFileName(int n) {
   return Session.DataDir + VoterFile(n);
 }
 
+uint16_t LockNamedFile(platform::File& file, platform::LockKind kind) {
+  while (true) {
+    if (uint16_t err = file.Lock(kind); err != platform::kNoError) return err;
+    if (!file.Replaced()) return platform::kNoError;
+    if (uint16_t err = file.Unlock(); err != platform::kNoError) return err;
+    if (uint16_t err = file.Reopen(); err != platform::kNoError) return err;
+  }
+}
+
 PollLock::PollLock(platform::File& file, platform::LockKind kind, std::source_location where)
     : file_(file) {
-  while (true) {
-    platform::CheckIo(file_.Lock(kind), where);
-    if (!file_.Replaced()) return;
-    platform::CheckIo(file_.Unlock(), where);
-    platform::CheckIo(file_.Reopen(), where);
-  }
+  platform::CheckIo(LockNamedFile(file_, kind), where);
 }
 
 PollLock::~PollLock() {
@@ -233,84 +238,121 @@ void CreateQuestionFile() {
 }
 
 void WriteSettings() {
-  RequireOpen(PollFiles.SettingsFile);
   PollLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
   platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(Settings)));
 }
 
-void ReadQuestion(int n) {
-  RequireOpen(PollFiles.QuestionFile);
-  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Shared);
+bool ReadQuestion(int n) {
+  PollLock settingsLock(PollFiles.SettingsFile, platform::LockKind::Shared);
+  PollLock questionLock(PollFiles.QuestionFile, platform::LockKind::Shared);
+  Settings.QuestionCount = ReadSettingsRecord().QuestionCount;
+  if (n < 1 || n > Settings.QuestionCount) return false;
   Question = ReadQuestionRecord(n);
+  return true;
 }
 
-void WriteQuestion(int n) {
-  RequireOpen(PollFiles.QuestionFile);
-  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
-  WriteQuestionRecord(n, Question);
+ChangeLocks::ChangeLocks(platform::LockKind settingsKind)
+    : settings_(PollFiles.SettingsFile, settingsKind),
+      questions_(PollFiles.QuestionFile, platform::LockKind::Exclusive) {
+  RollBackInterruptedChange(Session.DataDir);
 }
 
 int RefreshQuestionCount() {
-  RequireOpen(PollFiles.SettingsFile);
   PollLock lock(PollFiles.SettingsFile, platform::LockKind::Shared);
   Settings.QuestionCount = ReadSettingsRecord().QuestionCount;
   return Settings.QuestionCount;
 }
 
-bool AddVote(int n, int answer) {
-  RequireOpen(PollFiles.QuestionFile);
-  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+VoteOutcome StoreVote(const QuestionRecord& shown, const Ballot& ballot, Voter voter,
+                      std::string_view name) {
+  const int n = ballot.QuestionNo;
+  ChangeLocks locks(platform::LockKind::Shared);
+  Settings.QuestionCount = ReadSettingsRecord().QuestionCount;
+  if (n < 1 || n > Settings.QuestionCount) return VoteOutcome::QuestionGone;
   QuestionRecord fresh = ReadQuestionRecord(n);
-  bool exists = answer >= 1 && answer <= fresh.AnswerCount && answer <= kMaxAnswers;
-  if (exists) {
-    ++fresh.Votes[answer - 1];
-    ++fresh.TotalVotes;
-    WriteQuestionRecord(n, fresh);
-  }
-  Question = fresh;
-  return exists;
-}
+  if (!SameQuestion(fresh, shown)) return VoteOutcome::QuestionGone;
 
-int AddOwnAnswer(int n, const AnswerText& answer) {
-  RequireOpen(PollFiles.QuestionFile);
-  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
-  QuestionRecord fresh = ReadQuestionRecord(n);
-  int slot = 0;
-  if (fresh.AnswerCount < kMaxAnswers) {
-    slot = fresh.AnswerCount + 1;
-    fresh.Answers[slot - 1] = answer;
+  // The forced run asks only who has not voted, a one-vote question takes
+  // one vote a caller, and an own answer, a forced vote or the creator's
+  // vote always names its voter.
+  const bool own = ballot.Answer == kOwnAnswerChoice;
+  const bool onlyOnce = voter == Voter::ForcedRun || (voter == Voter::Caller && fresh.OneVoteOnly);
+  const bool recorded = onlyOnce || own || voter != Voter::Caller;
+
+  if (own) {
+    if (fresh.AnswerCount >= kMaxAnswers) {
+      Question = fresh;  // the caller's next prompt offers no own answer
+      return VoteOutcome::QuestionFull;
+    }
+    int slot = fresh.AnswerCount + 1;
+    fresh.Answers[slot - 1] = ballot.OwnAnswer;
     fresh.Votes[slot - 1] = 1;
     fresh.AnswerCount = static_cast<uint8_t>(slot);
-    ++fresh.TotalVotes;
-    WriteQuestionRecord(n, fresh);
+  } else {
+    if (ballot.Answer < 1 || ballot.Answer > fresh.AnswerCount || ballot.Answer > kMaxAnswers) {
+      return VoteOutcome::QuestionGone;
+    }
+    fresh.Votes[ballot.Answer - 1] = CountedOnce(fresh.Votes[ballot.Answer - 1]);
   }
+  fresh.TotalVotes = CountedOnce(fresh.TotalVotes);
+
+  PollChange change(Session.DataDir);
+  change.Keep(kQuestionFile, RecordOffset(n), kQuestionRecordSize);
+  platform::File voters;
+  std::optional<PollLock> votersLock;
+  if (recorded) {
+    change.KeepSize(VoterFile(n));
+    if (OpenVoterFile(voters, n, platform::Access::ReadWrite)) {
+      votersLock.emplace(voters, platform::LockKind::Exclusive);
+      if (onlyOnce && FileHoldsName(voters, name)) return VoteOutcome::AlreadyVoted;
+    }
+  }
+  change.Begin();
+  WriteQuestionRecord(n, fresh);
+  PollStepDone();
+  if (recorded) {
+    // A missing voter file is made within the change, so that a kill takes
+    // it away again.
+    if (!voters.IsOpen()) {
+      platform::CheckIo(voters.Create(VoterFileName(n)));
+      votersLock.emplace(voters, platform::LockKind::Exclusive);
+    }
+    AppendVoter(voters, name);
+    PollStepDone();
+  }
+  change.Commit();
   Question = fresh;
-  return slot;
+  return VoteOutcome::Stored;
 }
 
 int AppendQuestion() {
-  RequireOpen(PollFiles.SettingsFile);
-  RequireOpen(PollFiles.QuestionFile);
-  PollLock settingsLock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
+  ChangeLocks locks(platform::LockKind::Exclusive);
   SettingsRecord fresh = ReadSettingsRecord();
   Settings.QuestionCount = fresh.QuestionCount;
   if (fresh.QuestionCount >= kMaxQuestions) return 0;
   int n = fresh.QuestionCount + 1;
-  {
-    // The record first: a count never covers a record not yet written.
-    PollLock questionLock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
-    WriteQuestionRecord(n, Question);
-  }
-  // Emptied before the question can be seen, so no vote on it is lost.
-  if (Question.OneVoteOnly) CreateVoterFile(n);
   fresh.QuestionCount = static_cast<uint8_t>(n);
+
+  PollChange change(Session.DataDir);
+  change.Keep(kQuestionFile, RecordOffset(n), kQuestionRecordSize);
+  if (Question.OneVoteOnly) change.KeepWhole(VoterFile(n));
+  change.Keep(kSettingsFile, 0, kSettingsRecordSize);
+  change.Begin();
+  WriteQuestionRecord(n, Question);
+  PollStepDone();
+  // Emptied before the question can be seen, so no vote on it is lost.
+  if (Question.OneVoteOnly) {
+    CreateVoterFile(n);
+    PollStepDone();
+  }
   platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(fresh)));
+  PollStepDone();
+  change.Commit();
   Settings.QuestionCount = fresh.QuestionCount;
   return n;
 }
 
 void WriteLastMessage(std::string_view message) {
-  RequireOpen(PollFiles.SettingsFile);
   PollLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
   SettingsRecord fresh = ReadSettingsRecord();
   fresh.LastMessage = message.substr(0, 78);
@@ -319,24 +361,8 @@ void WriteLastMessage(std::string_view message) {
   Settings.QuestionCount = fresh.QuestionCount;
 }
 
-bool RecordFirstVote(int n, std::string_view name) {
-  LockedVoterFile voters(n);
-  if (voters.Holds(name)) return false;
-  voters.Add(name);
-  return true;
-}
-
-int AddOwnAnswerOnce(int n, const AnswerText& answer, std::string_view name) {
-  LockedVoterFile voters(n);
-  if (voters.Holds(name)) return -1;
-  int slot = AddOwnAnswer(n, answer);
-  if (slot > 0) voters.Add(name);
-  return slot;
-}
-
 void ChangeQuestion(int n, const std::function<void(QuestionRecord&)>& change) {
-  RequireOpen(PollFiles.QuestionFile);
-  PollLock lock(PollFiles.QuestionFile, platform::LockKind::Exclusive);
+  ChangeLocks locks(platform::LockKind::Shared);
   QuestionRecord fresh = ReadQuestionRecord(n);
   change(fresh);
   WriteQuestionRecord(n, fresh);
@@ -356,19 +382,9 @@ void CreateVoterFile(int n) {
 
 bool HasVoted(int n, std::string_view name) {
   platform::File file;
-  uint16_t error = file.Open(VoterFileName(n), platform::Access::Read, platform::Share::DenyWrite);
-  if (error == platform::kFileNotFound || error == platform::kPathNotFound) return false;
-  platform::CheckIo(error);
+  if (!OpenVoterFile(file, n, platform::Access::Read)) return false;
+  PollLock lock(file, platform::LockKind::Shared);
   return FileHoldsName(file, name);
-}
-
-void RecordVoter(int n, std::string_view name) {
-  platform::File file;
-  platform::CheckIo(file.OpenAppend(VoterFileName(n), platform::Share::DenyAll));
-  std::string line(name);
-  line += "\r\n";
-  platform::CheckIo(file.Append(line));
-  platform::CheckIo(file.Close());
 }
 
 void DeleteVoterFiles() {

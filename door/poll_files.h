@@ -105,6 +105,11 @@ class PollLock {
   platform::File& file_;
 };
 
+// The loop of PollLock without the stop: kNoError with the lock held on the
+// file the name stands for, else the DOS error (for the sysop's tools,
+// which report it themselves).
+uint16_t LockNamedFile(platform::File& file, platform::LockKind kind);
+
 // Opens both record files and reads the settings.
 void OpenDataFiles();
 // Creates (or truncates) the settings file; the settings follow with
@@ -113,34 +118,72 @@ void CreateSettingsFile();
 // Creates (or truncates) the question file as an empty file.
 void CreateQuestionFile();
 void WriteSettings();
-void ReadQuestion(int n);
-void WriteQuestion(int n);
+// Question n into Question; false (Question unchanged) when the poll has no
+// question n now, as after a pack on another node. Settings.QuestionCount
+// becomes the count the settings file holds now.
+[[nodiscard]] bool ReadQuestion(int n);
 void CloseDataFiles();
 
 void CreateVoterFile(int n);
 // True when a line of voter file n names the caller; only a to z are
 // folded to upper case, a missing file means nobody has voted.
 bool HasVoted(int n, std::string_view name);
-void RecordVoter(int n, std::string_view name);
 void DeleteVoterFiles();
 void DeleteVoterFile(int n);
 
-// Changes that several nodes may make at once. Each one takes an exclusive
-// lock on the file it changes, re-reads the record there, applies only its
-// own change and writes it back before unlocking; the readers above hold a
-// shared lock while they read. A lock that cannot be had stops the door as a
-// DOS sharing violation would (error 5).
+// Changes that several nodes may make at once. Each one holds the locks of
+// ChangeLocks, re-reads the records there, applies only its own change,
+// through the journal, so that a kill leaves the poll as before or as after
+// it (poll_journal.h); readers hold shared locks while they read.
+
+// The locks of a change: the settings file (shared, or exclusive for a
+// change that writes it), then the question file exclusively; another
+// node's interrupted change is rolled back first.
+class ChangeLocks {
+ public:
+  explicit ChangeLocks(platform::LockKind settingsKind);
+
+ private:
+  PollLock settings_;
+  PollLock questions_;
+};
 
 // The question count as the settings file holds it now (other nodes may
 // have added questions since the start); sets Settings.QuestionCount.
 int RefreshQuestionCount();
-// One vote for answer `answer` of question n. Question becomes the record
-// as written; false (nothing written) when the answer does not exist.
-bool AddVote(int n, int answer);
-// The own answer in the next free slot of question n, with one vote.
-// Question becomes the record as written. Returns the slot, or 0 (nothing
-// written) when the question has 15 answers by now.
-int AddOwnAnswer(int n, const AnswerText& answer);
+
+// The answer number that adds an own answer.
+inline constexpr int kOwnAnswerChoice = 99;
+
+// Who casts a vote decides whether the voter file is asked and written.
+enum class Voter {
+  Caller,     // the main menu's vote: a one-vote question takes one vote a caller
+  ForcedRun,  // the forced run: one vote a caller on every question
+  Creator,    // the creator's first vote on a new question: no check
+};
+
+struct Ballot {
+  int QuestionNo = 0;
+  int Answer = 0;        // 1 to AnswerCount, or kOwnAnswerChoice
+  AnswerText OwnAnswer;  // for kOwnAnswerChoice
+};
+
+enum class VoteOutcome {
+  Stored,
+  AlreadyVoted,  // the voter file names the caller already
+  QuestionGone,  // the number stands for another question now, or none
+  QuestionFull,  // the other nodes filled the fifteenth answer meanwhile
+};
+
+// The one way a vote is stored: the vote (or the own answer with its one
+// vote) on the question the caller was shown, and the caller recorded as
+// its voter where the vote needs it, both or neither, under one set of
+// locks. Counters stop at 65535. On Stored, Question is the record as
+// written (an own answer is its last answer); on QuestionFull, the record
+// as it is now.
+VoteOutcome StoreVote(const QuestionRecord& shown, const Ballot& ballot, Voter voter,
+                      std::string_view name);
+
 // Question as the next question of the poll: the count is raised in the
 // settings file and Settings, and a one-vote question gets its empty voter
 // file. Returns the new question's number, or 0 (nothing written) when 99
@@ -149,18 +192,10 @@ int AppendQuestion();
 // The message for the next caller into the settings record, keeping the
 // count and whatever else the file holds now.
 void WriteLastMessage(std::string_view message);
-// The one-vote check and the recording of the voter under one lock on voter
-// file n: records the name and returns true, or returns false when the name
-// is already there.
-bool RecordFirstVote(int n, std::string_view name);
-// The own answer on a one-vote question: under the lock on voter file n,
-// refused (-1) when the name is already there; otherwise AddOwnAnswer and,
-// when it stored the answer, the name recorded. Returns AddOwnAnswer's slot.
-int AddOwnAnswerOnce(int n, const AnswerText& answer, std::string_view name);
 
 // The sysop's edit of question n: applied to the record as the file holds
-// it now, under the exclusive lock, so votes cast meanwhile on another node
-// are kept. Question becomes the record as written.
+// it now, so votes cast meanwhile on another node are kept. Question
+// becomes the record as written.
 void ChangeQuestion(int n, const std::function<void(QuestionRecord&)>& change);
 
 }  // namespace door

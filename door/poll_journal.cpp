@@ -10,14 +10,14 @@
 // length (uint32) of the saved bytes and the bytes; "END!" last.
 #include "door/poll_journal.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "door/poll_files.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 #include "platform/record_codec.h"
-
-#include <algorithm>
-#include <optional>
 
 namespace door {
 
@@ -113,8 +113,10 @@ std::string RollBack(const std::string& dataDir, const JournalEntry& entry) {
       std::span(reinterpret_cast<const uint8_t*>(entry.Bytes.data()), entry.Bytes.size())));
   platform::CheckIo(file.Truncate(entry.OldSize));
   platform::CheckIo(file.Sync());
+  std::string size = std::to_string(entry.OldSize);
+  if (entry.Bytes.empty()) return entry.FileName + ": cut back to " + size + " bytes";
   return entry.FileName + ": " + std::to_string(entry.Bytes.size()) + " bytes at " +
-         std::to_string(entry.Offset) + " written back, size " + std::to_string(entry.OldSize);
+         std::to_string(entry.Offset) + " written back, size " + size;
 }
 
 // Opens a record file and holds the door's exclusive lock on it, when it exists.
@@ -138,34 +140,36 @@ bool PollChangeInterrupted(const std::string& dataDir) {
 }
 
 std::vector<std::string> RecoverPollChange(const std::string& dataDir) {
-  std::vector<std::string> done;
   if (!PollChangeInterrupted(dataDir) && !platform::FileExists(UnfinishedJournalName(dataDir))) {
-    return done;
+    return {};
   }
   // The locks every change holds, in the order changes take them.
   RecoveryLock settings(dataDir + std::string(kSettingsFile));
   RecoveryLock questions(dataDir + std::string(kQuestionFile));
+  return RollBackInterruptedChange(dataDir);
+}
 
+std::vector<std::string> RollBackInterruptedChange(const std::string& dataDir) {
+  std::vector<std::string> done;
   if (platform::FileExists(UnfinishedJournalName(dataDir))) {
     // Killed while writing its journal: the change had not begun.
     platform::CheckIo(platform::DeleteFile(UnfinishedJournalName(dataDir)));
     done.push_back("Plebisc.jn$: unfinished journal removed, nothing had changed");
   }
   std::string text;
-  if (platform::ReadWholeFile(JournalFileName(dataDir), text) == platform::kNoError) {
-    std::vector<JournalEntry> entries;
-    if (ParseJournal(text, entries)) {
-      for (const JournalEntry& entry : entries) {
-        std::string line = RollBack(dataDir, entry);
-        if (!line.empty()) done.push_back(line);
-      }
-      platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir)));
-      done.push_back("Plebisc.jnl: interrupted change rolled back");
-    } else {
-      done.push_back("Plebisc.jnl: damaged journal removed, nothing rolled back");
+  if (platform::ReadWholeFile(JournalFileName(dataDir), text) != platform::kNoError) return done;
+  std::vector<JournalEntry> entries;
+  if (ParseJournal(text, entries)) {
+    for (const JournalEntry& entry : entries) {
+      std::string line = RollBack(dataDir, entry);
+      if (!line.empty()) done.push_back(line);
     }
-    platform::CheckIo(platform::DeleteFile(JournalFileName(dataDir)));
+    platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir)));
+    done.push_back("Plebisc.jnl: interrupted change rolled back");
+  } else {
+    done.push_back("Plebisc.jnl: damaged journal removed, nothing rolled back");
   }
+  platform::CheckIo(platform::DeleteFile(JournalFileName(dataDir)));
   platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir)));
   return done;
 }
@@ -187,6 +191,10 @@ void PollChange::Keep(std::string_view fileName, uint64_t offset, uint64_t lengt
 
 void PollChange::KeepWhole(std::string_view fileName) {
   Keep(fileName, 0, UINT32_MAX);
+}
+
+void PollChange::KeepSize(std::string_view fileName) {
+  Keep(fileName, 0, 0);
 }
 
 void PollChange::Begin() {

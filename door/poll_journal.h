@@ -15,6 +15,11 @@ bool PollChangeInterrupted(const std::string& dataDir);
 // thing done (empty when nothing was pending).
 std::vector<std::string> RecoverPollChange(const std::string& dataDir);
 
+// Rolls back an interrupted change for a caller that holds the exclusive
+// locks already: every change does so first, so no change is ever made over
+// another node's half-made one.
+std::vector<std::string> RollBackInterruptedChange(const std::string& dataDir);
+
 // DataDir + "Plebisc.jnl", the journal of the change under way.
 std::string JournalFileName(const std::string& dataDir);
 
@@ -42,6 +47,8 @@ class PollChange {
   void Keep(std::string_view fileName, uint64_t offset, uint64_t length);
   // Saves the whole file (or that it is missing).
   void KeepWhole(std::string_view fileName);
+  // Saves only the file's size (or that it is missing), for appending.
+  void KeepSize(std::string_view fileName);
   // Writes and flushes the journal; the change may begin.
   void Begin();
   // Flushes every file kept and the directory, then removes the journal.

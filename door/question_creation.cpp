@@ -129,26 +129,6 @@ bool CreatorIsSysop(const std::string& name) {
   return name == kit::SysopName() || name == "SYSOP" || name == Settings.LocalSysopName;
 }
 
-// The creator's first vote; the prompt comes again until a vote is stored.
-void CreatorVotes() {
-  const std::string& name = kit::UserName();
-  int n = Session.QuestionNo;
-  while (true) {
-    if (!PromptDueAnswer()) continue;
-    int choice = Session.AnswerChoice;
-    if (choice >= 1 && choice <= Question.AnswerCount) {
-      if (!AddVote(n, choice)) continue;
-      FinishVote();
-      RecordVoter(n, name);
-      return;
-    }
-    if (choice == 99 && EnterOwnAnswer() && StoreOwnAnswer(false)) {
-      FinishVote();
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 void CreateQuestion() {
@@ -201,7 +181,8 @@ void CreateQuestion() {
   }
   kit::Write("Neue Frage gespeichert. Vielen Dank ! ");
   LogCreation();
-  if (!CreatorIsSysop(Question.Creator)) CreatorVotes();
+  // The creator's first vote: the prompt comes again until it is stored.
+  if (!CreatorIsSysop(Question.Creator)) VoteOnDueQuestion(Voter::Creator);
   BackToMenu();
 }
 

@@ -73,7 +73,7 @@ void ListQuestions(ListForm form) {
   kit::WriteLine();
   kit::SetForeground(kLightGrey);
   for (int n = 1; n <= count; ++n) {
-    ReadQuestion(n);
+    if (!ReadQuestion(n)) break;  // packed away on another node meanwhile
     if (Settings.MultiLineAllowed) {
       WriteMultiLineEntry(n);
     } else {

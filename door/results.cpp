@@ -75,17 +75,11 @@ void WriteBar(int percent) {
 void WriteAnswerRow(int i) {
   int row = kit::WhereRow();
   uint16_t votes = Question.Votes[i];
-  int percent = SharePercent(votes, Question.TotalVotes);
-  kit::Write(" (");
-  kit::SetForeground(CountColour(votes));
-  kit::Write(kit::NumberText(votes, 3));
-  kit::SetForeground(kLightGrey);
-  kit::Write(" Stimme(n)  ");
-  kit::SetForeground(votes == 0 ? kLightRed : kGreen);
-  kit::Write(kit::NumberText(percent, 3));
-  kit::SetForeground(kLightGrey);
-  kit::Write("%)  ");
-  WriteBar(percent);
+  for (const ColouredText& part : AnswerFigures(votes, Question.TotalVotes)) {
+    kit::SetForeground(part.Colour);
+    kit::Write(part.Text);
+  }
+  WriteBar(SharePercent(votes, Question.TotalVotes));
 
   const AnswerText& answer = Question.Answers[i];
   kit::SetBackground(kBlue);
@@ -114,6 +108,14 @@ int FilledCells(int percent) {
   return cells < 0 ? 0 : cells > kBarCells ? kBarCells : cells;
 }
 
+std::vector<ColouredText> AnswerFigures(uint16_t votes, uint16_t totalVotes) {
+  return {{kLightGrey, " ("},
+          {CountColour(votes), kit::NumberText(votes, 3)},
+          {kLightGrey, " Stimme(n)  "},
+          {votes == 0 ? kLightRed : kGreen, kit::NumberText(SharePercent(votes, totalVotes), 3)},
+          {kLightGrey, "%)  "}};
+}
+
 void ShowResults() {
   kit::WriteLine();
   if (Question.TotalVotes == 0) {
@@ -137,7 +139,7 @@ void ShowResults() {
 void RunResultsView() {
   ListQuestions(ListForm::Plain);
   while (int n = PromptQuestionNo()) {
-    if (n > Settings.QuestionCount) {
+    if (!ReadQuestion(n)) {
       kit::SetForeground(kWhite);
       kit::WriteLine();
       kit::Write(" Diese Frage ist nicht vorhanden !");
@@ -151,7 +153,6 @@ void RunResultsView() {
       kit::KitDelay(1000);
       break;
     }
-    ReadQuestion(n);
     kit::WriteLine();
     ShowResults();
   }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace door {
 
@@ -14,6 +16,15 @@ int SharePercent(uint16_t votes, uint16_t totalVotes);
 // Filled cells of the ten-cell bar for a share: one per full ten percent,
 // never more than the bar holds.
 int FilledCells(int percent);
+
+// A stretch of a results row in one colour.
+struct ColouredText {
+  uint8_t Colour = 7;
+  std::string Text;
+};
+// How an answer's row begins, columns 1 to 24: " (", the count, " Stimme(n)  ",
+// the share and "%)  ", each in its colour; the bar follows in column 25.
+std::vector<ColouredText> AnswerFigures(uint16_t votes, uint16_t totalVotes);
 
 // The results screen of Question (number QuestionNo); waits for RETURN.
 // A question without votes gets a one-line note instead.

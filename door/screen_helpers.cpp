@@ -296,6 +296,13 @@ char AskYesNo(char defaultLetter) {
   return Session.LastKey;
 }
 
+std::string EditAtCursor(int maxLength) {
+  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
+  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
+  Session.EditMaxLen = static_cast<uint8_t>(maxLength);
+  return EditLine();
+}
+
 std::string EditLine() {
   Session.InputDone = false;
   ShowCursor();

@@ -92,6 +92,8 @@ char AskYesNo(char defaultLetter);
 
 // The line editor at (EditX, EditY), at most EditMaxLen characters.
 std::string EditLine();
+// The line editor right at the cursor, for at most maxLength characters.
+std::string EditAtCursor(int maxLength);
 
 // Decimal, with a 0 in front below 10.
 std::string TwoDigits(unsigned n);

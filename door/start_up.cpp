@@ -11,6 +11,7 @@
 #include "door/door_session.h"
 #include "door/main_menu.h"
 #include "door/poll_files.h"
+#include "door/poll_journal.h"
 #include "door/screen_helpers.h"
 #include "door/sysop_browser.h"
 #include "kit/terminal/services.h"
@@ -105,6 +106,9 @@ void RunDoor(int argc, char** argv) {
   } else {
     Session.DataDir = NormaliseDirectory(Session.DataDir);
   }
+  // A change that a kill interrupted is undone before anything reads the
+  // poll, in every mode.
+  RecoverPollChange(Session.DataDir);
   Session.CommandParam = LastParameter(argc, argv);
   Session.KeyEnter = 13;
   Session.KeyBackspace = 8;

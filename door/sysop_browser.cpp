@@ -143,13 +143,6 @@ char ReadBrowserKey() {
   }
 }
 
-std::string EditAtCursor(int maxLen) {
-  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
-  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
-  Session.EditMaxLen = static_cast<uint8_t>(maxLen);
-  return EditLine();
-}
-
 void JumpTo(int& r) {
   PutAt(1, 24, "Zu welcher Frage springen: ");
   int n = NumberFromEntry(EditAtCursor(2));
@@ -286,7 +279,7 @@ void RunSysopBrowser() {
     if (Settings.QuestionCount == 0) ShowEmptyPollAndEnd();
     r = std::min(r, Settings.QuestionCount - 1);
     int n = r + 1;
-    ReadQuestion(n);
+    if (!ReadQuestion(n)) continue;  // packed away on another node meanwhile
     MarkIfKeptTooLong(n);
     ShowRecord(r);
     ShowPrompt();

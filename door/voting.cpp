@@ -17,8 +17,6 @@ namespace door {
 
 namespace {
 
-constexpr int kOwnAnswerChoice = 99;
-
 void WhiteNote(std::string_view text, unsigned pauseMs) {
   kit::SetForeground(kWhite);
   kit::Write(text);
@@ -66,31 +64,24 @@ bool AnswerUntilVoted() {
   }
 }
 
-// One open question of the forced run, asked until it is answered.
-void ForceAnswer(int n) {
-  const std::string& name = kit::UserName();
-  Session.QuestionNo = n;
-  while (!HasVoted(n, name)) {
-    if (!PromptDueAnswer()) continue;
-    if (ChoiceIsAnAnswer()) {
-      // Another node of the same caller may have answered meanwhile.
-      if (!RecordFirstVote(n, name)) {
-        WriteRefused();
-        return;
-      }
-      AddVote(n, Session.AnswerChoice);
-      FinishVote();
-      return;
-    }
-    if (Session.AnswerChoice == kOwnAnswerChoice && EnterOwnAnswer() && StoreOwnAnswer(true)) {
-      FinishVote();
-      return;
-    }
-  }
+void WriteQuestionGone() {
+  kit::WriteLine();
+  WhiteNote("Diese Frage wurde inzwischen geaendert oder entfernt !", 600);
+  kit::WriteLine();
 }
 
-}  // namespace
+// A stored vote: "Danke fuer Ihre Stimme !", the offer to see the results,
+// and AnswerChoice back to 0.
+void FinishVote() {
+  kit::WriteLine();
+  kit::WriteLine("Danke fuer Ihre Stimme !");
+  kit::Write("Ergebnisse ansehen? ");
+  if (AskYesNo('J') == 'J') ShowResults();
+  Session.AnswerChoice = 0;
+}
 
+// The own answer typed into the next free slot of Question; false, with
+// "Antwort verworfen !", when its first line was left empty.
 bool EnterOwnAnswer() {
   Session.NewAnswerNo = Question.AnswerCount + 1;
   EnterAnswerText();
@@ -99,30 +90,48 @@ bool EnterOwnAnswer() {
   return false;
 }
 
-bool StoreOwnAnswer(bool oneVoteOnly) {
-  const std::string& name = kit::UserName();
-  AnswerText answer = Question.Answers[Session.NewAnswerNo - 1];
-  int slot = oneVoteOnly ? AddOwnAnswerOnce(Session.QuestionNo, answer, name)
-                         : AddOwnAnswer(Session.QuestionNo, answer);
-  if (slot < 0) {
-    WriteRefused();
-    return false;
+// AnswerChoice (an answer, or the own answer typed into slot NewAnswerNo)
+// stored on QuestionNo as the question in Question, which the caller was
+// shown; says on screen why not when it was not. A question gone meanwhile
+// sets AnswerChoice to 0, back to the question prompt.
+VoteOutcome StoreShownVote(Voter voter) {
+  bool own = Session.AnswerChoice == kOwnAnswerChoice;
+  Ballot ballot{Session.QuestionNo, Session.AnswerChoice, {}};
+  if (own) ballot.OwnAnswer = Question.Answers[Session.NewAnswerNo - 1];
+  QuestionRecord shown = Question;
+  VoteOutcome outcome = StoreVote(shown, ballot, voter, kit::UserName());
+  switch (outcome) {
+    case VoteOutcome::Stored:
+      if (own) Session.NewAnswerNo = Question.AnswerCount;
+      break;
+    case VoteOutcome::AlreadyVoted:
+      WriteRefused();
+      break;
+    case VoteOutcome::QuestionFull:  // the other nodes filled the fifteenth slot meanwhile
+      kit::WriteLine("Antwort verworfen !");
+      break;
+    case VoteOutcome::QuestionGone:
+      WriteQuestionGone();
+      Session.AnswerChoice = 0;
+      break;
   }
-  if (slot == 0) {  // the other nodes filled the fifteenth slot meanwhile
-    kit::WriteLine("Antwort verworfen !");
-    return false;
-  }
-  Session.NewAnswerNo = slot;
-  if (!oneVoteOnly) RecordVoter(Session.QuestionNo, name);
-  return true;
+  return outcome;
 }
 
-std::string EditAtCursor(int maxLength) {
-  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
-  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
-  Session.EditMaxLen = static_cast<uint8_t>(maxLength);
-  return EditLine();
+// Question QuestionNo shown and its answer prompt where an answer is due:
+// false, after "Auf die Frage muss geantwortet werden", when the entry was
+// 0 or no number.
+bool PromptDueAnswer() {
+  ShowQuestion();
+  PromptAnswer();
+  if (Session.AnswerChoice != 0) return true;
+  kit::SetForeground(kWhite);
+  kit::WriteLine("Auf die Frage muss geantwortet werden");
+  kit::KitDelay(600);
+  return false;
 }
+
+}  // namespace
 
 void WriteRedRule() {
   kit::SetForeground(kRed);
@@ -141,14 +150,6 @@ bool OwnAnswerOffered() {
   return Question.UserAnswers && Question.AnswerCount < kMaxAnswers;
 }
 
-void FinishVote() {
-  kit::WriteLine();
-  kit::WriteLine("Danke fuer Ihre Stimme !");
-  kit::Write("Ergebnisse ansehen? ");
-  if (AskYesNo('J') == 'J') ShowResults();
-  Session.AnswerChoice = 0;
-}
-
 int PromptQuestionNo() {
   while (SelectQuestion()) {
     if (Session.QuestionNo >= 0) return Session.QuestionNo;
@@ -156,15 +157,20 @@ int PromptQuestionNo() {
   return 0;
 }
 
-bool PromptDueAnswer() {
-  ReadQuestion(Session.QuestionNo);
-  ShowQuestion();
-  PromptAnswer();
-  if (Session.AnswerChoice != 0) return true;
-  kit::SetForeground(kWhite);
-  kit::WriteLine("Auf die Frage muss geantwortet werden");
-  kit::KitDelay(600);
-  return false;
+VoteOutcome VoteOnDueQuestion(Voter voter) {
+  while (true) {
+    if (!ReadQuestion(Session.QuestionNo)) {
+      WriteQuestionGone();
+      return VoteOutcome::QuestionGone;
+    }
+    if (!PromptDueAnswer()) continue;
+    bool own = Session.AnswerChoice == kOwnAnswerChoice;
+    if (!own && !ChoiceIsAnAnswer()) continue;
+    if (own && !EnterOwnAnswer()) continue;
+    VoteOutcome outcome = StoreShownVote(voter);
+    if (outcome == VoteOutcome::Stored) FinishVote();
+    if (outcome != VoteOutcome::QuestionFull) return outcome;
+  }
 }
 
 bool SelectQuestion() {
@@ -238,7 +244,7 @@ void ShowQuestion() {
   if (OwnAnswerOffered()) {
     kit::SetForeground(kLightGrey);
     kit::WriteLine();
-    kit::Write("99.");
+    kit::Write(std::to_string(kOwnAnswerChoice) + ".");
     kit::SetForeground(kYellow);
     kit::WriteLine(" Andere (Eigene Wahl)");
   }
@@ -249,10 +255,11 @@ void ShowQuestion() {
 void PromptAnswer() {
   SetColours(kBlack, kLightGrey);
   bool offered = OwnAnswerOffered();
+  const std::string own = std::to_string(kOwnAnswerChoice);
   kit::Write("Ihre Wahl? [1-" + std::to_string(Question.AnswerCount) + "," +
-             (offered ? "99," : "") + "0=Quit] ");
+             (offered ? own + "," : "") + "0=Quit] ");
   Session.InputText = UpperCopy(EditAtCursor(2));
-  if (Session.InputText.empty() || (Session.InputText == "99" && !offered)) {
+  if (Session.InputText.empty() || (Session.InputText == own && !offered)) {
     Session.InputText = "-1";
   }
   Session.AnswerChoice = NumberFromEntry(Session.InputText);
@@ -274,42 +281,32 @@ void EnterAnswerText() {
 }
 
 void CastVote() {
-  const std::string& name = kit::UserName();
-  bool oneVoteOnly = Question.OneVoteOnly;
-  if (oneVoteOnly) {
-    // The check and the recording of a vote run under one lock; an own
-    // answer is checked again when it is stored.
-    bool refused = Session.AnswerChoice == kOwnAnswerChoice
-                       ? HasVoted(Session.QuestionNo, name)
-                       : !RecordFirstVote(Session.QuestionNo, name);
-    if (refused) {
-      WriteRefused();
-      return;
-    }
-  }
-  if (ChoiceIsAnAnswer()) {
-    if (!AddVote(Session.QuestionNo, Session.AnswerChoice)) return;
-    LogVote();
-    FinishVote();
+  bool own = Session.AnswerChoice == kOwnAnswerChoice;
+  if (!own && !ChoiceIsAnAnswer()) return;
+  // Refused before the caller types an own answer for nothing.
+  if (own && Question.OneVoteOnly && HasVoted(Session.QuestionNo, kit::UserName())) {
+    WriteRefused();
     return;
   }
-  if (Session.AnswerChoice == kOwnAnswerChoice) {
-    if (!EnterOwnAnswer() || !StoreOwnAnswer(oneVoteOnly)) return;
+  if (own && !EnterOwnAnswer()) return;
+  if (StoreShownVote(Voter::Caller) != VoteOutcome::Stored) return;
+  if (own) {
     LogOwnAnswer();
-    FinishVote();
+  } else {
+    LogVote();
   }
+  FinishVote();
 }
 
 void RunVoting() {
   ListQuestions(ListForm::Plain);
   while (int n = PromptQuestionNo()) {
-    if (n > Settings.QuestionCount) {
+    if (!ReadQuestion(n)) {
       kit::WriteLine();
       WhiteNote("Diese Frage ist nicht vorhanden !", 600);
       kit::WriteLine();
       break;
     }
-    ReadQuestion(n);
     ShowQuestion();
     if (!AnswerUntilVoted()) break;
   }
@@ -321,8 +318,12 @@ void RunForcedVoting() {
   kit::WriteLine();
   kit::WriteLine();
   kit::WriteLine("    Scanning User-Records ..... ");
-  int count = RefreshQuestionCount();
-  for (int n = 1; n <= count; ++n) ForceAnswer(n);
+  for (int n = 1; n <= RefreshQuestionCount(); ++n) {
+    if (HasVoted(n, kit::UserName())) continue;
+    Session.QuestionNo = n;
+    // A pack on another node renumbered the questions: scan them again.
+    if (VoteOnDueQuestion(Voter::ForcedRun) == VoteOutcome::QuestionGone) n = 0;
+  }
   ShowCursor();
   kit::EndProgram(0);
 }

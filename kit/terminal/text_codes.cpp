@@ -1,6 +1,7 @@
 // The text-code interpreter. Each kind of code collects its bytes in
-// DoorState.TextCodes; ExpandTextCode shows the order in which they take a
-// byte, and each finished code is carried out by a small function.
+// DoorState.TextCodes, which say the interpreter's step; ExpandTextCode
+// switches on it, and each finished code is carried out by a small
+// function apart from the collecting.
 #include "kit/terminal/text_codes.h"
 
 #include <algorithm>
@@ -205,6 +206,30 @@ bool SystemAction(char b) {
   }
 }
 
+// Which code takes the next byte; the codes collected so far say it, in
+// this order of precedence.
+enum class TextCodeStep {
+  Ground,           // outside every code
+  Backtick,         // a backtick code
+  DisplayFileName,  // ^K ! and a name up to '|'
+  CommandLine,      // ^X and a command up to '|'
+  Colour,           // ^K [ and two hex digits
+  TextNumber,       // ^K ] and three digits
+  SystemField,      // ^K: its letter
+  CallerField,      // ^F: its letter
+};
+
+TextCodeStep CurrentStep(const TextCodeState& c) {
+  if (!c.BacktickCode.empty()) return TextCodeStep::Backtick;
+  if (!c.DisplayFileCode.empty()) return TextCodeStep::DisplayFileName;
+  if (!c.CommandCode.empty()) return TextCodeStep::CommandLine;
+  if (!c.ColourCode.empty()) return TextCodeStep::Colour;
+  if (!c.TextNumberCode.empty()) return TextCodeStep::TextNumber;
+  if (c.ControlKPending) return TextCodeStep::SystemField;
+  if (c.ControlFPending) return TextCodeStep::CallerField;
+  return TextCodeStep::Ground;
+}
+
 // A byte outside every code.
 std::string PlainByte(char b) {
   switch (b) {
@@ -236,10 +261,7 @@ std::string PlainByte(char b) {
 }  // namespace
 
 bool TextCodesIdle() {
-  const TextCodeState& c = Codes();
-  return c.BacktickCode.empty() && c.DisplayFileCode.empty() && c.CommandCode.empty() &&
-         c.ColourCode.empty() && c.TextNumberCode.empty() && !c.ControlKPending &&
-         !c.ControlFPending;
+  return CurrentStep(Codes()) == TextCodeStep::Ground;
 }
 
 bool StartsTextCode(uint8_t b) {
@@ -259,28 +281,30 @@ std::string ControlFieldValue(uint8_t kind, uint8_t letter) {
 std::string ExpandTextCode(uint8_t byte) {
   char b = static_cast<char>(byte);
   TextCodeState& codes = Codes();
-  if (b == kBacktick || !codes.BacktickCode.empty()) return BacktickByte(b);
-  if (!codes.DisplayFileCode.empty()) {
-    NameByte(codes.DisplayFileCode, b, ShowDisplayFileCode);
-    return {};
-  }
-  if (!codes.CommandCode.empty()) {
-    NameByte(codes.CommandCode, b, RunCommandCode);
-    return {};
-  }
-  if (!codes.ColourCode.empty()) {
-    ColourByte(b);
-    return {};
-  }
-  if (!codes.TextNumberCode.empty()) return TextNumberByte(b);
-  if (codes.ControlKPending) {
-    codes.ControlKPending = false;
-    if (SystemAction(b)) return {};
-    return SystemField(byte);
-  }
-  if (codes.ControlFPending) {
-    codes.ControlFPending = false;
-    return CallerField(static_cast<uint8_t>(UpCaseChar(b)));
+  if (b == kBacktick) return BacktickByte(b);
+  switch (CurrentStep(codes)) {
+    case TextCodeStep::Backtick:
+      return BacktickByte(b);
+    case TextCodeStep::DisplayFileName:
+      NameByte(codes.DisplayFileCode, b, ShowDisplayFileCode);
+      return {};
+    case TextCodeStep::CommandLine:
+      NameByte(codes.CommandCode, b, RunCommandCode);
+      return {};
+    case TextCodeStep::Colour:
+      ColourByte(b);
+      return {};
+    case TextCodeStep::TextNumber:
+      return TextNumberByte(b);
+    case TextCodeStep::SystemField:
+      codes.ControlKPending = false;
+      if (SystemAction(b)) return {};
+      return SystemField(byte);
+    case TextCodeStep::CallerField:
+      codes.ControlFPending = false;
+      return CallerField(static_cast<uint8_t>(UpCaseChar(b)));
+    case TextCodeStep::Ground:
+      break;
   }
   return PlainByte(b);
 }

@@ -27,9 +27,9 @@ namespace {
 constexpr uint8_t kScanF1 = 59, kScanF7 = 65, kScanF8 = 66, kScanF9 = 67, kScanF10 = 68;
 // After output the keyboard and the line are read on every so many chunks
 // (each chunk while abort keys are watched); a key wait reads them always.
-// Each read costs system calls; the line gathers far more chunks than these
-// into one write, so keys are still read between any two of its writes.
-constexpr unsigned kOutputPollEvery = 32;
+// Each read costs system calls; the line gathers as many full chunks into
+// one write, so keys are still read between any two of its writes.
+constexpr unsigned kOutputPollEvery = 64;
 // How long a key wait sleeps between polls when nothing arrives: the
 // watchdogs run at least this often. Keys and a caller's hang-up wake the
 // wait at once; the watchdogs count minutes, so a second is plenty, and an
@@ -192,15 +192,22 @@ uint32_t StageControls() {
 }
 const uint32_t kStageControls = StageControls();
 
-bool IsStageByte(uint8_t b) {
-  return b < 32 ? (kStageControls >> b & 1) != 0 : b == '`';
+// Branch-free, as text mixes control bytes that are stage bytes and not.
+unsigned IsStageByte(uint8_t b) {
+  return ((b < 32) & (kStageControls >> (b & 31))) | (b == '`');
 }
 
 // The length of the run at the start of bytes that no stage changes.
 size_t PlainRun(std::string_view bytes) {
   if (!AvatarIdle() || !TextCodesIdle()) return 0;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   size_t run = 0;
-  while (run < bytes.size() && !IsStageByte(static_cast<uint8_t>(bytes[run]))) ++run;
+  for (; run + 8 <= bytes.size(); run += 8) {
+    unsigned any = 0;
+    for (size_t i = 0; i < 8; ++i) any |= IsStageByte(data[run + i]);
+    if (any) break;
+  }
+  while (run < bytes.size() && !IsStageByte(data[run])) ++run;
   return run;
 }
 

@@ -51,7 +51,7 @@ TEST_F(CallerTextTest, BacktickCodesInPollTextsPrintAsTyped) {
       .write(reinterpret_cast<const char*>(qb.data()), qb.size());
   OpenDataFiles();
   Session.QuestionNo = 1;
-  ReadQuestion(1);
+  ASSERT_TRUE(ReadQuestion(1));
 
   platform::QueueLocalKeys("\r");
   ShowResults();

@@ -11,12 +11,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include "door/door_session.h"
 #include "door/poll_files.h"
+#include "door/poll_journal.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
+#include "tests/door/poll_dir.h"
+#include "tests/door/question_fixture.h"
 
 namespace door {
 namespace {
@@ -28,16 +32,9 @@ struct FixtureQuestion {
 };
 
 QuestionRecord MakeQuestion(const FixtureQuestion& fq) {
-  QuestionRecord q;
-  q.QuestionText[0] = fq.Text;
-  q.Answers[0][0] = "Ja";
-  q.Answers[1][0] = "Nein";
-  q.AnswerCount = 2;
+  QuestionRecord q = door::MakeQuestion(fq.Text, {"Ja", "Nein"});
   q.Votes[0] = 3;
   q.TotalVotes = 3;
-  q.Creator = "Erika Muster";
-  q.CreationDay = 3;
-  q.CreationDate = "03 Mar 96";
   q.OneVoteOnly = fq.Voters.has_value();
   q.Deleted = fq.Marked;
   return q;
@@ -46,23 +43,15 @@ QuestionRecord MakeQuestion(const FixtureQuestion& fq) {
 class PackingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        std::filesystem::temp_directory_path() / ("plebiscan-pack-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     ResetDoorSession();
-    ResetPacking();
+    ResetPollSteps();
     platform::ResetProgramExit();
     Session.DataDir = dir_.string() + "/";
   }
-  void TearDown() override {
-    PollFiles = PollFilesState{};
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { PollFiles = PollFilesState{}; }
 
   void WritePoll(const std::vector<FixtureQuestion>& questions) {
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    scratch_.Clear();
     SettingsRecord s;
     s.QuestionCount = static_cast<uint8_t>(questions.size());
     s.DaysToKeep = 7;
@@ -73,31 +62,23 @@ class PackingTest : public ::testing::Test {
       QuestionBytes bytes = EncodeQuestion(MakeQuestion(questions[i]));
       vb.append(bytes.begin(), bytes.end());
       if (questions[i].Voters) {
-        WriteText("Plebisc.U" + std::to_string(i + 1), *questions[i].Voters);
+        scratch_.Write("Plebisc.U" + std::to_string(i + 1), *questions[i].Voters);
       }
     }
-    WriteText("Plebisc.vb", vb);
+    scratch_.Write("Plebisc.vb", vb);
   }
 
   void WriteBytes(const std::string& name, std::span<const uint8_t> bytes) {
-    WriteText(name, std::string(bytes.begin(), bytes.end()));
-  }
-  void WriteText(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  std::optional<std::string> ReadText(const std::string& name) {
-    std::string content;
-    if (platform::ReadWholeFile((dir_ / name).string(), content) != 0) return std::nullopt;
-    return content;
+    scratch_.Write(name, std::string(bytes.begin(), bytes.end()));
   }
 
   SettingsRecord StoredSettings() {
-    std::string df = *ReadText("Plebisc.df");
+    std::string df = *scratch_.Read("Plebisc.df");
     return DecodeSettings(std::span(reinterpret_cast<const uint8_t*>(df.data()), df.size()));
   }
   // Every whole record of the question file, as stored.
   std::vector<QuestionRecord> StoredQuestions() {
-    std::string vb = *ReadText("Plebisc.vb");
+    std::string vb = *scratch_.Read("Plebisc.vb");
     std::vector<QuestionRecord> records;
     for (size_t at = 0; at + kQuestionRecordSize <= vb.size(); at += kQuestionRecordSize) {
       records.push_back(DecodeQuestion(
@@ -113,7 +94,8 @@ class PackingTest : public ::testing::Test {
     return result;
   }
 
-  std::filesystem::path dir_;
+  PollDir scratch_{"plebiscan-pack"};
+  const std::filesystem::path dir_ = scratch_.Path();
 };
 
 const std::vector<FixtureQuestion> kFiveWithTwoAndFourMarked = {
@@ -132,7 +114,7 @@ TEST_F(PackingTest, KeptQuestionsMoveUpWithTheirVoters) {
   EXPECT_EQ(settings.QuestionCount, 3);
   EXPECT_EQ(settings.LastMessage, "Bis bald");
   EXPECT_EQ(settings.DaysToKeep, 7);
-  EXPECT_EQ(*ReadText("Plebisc.vb"), [] {
+  EXPECT_EQ(*scratch_.Read("Plebisc.vb"), [] {
     std::string vb;
     for (int old : {0, 2, 4}) {
       QuestionBytes b = EncodeQuestion(MakeQuestion(kFiveWithTwoAndFourMarked[old]));
@@ -140,17 +122,17 @@ TEST_F(PackingTest, KeptQuestionsMoveUpWithTheirVoters) {
     }
     return vb;
   }());
-  EXPECT_EQ(ReadText("Plebisc.U1"), "Anna\r\n");
-  EXPECT_EQ(ReadText("Plebisc.U2"), std::nullopt);  // old 3 had none; old 2's voters are gone
-  EXPECT_EQ(ReadText("Plebisc.U3"), "Emil\r\nFritz\r\n");
-  EXPECT_EQ(ReadText("Plebisc.U4"), std::nullopt);
-  EXPECT_EQ(ReadText("Plebisc.U5"), std::nullopt);
+  EXPECT_EQ(scratch_.Read("Plebisc.U1"), "Anna\r\n");
+  EXPECT_EQ(scratch_.Read("Plebisc.U2"), std::nullopt);  // old 3 had none; old 2's voters are gone
+  EXPECT_EQ(scratch_.Read("Plebisc.U3"), "Emil\r\nFritz\r\n");
+  EXPECT_EQ(scratch_.Read("Plebisc.U4"), std::nullopt);
+  EXPECT_EQ(scratch_.Read("Plebisc.U5"), std::nullopt);
 }
 
 TEST_F(PackingTest, VoterFilesSpeltInCapitalsMoveToo) {
   WritePoll({{"Frage 1", true, std::nullopt}, {"Frage 2", false, std::nullopt}});
-  WriteText("PLEBISC.U1", "Alt\r\n");
-  WriteText("PLEBISC.U2", "Neu\r\n");
+  scratch_.Write("PLEBISC.U1", "Alt\r\n");
+  scratch_.Write("PLEBISC.U2", "Neu\r\n");
   Pack();
   std::string u1;
   EXPECT_EQ(platform::ReadWholeFile(VoterFileName(1), u1), 0);
@@ -160,9 +142,9 @@ TEST_F(PackingTest, VoterFilesSpeltInCapitalsMoveToo) {
 
 TEST_F(PackingTest, OnlyTheMarkTheBrowserShowsDrops) {
   WritePoll({{"Frage 1", true}, {"Frage 2"}});
-  std::string vb = *ReadText("Plebisc.vb");
+  std::string vb = *scratch_.Read("Plebisc.vb");
   vb[kQuestionRecordSize + 2609] = 2;  // a damaged flag, shown as "Nein"
-  WriteText("Plebisc.vb", vb);
+  scratch_.Write("Plebisc.vb", vb);
   EXPECT_EQ(Pack().Kept, 1);
   ASSERT_EQ(StoredQuestions().size(), 1u);
   EXPECT_EQ(StoredQuestions()[0].QuestionText[0], "Frage 2");
@@ -172,21 +154,21 @@ TEST_F(PackingTest, PackingEverythingLeavesAnEmptyPoll) {
   WritePoll({{"Frage 1", true, "Anna\r\n"}, {"Frage 2", true, std::nullopt}});
   EXPECT_EQ(Pack().Kept, 0);
   EXPECT_EQ(StoredSettings().QuestionCount, 0);
-  EXPECT_EQ(ReadText("Plebisc.vb"), "");
-  EXPECT_EQ(ReadText("Plebisc.U1"), std::nullopt);
+  EXPECT_EQ(scratch_.Read("Plebisc.vb"), "");
+  EXPECT_EQ(scratch_.Read("Plebisc.U1"), std::nullopt);
 }
 
 TEST_F(PackingTest, NothingMarkedChangesNothing) {
   WritePoll({{"Frage 1", false, "Anna\r\n"}, {"Frage 2", false, std::nullopt}});
-  std::string vbBefore = *ReadText("Plebisc.vb");
-  std::string dfBefore = *ReadText("Plebisc.df");
+  std::string vbBefore = *scratch_.Read("Plebisc.vb");
+  std::string dfBefore = *scratch_.Read("Plebisc.df");
   PackResult result = Pack();
   EXPECT_EQ(result.Dropped, 0);
   EXPECT_EQ(result.Kept, 2);
-  EXPECT_EQ(*ReadText("Plebisc.vb"), vbBefore);
-  EXPECT_EQ(*ReadText("Plebisc.df"), dfBefore);
-  EXPECT_EQ(ReadText("Plebisc.U1"), "Anna\r\n");
-  EXPECT_EQ(ReadText("PL1UTBD.$$$"), vbBefore);  // the copy stays behind
+  EXPECT_EQ(*scratch_.Read("Plebisc.vb"), vbBefore);
+  EXPECT_EQ(*scratch_.Read("Plebisc.df"), dfBefore);
+  EXPECT_EQ(scratch_.Read("Plebisc.U1"), "Anna\r\n");
+  EXPECT_EQ(scratch_.Read("PL1UTBD.$$$"), vbBefore);  // the copy stays behind
 }
 
 // True when another open of the file could not write-lock it now.
@@ -205,14 +187,14 @@ std::vector<int> stepsUnlocked;
 TEST_F(PackingTest, BothRecordFilesStayLockedThroughout) {
   WritePoll(kFiveWithTwoAndFourMarked);
   stepsUnlocked.clear();
-  Packing.AfterStep = [](int step) {
+  PollSteps.AfterStep = [](int step) {
     if (!LockedElsewhere(platform::ResolvePath(SettingsFileName())) ||
         !LockedElsewhere(platform::ResolvePath(QuestionFileName()))) {
       stepsUnlocked.push_back(step);
     }
   };
   Pack();
-  EXPECT_GT(Packing.StepsDone, 3);
+  EXPECT_GT(PollSteps.StepsDone, 3);
   EXPECT_EQ(stepsUnlocked, std::vector<int>{});
   EXPECT_FALSE(LockedElsewhere(platform::ResolvePath(SettingsFileName())));
 }
@@ -221,13 +203,11 @@ TEST_F(PackingTest, BothRecordFilesStayLockedThroughout) {
 void StartListAndVote() {
   OpenDataFiles();
   for (int n = 1; n <= Settings.QuestionCount; ++n) {
-    ReadQuestion(n);
+    if (!ReadQuestion(n)) std::exit(5);
     if (Question.AnswerCount < 2 || Question.AnswerCount > kMaxAnswers) std::exit(3);
-    if (HasVoted(n, "Neuer Waehler")) std::exit(4);
-    ++Question.Votes[0];
-    ++Question.TotalVotes;
-    WriteQuestion(n);
-    RecordVoter(n, "Neuer Waehler");
+    if (StoreVote(Question, {n, 1, {}}, Voter::ForcedRun, "Neuer Waehler") != VoteOutcome::Stored) {
+      std::exit(4);
+    }
   }
   CloseDataFiles();
   std::exit(0);
@@ -235,10 +215,12 @@ void StartListAndVote() {
 
 int killAfterStep = 0;
 
-TEST_F(PackingTest, AKillAtAnyStepLeavesAWorkingPoll) {
+TEST_F(PackingTest, AKillAtAnyStepLeavesThePollAsBeforeOrAsAfter) {
   WritePoll(kFiveWithTwoAndFourMarked);
+  auto before = scratch_.Poll(5);
   Pack();
-  const int steps = Packing.StepsDone;
+  auto after = scratch_.Poll(5);
+  const int steps = PollSteps.StepsDone;
   ASSERT_GT(steps, 3);
 
   for (int kill = 1; kill <= steps; ++kill) {
@@ -246,9 +228,9 @@ TEST_F(PackingTest, AKillAtAnyStepLeavesAWorkingPoll) {
     WritePoll(kFiveWithTwoAndFourMarked);
     EXPECT_EXIT(
         {
-          ResetPacking();
+          ResetPollSteps();
           killAfterStep = kill;
-          Packing.AfterStep = [](int step) {
+          PollSteps.AfterStep = [](int step) {
             if (step == killAfterStep) std::raise(SIGKILL);
           };
           Pack();
@@ -256,29 +238,26 @@ TEST_F(PackingTest, AKillAtAnyStepLeavesAWorkingPoll) {
         },
         ::testing::KilledBySignal(SIGKILL), "");
 
-    // Every question that was not marked is still counted, unharmed and in
-    // its order; anything counted beyond them is a marked one.
-    int count = StoredSettings().QuestionCount;
-    std::vector<QuestionRecord> stored = StoredQuestions();
-    ASSERT_GE(int(stored.size()), count);
-    std::vector<std::string> unmarked;
-    for (int n = 0; n < count; ++n) {
-      if (stored[n].Deleted == 0) unmarked.push_back(stored[n].QuestionText[0]);
-    }
-    EXPECT_EQ(unmarked, (std::vector<std::string>{"Frage 1", "Frage 3", "Frage 5"}));
-    for (int n = 0; n < count; ++n) {
-      int old = stored[n].QuestionText[0].back() - '1';
-      EXPECT_EQ(stored[n], MakeQuestion(kFiveWithTwoAndFourMarked[old]));
-    }
+    // The next start finishes the change or rolls it back: every question
+    // that was not marked is there once, each with its own voters.
+    RecoverPollChange(Session.DataDir);
+    auto now = scratch_.Poll(5);
+    EXPECT_TRUE(now == (kill == steps ? after : before));
 
     EXPECT_EXIT(StartListAndVote(), ::testing::ExitedWithCode(0), "");
 
     // A second pack finishes the job.
-    ResetPacking();
+    ResetPollSteps();
     Pack();
     ASSERT_EQ(StoredSettings().QuestionCount, 3);
-    stored = StoredQuestions();
-    for (int n = 0; n < 3; ++n) EXPECT_EQ(stored[n].QuestionText[0], unmarked[n]);
+    std::vector<QuestionRecord> stored = StoredQuestions();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].QuestionText[0], "Frage 1");
+    EXPECT_EQ(stored[1].QuestionText[0], "Frage 3");
+    EXPECT_EQ(stored[2].QuestionText[0], "Frage 5");
+    EXPECT_EQ(scratch_.Read("Plebisc.U1"), "Anna\r\nNeuer Waehler\r\n");
+    EXPECT_EQ(scratch_.Read("Plebisc.U2"), "Neuer Waehler\r\n");
+    EXPECT_EQ(scratch_.Read("Plebisc.U3"), "Emil\r\nFritz\r\nNeuer Waehler\r\n");
   }
 }
 

@@ -13,34 +13,23 @@
 #include "door/door_session.h"
 #include "door/poll_files.h"
 #include "platform/file.h"
+#include "tests/door/question_fixture.h"
+#include "tests/scratch_dir.h"
 
 namespace door {
 namespace {
 
 QuestionRecord MakeQuestion(std::string_view text, int answers) {
-  QuestionRecord q;
-  q.QuestionText[0] = text;
-  for (int i = 0; i < answers; ++i) q.Answers[i][0] = "Antwort " + std::to_string(i + 1);
-  q.AnswerCount = static_cast<uint8_t>(answers);
-  q.Creator = "Hans";
-  q.CreationDate = "24 Dez 95";
-  return q;
+  return door::MakeQuestion(text, NumberedAnswers(answers));
 }
 
 class PollNodesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        std::filesystem::temp_directory_path() / ("plebiscan-nodes-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     ResetDoorSession();
     Session.DataDir = dir_.string() + "/";
   }
-  void TearDown() override {
-    CloseDataFiles();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { CloseDataFiles(); }
 
   // A poll with the given questions, opened as the door opens it.
   void MakePoll(const std::vector<QuestionRecord>& questions) {
@@ -100,18 +89,30 @@ class PollNodesTest : public ::testing::Test {
     return lines;
   }
 
-  std::filesystem::path dir_;
+  // A vote as a caller shown question n casts it.
+  VoteOutcome Vote(const QuestionRecord& shown, int n, int answer, Voter voter = Voter::Caller,
+                   std::string_view name = "Erika", AnswerText own = {}) {
+    return StoreVote(shown, {n, answer, own}, voter, name);
+  }
+  VoteOutcome OwnAnswer(int n, const AnswerText& own, std::string_view name = "Erika") {
+    EXPECT_TRUE(ReadQuestion(n));
+    return Vote(Question, n, kOwnAnswerChoice, Voter::Caller, name, own);
+  }
+
+  tests::ScratchDir scratch_{"plebiscan-nodes"};
+  const std::filesystem::path dir_ = scratch_.Path();
 };
 
 TEST_F(PollNodesTest, VoteKeepsTheVotesOfOtherNodes) {
   MakePoll({MakeQuestion("Frage", 3)});
-  ReadQuestion(1);  // shown to this caller
+  ASSERT_TRUE(ReadQuestion(1));  // shown to this caller
+  QuestionRecord shown = Question;
   QuestionRecord meanwhile = Question;
   meanwhile.Votes[0] = 5;
   meanwhile.TotalVotes = 5;
   OtherNodeWritesQuestion(1, meanwhile);
 
-  EXPECT_TRUE(AddVote(1, 2));
+  EXPECT_EQ(Vote(shown, 1, 2), VoteOutcome::Stored);
   QuestionRecord stored = StoredQuestion(1);
   EXPECT_EQ(stored.Votes[0], 5);
   EXPECT_EQ(stored.Votes[1], 1);
@@ -121,8 +122,9 @@ TEST_F(PollNodesTest, VoteKeepsTheVotesOfOtherNodes) {
 
 TEST_F(PollNodesTest, VoteForAMissingAnswerWritesNothing) {
   MakePoll({MakeQuestion("Frage", 3)});
-  EXPECT_FALSE(AddVote(1, 4));
-  EXPECT_FALSE(AddVote(1, 0));
+  ASSERT_TRUE(ReadQuestion(1));
+  EXPECT_EQ(Vote(Question, 1, 4), VoteOutcome::QuestionGone);
+  EXPECT_EQ(Vote(Question, 1, 0), VoteOutcome::QuestionGone);
   EXPECT_EQ(StoredQuestion(1).TotalVotes, 0);
 }
 
@@ -130,7 +132,8 @@ TEST_F(PollNodesTest, OwnAnswerTakesTheNextSlotFreeNow) {
   QuestionRecord q = MakeQuestion("Frage", 13);
   q.UserAnswers = 1;
   MakePoll({q});
-  ReadQuestion(1);
+  ASSERT_TRUE(ReadQuestion(1));
+  QuestionRecord shown = Question;
   QuestionRecord meanwhile = Question;  // another caller added answer 14
   meanwhile.Answers[13][0] = "von Knoten 2";
   meanwhile.Votes[13] = 1;
@@ -138,7 +141,9 @@ TEST_F(PollNodesTest, OwnAnswerTakesTheNextSlotFreeNow) {
   meanwhile.TotalVotes = 1;
   OtherNodeWritesQuestion(1, meanwhile);
 
-  EXPECT_EQ(AddOwnAnswer(1, {"meine", "", ""}), 15);
+  EXPECT_EQ(Vote(shown, 1, kOwnAnswerChoice, Voter::Caller, "Erika", {"meine", "", ""}),
+            VoteOutcome::Stored);
+  EXPECT_EQ(Question.AnswerCount, 15);
   QuestionRecord stored = StoredQuestion(1);
   EXPECT_EQ(stored.AnswerCount, 15);
   EXPECT_EQ(stored.Answers[13][0], "von Knoten 2");
@@ -146,7 +151,8 @@ TEST_F(PollNodesTest, OwnAnswerTakesTheNextSlotFreeNow) {
   EXPECT_EQ(stored.Votes[14], 1);
   EXPECT_EQ(stored.TotalVotes, 2);
 
-  EXPECT_EQ(AddOwnAnswer(1, {"noch eine", "", ""}), 0);  // 15 answers now exist
+  EXPECT_EQ(Vote(shown, 1, kOwnAnswerChoice, Voter::Caller, "Otto", {"noch eine", "", ""}),
+            VoteOutcome::QuestionFull);  // 15 answers now exist
   EXPECT_EQ(StoredQuestion(1), stored);
   EXPECT_EQ(Question.AnswerCount, 15);
 }
@@ -192,10 +198,13 @@ TEST_F(PollNodesTest, MessageKeepsTheCountOfOtherNodes) {
 }
 
 TEST_F(PollNodesTest, FirstVoteIsRecordedOnce) {
-  MakePoll({MakeQuestion("eins", 2)});
-  EXPECT_TRUE(RecordFirstVote(1, "Erika Muster"));
-  EXPECT_FALSE(RecordFirstVote(1, "ERIKA MUSTER"));
-  EXPECT_TRUE(RecordFirstVote(1, "Otto"));
+  QuestionRecord q = MakeQuestion("eins", 2);
+  q.OneVoteOnly = 1;
+  MakePoll({q});
+  EXPECT_EQ(Vote(q, 1, 1, Voter::Caller, "Erika Muster"), VoteOutcome::Stored);
+  EXPECT_EQ(Vote(q, 1, 2, Voter::Caller, "ERIKA MUSTER"), VoteOutcome::AlreadyVoted);
+  EXPECT_EQ(Vote(q, 1, 2, Voter::Caller, "Otto"), VoteOutcome::Stored);
+  EXPECT_EQ(StoredQuestion(1).TotalVotes, 2);
   EXPECT_EQ(VoterLines(1), (std::vector<std::string>{"Erika Muster", "Otto"}));
 }
 
@@ -204,8 +213,8 @@ TEST_F(PollNodesTest, OwnAnswerOnAOneVoteQuestionChecksTheVoterFile) {
   q.OneVoteOnly = 1;
   q.UserAnswers = 1;
   MakePoll({q});
-  EXPECT_EQ(AddOwnAnswerOnce(1, {"drei", "", ""}, "Erika"), 3);
-  EXPECT_EQ(AddOwnAnswerOnce(1, {"vier", "", ""}, "erika"), -1);
+  EXPECT_EQ(OwnAnswer(1, {"drei", "", ""}, "Erika"), VoteOutcome::Stored);
+  EXPECT_EQ(OwnAnswer(1, {"vier", "", ""}, "erika"), VoteOutcome::AlreadyVoted);
   EXPECT_EQ(StoredQuestion(1).AnswerCount, 3);
   EXPECT_EQ(VoterLines(1), std::vector<std::string>{"Erika"});
 }
@@ -214,7 +223,7 @@ TEST_F(PollNodesTest, OwnAnswerRefusedForFullQuestionRecordsNoVoter) {
   QuestionRecord q = MakeQuestion("eins", kMaxAnswers);
   q.OneVoteOnly = 1;
   MakePoll({q});
-  EXPECT_EQ(AddOwnAnswerOnce(1, {"zu viel", "", ""}, "Erika"), 0);
+  EXPECT_EQ(OwnAnswer(1, {"zu viel", "", ""}, "Erika"), VoteOutcome::QuestionFull);
   EXPECT_TRUE(VoterLines(1).empty());
 }
 
@@ -226,9 +235,9 @@ TEST_F(PollNodesTest, VoteReachesTheFileAPackPutInPlace) {
   WriteFileBytes("PL1UTBD.$$$", kept);
   std::filesystem::rename(dir_ / "PL1UTBD.$$$", dir_ / "Plebisc.vb");
 
-  ReadQuestion(1);
+  ASSERT_TRUE(ReadQuestion(1));
   EXPECT_EQ(Question.QuestionText[0], "neu");
-  EXPECT_TRUE(AddVote(1, 1));
+  EXPECT_EQ(Vote(Question, 1, 1), VoteOutcome::Stored);
   EXPECT_EQ(StoredQuestion(1).Votes[0], 1);
   EXPECT_EQ(std::filesystem::file_size(dir_ / "Plebisc.vb"), kQuestionRecordSize);
 }
@@ -252,12 +261,14 @@ TEST_F(PollNodesTest, NodesAtOnceLoseNothing) {
       OpenDataFiles();
       int created = 0;
       std::string name = "Knoten " + std::to_string(node);
+      QuestionRecord votes = MakeQuestion("Abstimmung", 3);
       for (int i = 0; i < kQuestionsEach; ++i) {
-        AddVote(1, 1 + (i % 3));
-        if (i < kVotesEach - kQuestionsEach) AddVote(1, 1 + (i % 3));
-        AddOwnAnswer(2, {name + " Antwort " + std::to_string(i), "", ""});
-        RecordFirstVote(1, "Immer Derselbe");
-        RecordFirstVote(1, name);
+        Vote(votes, 1, 1 + (i % 3));
+        if (i < kVotesEach - kQuestionsEach) Vote(votes, 1, 1 + (i % 3));
+        Vote(own, 2, kOwnAnswerChoice, Voter::Caller, name,
+             {name + " Antwort " + std::to_string(i), "", ""});
+        Vote(votes, 1, 1, Voter::ForcedRun, "Immer Derselbe");
+        Vote(votes, 1, 1, Voter::ForcedRun, name);
         Question = MakeQuestion(name + " Frage " + std::to_string(i), 2);
         if (AppendQuestion() > 0) ++created;
       }
@@ -274,9 +285,11 @@ TEST_F(PollNodesTest, NodesAtOnceLoseNothing) {
     created += WEXITSTATUS(status);
   }
 
+  // Every vote counted, and the one forced vote of each voter.
+  const int votesCast = kNodes * kVotesEach + kNodes + 1;
   QuestionRecord votes = StoredQuestion(1);
-  EXPECT_EQ(votes.TotalVotes, kNodes * kVotesEach);
-  EXPECT_EQ(votes.Votes[0] + votes.Votes[1] + votes.Votes[2], kNodes * kVotesEach);
+  EXPECT_EQ(votes.TotalVotes, votesCast);
+  EXPECT_EQ(votes.Votes[0] + votes.Votes[1] + votes.Votes[2], votesCast);
 
   QuestionRecord answers = StoredQuestion(2);
   EXPECT_EQ(answers.AnswerCount, kMaxAnswers);

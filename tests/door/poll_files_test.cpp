@@ -112,15 +112,8 @@ TEST_F(VoterFileTest, NamesWithoutLeadingZeros) {
 }
 
 TEST_F(VoterFileTest, HasVotedFoldsOnlyAtoZ) {
-  RecordVoter(3,
-              "HANS M\x9A"
-              "LLER");  // Ü
-  RecordVoter(3, "Erika");
-  std::ifstream in(dir_ / "Plebisc.U3", std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(content,
-            "HANS M\x9A"
-            "LLER\r\nErika\r\n");
+  std::ofstream(dir_ / "Plebisc.U3", std::ios::binary) << "HANS M\x9A"
+                                                          "LLER\r\nErika\r\n";  // Ü
 
   EXPECT_TRUE(HasVoted(3, "erika"));
   EXPECT_TRUE(HasVoted(3,

@@ -4,16 +4,16 @@
 #include "door/poll_journal.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "platform/file.h"
 #include "platform/program_exit.h"
+
+#include "tests/door/poll_dir.h"
 
 namespace door {
 namespace {
@@ -21,23 +21,9 @@ namespace {
 class PollJournalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("plebiscan-journal-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     dataDir_ = dir_.string() + "/";
     ResetPollSteps();
     platform::ResetProgramExit();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  void WriteText(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  std::optional<std::string> ReadText(const std::string& name) {
-    std::string content;
-    if (platform::ReadWholeFile((dir_ / name).string(), content) != 0) return std::nullopt;
-    return content;
   }
 
   // One change over three files: a region rewritten, a file appended to
@@ -45,7 +31,7 @@ class PollJournalTest : public ::testing::Test {
   void ChangeThreeFiles() {
     PollChange change(dataDir_);
     change.Keep("Plebisc.vb", 4, 4);
-    change.Keep("Plebisc.U1", 6, 0);
+    change.KeepSize("Plebisc.U1");
     change.KeepWhole("Plebisc.U2");
     change.Begin();
     Write("Plebisc.vb", 4, "EFGHIJ");
@@ -65,21 +51,23 @@ class PollJournalTest : public ::testing::Test {
   }
 
   void WriteBefore() {
-    WriteText("Plebisc.df", "settings");
-    WriteText("Plebisc.vb", "ABCDabcd");
-    WriteText("Plebisc.U1", "Anna\r\n");
+    scratch_.Write("Plebisc.df", "settings");
+    scratch_.Write("Plebisc.vb", "ABCDabcd");
+    scratch_.Write("Plebisc.U1", "Anna\r\n");
     std::filesystem::remove(dir_ / "Plebisc.U2");
   }
   bool IsBefore() {
-    return ReadText("Plebisc.vb") == "ABCDabcd" && ReadText("Plebisc.U1") == "Anna\r\n" &&
-           ReadText("Plebisc.U2") == std::nullopt;
+    return scratch_.Read("Plebisc.vb") == "ABCDabcd" && scratch_.Read("Plebisc.U1") == "Anna\r\n" &&
+           scratch_.Read("Plebisc.U2") == std::nullopt;
   }
   bool IsAfter() {
-    return ReadText("Plebisc.vb") == "ABCDEFGHIJ" &&
-           ReadText("Plebisc.U1") == "Anna\r\nBernd\r\n" && ReadText("Plebisc.U2") == "Carla\r\n";
+    return scratch_.Read("Plebisc.vb") == "ABCDEFGHIJ" &&
+           scratch_.Read("Plebisc.U1") == "Anna\r\nBernd\r\n" &&
+           scratch_.Read("Plebisc.U2") == "Carla\r\n";
   }
 
-  std::filesystem::path dir_;
+  PollDir scratch_{"plebiscan-journal"};
+  const std::filesystem::path dir_ = scratch_.Path();
   std::string dataDir_;
 };
 
@@ -90,7 +78,7 @@ TEST_F(PollJournalTest, AFinishedChangeLeavesNoJournal) {
   EXPECT_FALSE(PollChangeInterrupted(dataDir_));
   EXPECT_EQ(RecoverPollChange(dataDir_), std::vector<std::string>{});
   EXPECT_TRUE(IsAfter());
-  EXPECT_EQ(ReadText("Plebisc.df"), "settings");
+  EXPECT_EQ(scratch_.Read("Plebisc.df"), "settings");
 }
 
 int killAfter = 0;
@@ -121,7 +109,7 @@ TEST_F(PollJournalTest, AKillAfterAnyStepIsRolledBackOrFinished) {
     EXPECT_FALSE(PollChangeInterrupted(dataDir_));
     EXPECT_FALSE(platform::FileExists(dataDir_ + "Plebisc.jn$"));
     EXPECT_TRUE(written ? IsAfter() : IsBefore());
-    EXPECT_EQ(ReadText("Plebisc.df"), "settings");
+    EXPECT_EQ(scratch_.Read("Plebisc.df"), "settings");
   }
 }
 
@@ -140,7 +128,7 @@ TEST_F(PollJournalTest, TheRecoveryTellsWhatItDid) {
   EXPECT_EQ(RecoverPollChange(dataDir_),
             (std::vector<std::string>{
                 "Plebisc.vb: 4 bytes at 4 written back, size 8",
-                "Plebisc.U1: 0 bytes at 6 written back, size 6",
+                "Plebisc.U1: cut back to 6 bytes",
                 "Plebisc.U2: removed (it did not exist before the change)",
                 "Plebisc.jnl: interrupted change rolled back",
             }));
@@ -151,7 +139,7 @@ TEST_F(PollJournalTest, AJournalThatIsNotWholeIsRemovedWithoutRollback) {
   for (std::string damaged : {std::string("PLEBJNL1\x01"), std::string("nonsense"),
                               std::string("PLEBJNL1\x01\x00\x0APlebisc.vb\x01", 22)}) {
     WriteBefore();
-    WriteText("Plebisc.jnl", damaged);
+    scratch_.Write("Plebisc.jnl", damaged);
     EXPECT_TRUE(PollChangeInterrupted(dataDir_));
     EXPECT_EQ(
         RecoverPollChange(dataDir_),
@@ -170,7 +158,7 @@ TEST_F(PollJournalTest, ASavedNameOutsideTheDataDirectoryIsNotFollowed) {
   journal += name;
   journal += std::string(13, '\0');
   journal += "END!";
-  WriteText("Plebisc.jnl", journal);
+  scratch_.Write("Plebisc.jnl", journal);
   EXPECT_EQ(RecoverPollChange(dataDir_),
             std::vector<std::string>{"Plebisc.jnl: damaged journal removed, nothing rolled back"});
 }

@@ -19,21 +19,10 @@
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
+#include "tests/door/question_fixture.h"
 #include "tests/scratch_dir.h"
 
 namespace door {
-
-inline QuestionRecord MakeQuestion(std::string_view text, std::vector<std::string> answers) {
-  QuestionRecord q;
-  q.QuestionText[0] = text;
-  for (size_t i = 0; i < answers.size(); ++i) q.Answers[i][0] = answers[i];
-  q.AnswerCount = static_cast<uint8_t>(answers.size());
-  q.Creator = "Hans Meier";
-  q.CreationDate = "24 Dez 95";
-  q.CreationDay = 24;
-  q.Named = 1;
-  return q;
-}
 
 class PollScreenTest : public ::testing::Test {
  protected:

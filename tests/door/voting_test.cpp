@@ -182,7 +182,7 @@ TEST_F(VotingTest, QuestionShowsItsCreatorAnswersAndTheOwnAnswerChoice) {
   QuestionRecord q = MakeQuestion("Wohin?", {"Norden", "Sueden"});
   q.UserAnswers = 1;
   MakePoll({q});
-  ReadQuestion(1);
+  ASSERT_TRUE(ReadQuestion(1));
   ShowQuestion();
   EXPECT_EQ(Row(4), "Bitte waehle nun die Deiner Meinung entsprechende Antwort aus :");
   EXPECT_EQ(Row(5), std::string(63, '\xC4'));
@@ -207,7 +207,7 @@ TEST_F(VotingTest, AnonymousQuestionKeepsTheListAboveAndAlignsItsLines) {
   settings.MultiLineAllowed = 1;
   MakePoll({q}, settings);
   platform::Screen.Cells[0].Char = 'T';  // the title bar stays
-  ReadQuestion(1);
+  ASSERT_TRUE(ReadQuestion(1));
   ShowQuestion();
   EXPECT_EQ(Row(1), "T");
   EXPECT_EQ(Row(5), "Ein Unbekannter fragt am 24 Dez 95 : Eins");
@@ -262,7 +262,7 @@ TEST_F(VotingTest, OwnAnswerIsRefusedWhenOtherNodesFilledTheQuestion) {
   QuestionRecord q = MakeQuestion("Frage", answers);
   q.UserAnswers = 1;
   MakePoll({q});
-  ReadQuestion(1);
+  ASSERT_TRUE(ReadQuestion(1));
   Session.QuestionNo = 1;
   QuestionRecord full = Question;  // meanwhile another node adds answer 15
   full.Answers[14][0] = "von nebenan";

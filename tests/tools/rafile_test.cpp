@@ -1,7 +1,6 @@
 // The rafile tool, run as built: what show prints for hand-laid files, make
 // then show, set keeping every other byte, and refusals with exit code 2.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,15 +12,13 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct ToolRun {
-  int ExitCode = -1;
-  std::string Output;  // standard output and error
-};
+using tools::ToolRun;
 
 class RafileTest : public ::testing::Test {
  protected:
@@ -33,15 +30,10 @@ class RafileTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(Dir); }
 
-  ToolRun Rafile(const std::string& args) {
-    std::string command = "cd '" + Dir.string() + "' && " RAFILE_PATH " " + args + " 2>&1";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.Output.append(buffer, n);
-    int status = pclose(pipe);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+  // limits: shell commands run before the tool, such as a file size limit.
+  ToolRun Rafile(const std::string& args, const std::string& limits = "") {
+    return tools::RunTool("cd '" + Dir.string() + "' && " + limits + " " RAFILE_PATH " " + args +
+                          " 2>&1");
   }
 
   std::string Path(const std::string& name) const { return (Dir / name).string(); }
@@ -207,6 +199,30 @@ TEST_F(RafileTest, RefusalsSayWhyAndWriteNothing) {
   EXPECT_EQ(Read("EXITINFO.BBS"), original);
   EXPECT_EQ(Read("SHORT.BBS"), Bytes(100, 1));
   EXPECT_FALSE(std::filesystem::exists(Path("x.dat")));
+}
+
+TEST_F(RafileTest, AWriteThatFailsLeavesTheOldFileOrNone) {
+  // A file size limit of 512 bytes stands in for a full disk: the write
+  // fails with EFBIG instead of the signal.
+  const std::string fullDisk = "trap '' XFSZ; ulimit -f 1;";
+  Bytes original = Pattern(2363);
+  Write("EXITINFO.BBS", original);
+  for (const std::string& args :
+       {std::string("set EXITINFO.BBS SecurityLevel=5"),
+        std::string("make --force exitinfo EXITINFO.BBS"), std::string("make exitinfo NEW.BBS"),
+        std::string("make LIMITS.RA LIMITS.RA 'Security[9]=1'")}) {
+    ToolRun run = Rafile(args, fullDisk);
+    EXPECT_EQ(run.ExitCode, 2) << args << ": " << run.Output;
+    EXPECT_NE(run.Output.find("cannot write"), std::string::npos) << run.Output;
+    EXPECT_EQ(std::count(run.Output.begin(), run.Output.end(), '\n'), 1) << run.Output;
+  }
+  EXPECT_EQ(Read("EXITINFO.BBS"), original);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(Dir))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"EXITINFO.BBS"});
+
+  EXPECT_EQ(Rafile("make exitinfo NEW.BBS").ExitCode, 0);  // the limit was all that failed
 }
 
 }  // namespace

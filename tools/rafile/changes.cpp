@@ -2,7 +2,7 @@
 #include "tools/rafile/changes.h"
 
 #include "kit/bbs/record_fields.h"
-#include "tools/rafile/cp437_text.h"
+#include "tools/tool_io/cp437_text.h"
 
 namespace rafile {
 
@@ -79,7 +79,7 @@ bool ApplyToRecords(const FileType& type, std::string& data, size_t& count, bool
       return false;
     }
     std::string value = change.Value;
-    if (IsText(*field) && !Utf8ToCp437(change.Value, value, error)) {
+    if (IsText(*field) && !tools::Utf8ToCp437(change.Value, value, error)) {
       error = change.Field + ": " + error;
       return false;
     }
@@ -131,7 +131,7 @@ bool ApplyToRal(std::vector<RalText>& texts, bool grow, const std::vector<Assign
         return false;
       }
       text.Colour = static_cast<uint8_t>(*colour);
-    } else if (!Utf8ToCp437(change.Value, text.Text, error)) {
+    } else if (!tools::Utf8ToCp437(change.Value, text.Text, error)) {
       error = "Text: " + error;
       return false;
     }

@@ -13,6 +13,7 @@
 #include "tools/rafile/file_types.h"
 #include "tools/rafile/ral_texts.h"
 #include "tools/rafile/show.h"
+#include "tools/tool_io/replace_file.h"
 
 namespace rafile {
 namespace {
@@ -62,19 +63,6 @@ bool CountRecords(const FileType& type, const std::string& path, size_t size, si
   error = path + ": " + std::to_string(size) + " bytes is not a whole number of " +
           std::to_string(type.RecordSize) + "-byte " + std::string(type.Name) + " records";
   return false;
-}
-
-bool WriteData(platform::File& file, const std::string& data, uint64_t oldSize,
-               std::string& error) {
-  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-  uint16_t err = file.WriteAt(0, bytes);
-  if (err == platform::kNoError && data.size() < oldSize) err = file.Truncate(data.size());
-  if (err == platform::kNoError) err = file.Close();
-  if (err != platform::kNoError) {
-    error = "cannot write " + file.Path() + " (DOS error " + std::to_string(err) + ")";
-    return false;
-  }
-  return true;
 }
 
 // The three commands.
@@ -166,11 +154,7 @@ int Make(const Options& options) {
     }
     if (!ApplyToRecords(*type, data, count, true, changes, error)) return Fail(error);
   }
-  platform::File file;
-  if (uint16_t err = file.Create(path, platform::Share::DenyAll); err != platform::kNoError) {
-    return Fail("cannot create " + path + " (DOS error " + std::to_string(err) + ")");
-  }
-  return WriteData(file, data, 0, error) ? 0 : Fail(error);
+  return tools::ReplaceFile(path, data, error) ? 0 : Fail(error);
 }
 
 int Set(const Options& options) {
@@ -186,7 +170,6 @@ int Set(const Options& options) {
     return Fail("cannot open " + path + " (DOS error " + std::to_string(err) + ")");
   }
   if (!ReadFile(file, data, error)) return Fail(error);
-  uint64_t oldSize = data.size();
   if (type->Shape == Layout::LanguageText) {
     std::vector<RalText> texts;
     if (!ParseRal(data, texts, error)) return Fail(path + ": " + error);
@@ -200,7 +183,9 @@ int Set(const Options& options) {
       return Fail(error);
     }
   }
-  return WriteData(file, data, oldSize, error) ? 0 : Fail(error);
+  // The file stays open, and locked against other writers, until it has
+  // been replaced.
+  return tools::ReplaceFile(path, data, error) ? 0 : Fail(error);
 }
 
 }  // namespace

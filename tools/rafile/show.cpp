@@ -6,11 +6,15 @@
 #include <span>
 #include <string_view>
 
-#include "tools/rafile/cp437_text.h"
+#include "tools/tool_io/cp437_text.h"
+#include "tools/tool_io/json_text.h"
 
 namespace rafile {
 
 namespace {
+
+using tools::Cp437ToUtf8;
+using tools::JsonString;
 
 std::string Indexed(std::string_view name, size_t index) {
   return std::string(name) + "[" + std::to_string(index) + "]";
@@ -19,24 +23,6 @@ std::string Indexed(std::string_view name, size_t index) {
 std::string ShownValue(const kit::FieldLayout& field, std::span<const uint8_t> record) {
   std::string value = kit::FieldValueText(field, record);
   return IsText(field) ? Cp437ToUtf8(value) : value;
-}
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    auto byte = static_cast<uint8_t>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\u%04X", byte);
-      out += code;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 std::string JsonValue(const kit::FieldLayout& field, std::span<const uint8_t> record) {

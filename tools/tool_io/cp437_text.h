@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace rafile {
+namespace tools {
 
 std::string Cp437ToUtf8(std::string_view bytes);
 
@@ -13,4 +13,4 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // then says which.
 bool Utf8ToCp437(std::string_view text, std::string& bytes, std::string& error);
 
-}  // namespace rafile
+}  // namespace tools

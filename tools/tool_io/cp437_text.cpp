@@ -1,13 +1,13 @@
 // CP437 and UTF-8 through the platform's code page table; the control
 // bytes show as their PC glyphs and byte 0 as the symbol for NUL.
-#include "tools/rafile/cp437_text.h"
+#include "tools/tool_io/cp437_text.h"
 
 #include <cstdint>
 #include <cstdio>
 
 #include "platform/cp437.h"
 
-namespace rafile {
+namespace tools {
 
 namespace {
 
@@ -69,4 +69,4 @@ bool Utf8ToCp437(std::string_view text, std::string& bytes, std::string& error) 
   return true;
 }
 
-}  // namespace rafile
+}  // namespace tools

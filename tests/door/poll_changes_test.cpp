@@ -1,0 +1,329 @@
+// Each change to the poll is all or nothing: a vote, an own answer, a forced
+// vote, a new question and the creator's vote killed after any of their
+// writes and flushes are rolled back whole by the next start; the locks they
+// wait for stop the door with a sharing violation when they cannot be had.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "door/door_session.h"
+#include "door/packing.h"
+#include "door/poll_files.h"
+#include "door/poll_journal.h"
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "platform/file.h"
+#include "platform/program_exit.h"
+#include "tests/door/poll_dir.h"
+#include "tests/door/question_fixture.h"
+
+namespace door {
+namespace {
+
+// Question 1 takes one vote a caller and Anna has voted on it, question 2
+// takes own answers, question 3 is plain.
+QuestionRecord OneVote() {
+  QuestionRecord q = MakeQuestion("Nur einmal?", {"ja", "nein"});
+  q.OneVoteOnly = 1;
+  q.Votes[0] = 1;
+  q.TotalVotes = 1;
+  return q;
+}
+QuestionRecord OwnAnswers() {
+  QuestionRecord q = MakeQuestion("Was noch?", {"dies", "das"});
+  q.UserAnswers = 1;
+  return q;
+}
+QuestionRecord Plain() {
+  return MakeQuestion("Wohin?", {"Norden", "Sueden"});
+}
+QuestionRecord NewQuestion() {
+  QuestionRecord q = MakeQuestion("Neu?", {"eins", "zwei"});
+  q.Creator = "Otto";
+  q.OneVoteOnly = 1;
+  return q;
+}
+
+class PollChangesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetProgramExit();
+    platform::UseVirtualClock(platform::DateTime{1996, 3, 5, 2, 9, 5, 30, 0});
+    ResetDoorSession();
+    ResetPollSteps();
+    Session.DataDir = dir_.string() + "/";
+  }
+  void TearDown() override {
+    CloseDataFiles();
+    platform::UseRealClock();
+  }
+
+  void WritePoll() {
+    CloseDataFiles();
+    scratch_.Clear();
+    SettingsRecord settings;
+    settings.QuestionCount = 3;
+    settings.LastMessage = "Hallo";
+    scratch_.Write("Plebisc.df", Text(EncodeSettings(settings)));
+    std::string vb;
+    for (const QuestionRecord& q : {OneVote(), OwnAnswers(), Plain()})
+      vb += Text(EncodeQuestion(q));
+    scratch_.Write("Plebisc.vb", vb);
+    scratch_.Write("Plebisc.U1", "Anna\r\n");
+    OpenDataFiles();
+  }
+  template <typename Bytes>
+  static std::string Text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  PollDir scratch_{"plebiscan-changes"};
+  const std::filesystem::path dir_ = scratch_.Path();
+};
+
+struct Change {
+  const char* Name;
+  std::vector<std::function<void()>> Steps;  // each one change to the poll
+};
+
+const std::vector<Change> kChanges = {
+    {"a vote on a one-vote question", {[] {
+       StoreVote(OneVote(), {1, 2, {}}, Voter::Caller, "Erika");
+     }}},
+    {"an own answer", {[] {
+       StoreVote(OwnAnswers(), {2, kOwnAnswerChoice, {"eigene", "", ""}}, Voter::Caller, "Erika");
+     }}},
+    {"a forced vote", {[] {
+       StoreVote(Plain(), {3, 1, {}}, Voter::ForcedRun, "Erika");
+     }}},
+    {"a new question and its creator's vote",
+     {[] {
+        Question = NewQuestion();
+        AppendQuestion();
+      },
+      [] {
+        StoreVote(NewQuestion(), {4, 2, {}}, Voter::Creator, "Otto");
+      }}},
+    {"a pack",
+     {[] { ChangeQuestion(2, [](QuestionRecord& q) { q.Deleted = 1; }); },
+      [] { PackMarkedQuestions(); }}},
+};
+
+const Change* killed = nullptr;
+int killAfterStep = 0;
+
+TEST_F(PollChangesTest, AKillAfterAnyWriteOrFlushLeavesThePollAsBeforeOrAsAfter) {
+  for (const Change& change : kChanges) {
+    SCOPED_TRACE(change.Name);
+    // The poll before, after each change, and the steps they take.
+    WritePoll();
+    std::vector<StoredPoll> states{scratch_.Poll(4)};
+    ResetPollSteps();
+    for (const auto& step : change.Steps) {
+      step();
+      states.push_back(scratch_.Poll(4));
+    }
+    const int steps = PollSteps.StepsDone;
+    ASSERT_GT(steps, 4);
+    EXPECT_NE(states.front(), states.back());
+
+    for (int kill = 1; kill <= steps; ++kill) {
+      SCOPED_TRACE("killed after step " + std::to_string(kill));
+      WritePoll();
+      killed = &change;
+      killAfterStep = kill;
+      EXPECT_EXIT(
+          {
+            ResetPollSteps();
+            PollSteps.AfterStep = [](int step) {
+              if (step == killAfterStep) std::raise(SIGKILL);
+            };
+            for (const auto& step : killed->Steps) step();
+            std::exit(0);
+          },
+          ::testing::KilledBySignal(SIGKILL), "");
+      CloseDataFiles();
+
+      // The next start: every vote and question once, each voter list with
+      // its own question.
+      RecoverPollChange(Session.DataDir);
+      EXPECT_FALSE(PollChangeInterrupted(Session.DataDir));
+      StoredPoll now = scratch_.Poll(4);
+      EXPECT_NE(std::find(states.begin(), states.end(), now), states.end());
+      if (kill == steps) {
+        EXPECT_EQ(now, states.back());
+      }
+    }
+  }
+}
+
+TEST_F(PollChangesTest, AStaleJournalIsRolledBackBeforeTheNextChange) {
+  WritePoll();
+  StoredPoll before = scratch_.Poll(4);
+  EXPECT_EXIT(
+      {
+        PollSteps.AfterStep = [](int step) {
+          if (step == 4) std::raise(SIGKILL);  // the record written, the voter not yet
+        };
+        StoreVote(OneVote(), {1, 2, {}}, Voter::Caller, "Erika");
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  EXPECT_TRUE(PollChangeInterrupted(Session.DataDir));
+  // A node that was running all along votes next: the half vote goes first.
+  EXPECT_EQ(StoreVote(Plain(), {3, 1, {}}, Voter::Caller, "Otto"), VoteOutcome::Stored);
+  EXPECT_FALSE(PollChangeInterrupted(Session.DataDir));
+  StoredPoll now = scratch_.Poll(4);
+  EXPECT_EQ(now["Plebisc.U1"], before["Plebisc.U1"]);
+  ASSERT_TRUE(ReadQuestion(1));
+  EXPECT_EQ(Question, OneVote());
+  ASSERT_TRUE(ReadQuestion(3));
+  EXPECT_EQ(Question.TotalVotes, 1);
+}
+
+TEST_F(PollChangesTest, WhoVotesDecidesWhetherTheVoterFileIsAskedAndWritten) {
+  struct Case {
+    const char* Name;
+    QuestionRecord (*Shown)();
+    int N;
+    int Answer;
+    Voter By;
+    std::optional<std::string> VotersAfter;
+  };
+  const Case cases[] = {
+      {"caller, one vote", OneVote, 1, 2, Voter::Caller, "Anna\r\nErika\r\n"},
+      {"caller, repeated votes", Plain, 3, 1, Voter::Caller, std::nullopt},
+      {"caller, own answer", OwnAnswers, 2, kOwnAnswerChoice, Voter::Caller, "Erika\r\n"},
+      {"forced run", Plain, 3, 2, Voter::ForcedRun, "Erika\r\n"},
+      {"creator", Plain, 3, 1, Voter::Creator, "Erika\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WritePoll();
+    ASSERT_EQ(StoreVote(c.Shown(), {c.N, c.Answer, {"eigene", "", ""}}, c.By, "Erika"),
+              VoteOutcome::Stored);
+    EXPECT_EQ(scratch_.Read(VoterFile(c.N)), c.VotersAfter);
+    ASSERT_TRUE(ReadQuestion(c.N));
+    EXPECT_EQ(Question.TotalVotes, c.Shown().TotalVotes + 1);
+  }
+  // The one-vote check: the forced run asks every voter file, the creator none.
+  WritePoll();
+  EXPECT_EQ(StoreVote(OneVote(), {1, 1, {}}, Voter::ForcedRun, "anna"), VoteOutcome::AlreadyVoted);
+  EXPECT_EQ(StoreVote(OneVote(), {1, 1, {}}, Voter::Caller, "ANNA"), VoteOutcome::AlreadyVoted);
+  EXPECT_EQ(StoreVote(OneVote(), {1, 1, {}}, Voter::Creator, "Anna"), VoteOutcome::Stored);
+  EXPECT_EQ(scratch_.Read("Plebisc.U1"), "Anna\r\nAnna\r\n");
+}
+
+TEST_F(PollChangesTest, AVoteGoesOnlyToTheQuestionShown) {
+  WritePoll();
+  StoredPoll before = scratch_.Poll(4);
+  // Another node packs question 1 away: 2 and 3 move up.
+  ChangeQuestion(1, [](QuestionRecord& q) { q.Deleted = 1; });
+  PackMarkedQuestions();
+  StoredPoll packed = scratch_.Poll(4);
+  EXPECT_EQ(StoreVote(Plain(), {3, 1, {}}, Voter::Caller, "Erika"), VoteOutcome::QuestionGone);
+  EXPECT_EQ(StoreVote(OwnAnswers(), {3, kOwnAnswerChoice, {"x", "", ""}}, Voter::Caller, "Erika"),
+            VoteOutcome::QuestionGone);
+  EXPECT_EQ(StoreVote(OwnAnswers(), {1, 1, {}}, Voter::ForcedRun, "Erika"), VoteOutcome::Stored);
+  ASSERT_TRUE(ReadQuestion(1));
+  EXPECT_EQ(Question.QuestionText[0], "Was noch?");
+  EXPECT_EQ(Question.Votes[0], 1);
+  EXPECT_EQ(scratch_.Read("Plebisc.U1"), "Erika\r\n");
+  EXPECT_EQ(scratch_.Poll(4)["Plebisc.vb"]->size(), 2 * kQuestionRecordSize);
+
+  // The sysop's new text makes it another question too.
+  ChangeQuestion(2, [](QuestionRecord& q) { q.QuestionText[0] = "Wohin jetzt?"; });
+  EXPECT_EQ(StoreVote(Plain(), {2, 1, {}}, Voter::Caller, "Erika"), VoteOutcome::QuestionGone);
+  ASSERT_TRUE(ReadQuestion(2));
+  EXPECT_EQ(Question.TotalVotes, 0);
+}
+
+TEST_F(PollChangesTest, CountersStopAtTheirLargestValue) {
+  WritePoll();
+  QuestionRecord full = Plain();
+  full.Votes[0] = 65535;
+  full.TotalVotes = 65535;
+  ChangeQuestion(3, [&](QuestionRecord& q) { q = full; });
+  EXPECT_EQ(StoreVote(full, {3, 1, {}}, Voter::Caller, "Erika"), VoteOutcome::Stored);
+  EXPECT_EQ(StoreVote(full, {3, 2, {}}, Voter::Caller, "Erika"), VoteOutcome::Stored);
+  ASSERT_TRUE(ReadQuestion(3));
+  EXPECT_EQ(Question.Votes[0], 65535);
+  EXPECT_EQ(Question.Votes[1], 1);
+  EXPECT_EQ(Question.TotalVotes, 65535);
+}
+
+// Another node's open of a poll file holding a lock on it.
+struct HeldElsewhere {
+  platform::File File;
+  HeldElsewhere(const std::string& path, platform::LockKind kind) {
+    EXPECT_EQ(File.Open(path, platform::Access::ReadWrite), 0);
+    EXPECT_EQ(File.Lock(kind), 0);
+  }
+};
+
+int64_t lockWaitStarted = 0;
+
+// The operation waits for the lock (on the virtual clock), then stops as a
+// DOS sharing violation would.
+TEST_F(PollChangesTest, ALockThatCannotBeHadStopsWithASharingViolation) {
+  struct Case {
+    const char* Name;
+    std::string File;
+    platform::LockKind Held;
+    std::function<void()> Operation;
+  };
+  const Case cases[] = {
+      {"the one-vote check of a vote", "Plebisc.U1", platform::LockKind::Exclusive,
+       [] {
+         StoreVote(OneVote(), {1, 1, {}}, Voter::Caller, "Erika");
+       }},
+      {"the one-vote check before an own answer or the results", "Plebisc.U1",
+       platform::LockKind::Exclusive, [] { HasVoted(1, "Erika"); }},
+      {"a vote on a question file in use", "Plebisc.vb", platform::LockKind::Shared,
+       [] {
+         StoreVote(Plain(), {3, 1, {}}, Voter::Caller, "Erika");
+       }},
+      {"reading a question being changed", "Plebisc.vb", platform::LockKind::Exclusive,
+       [] { (void)ReadQuestion(1); }},
+      {"a new question while the settings are read", "Plebisc.df", platform::LockKind::Shared,
+       [] {
+         Question = NewQuestion();
+         AppendQuestion();
+       }},
+      {"a pack while the settings are read", "Plebisc.df", platform::LockKind::Shared,
+       [] { PackMarkedQuestions(); }},
+      {"the start's recovery", "Plebisc.vb", platform::LockKind::Shared,
+       [] {
+         std::ofstream(Session.DataDir + "Plebisc.jnl") << "x";
+         RecoverPollChange(Session.DataDir);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WritePoll();
+    StoredPoll before = scratch_.Poll(4);
+    HeldElsewhere other(Session.DataDir + c.File, c.Held);
+    EXPECT_EXIT(
+        {
+          lockWaitStarted = platform::NowMs();
+          platform::AddExitProc([] {
+            std::fprintf(stderr, "waited %lld ms\n",
+                         static_cast<long long>(platform::NowMs() - lockWaitStarted));
+          });
+          c.Operation();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(platform::kAccessDenied), "waited 5[0-9][0-9][0-9] ms");
+    EXPECT_EQ(scratch_.Poll(4), before);
+  }
+}
+
+}  // namespace
+}  // namespace door

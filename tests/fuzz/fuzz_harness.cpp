@@ -1,0 +1,60 @@
+// The shared set-up of the fuzz targets.
+#include "tests/fuzz/fuzz_harness.h"
+
+#include "kit/bbs/door_state.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/line_port.h"
+#include "platform/local_screen.h"
+#include "platform/program_exit.h"
+#include "platform/speaker.h"
+
+namespace fuzz {
+
+namespace {
+
+struct ProgramEnded {};
+
+[[noreturn]] void ThrowProgramEnded() {
+  throw ProgramEnded{};
+}
+
+// Part of every input poll: a key wait always ends.
+void PressEnter() {
+  if (kit::DoorState.LocalKeyQueue.empty()) kit::DoorState.LocalKeyQueue = "\r";
+}
+
+}  // namespace
+
+void StartLocalKit(Caller caller) {
+  kit::ResetDoorState();
+  platform::ResetProgramExit();
+  platform::ResetLocalScreen();
+  platform::ResetLocalKeyboard();
+  platform::ResetLinePort();
+  platform::ResetSpeaker();
+  platform::UseVirtualClock(platform::DateTime{2026, 12, 22, 2, 10, 0, 0, 0});
+  kit::DoorState.KitActive = true;
+  kit::DoorState.LocalCall = true;
+  kit::DoorState.AnsiOn = caller != Caller::Plain;
+  kit::DoorState.AvatarOn = caller == Caller::Avatar;
+  kit::DoorState.RunTimeWatchdogHook = PressEnter;
+}
+
+void UntilProgramEnds(void (*f)(std::span<const uint8_t>), std::span<const uint8_t> input) {
+  platform::AddRestoreHook(ThrowProgramEnded);
+  try {
+    f(input);
+  } catch (const ProgramEnded&) {
+  }
+  platform::ResetProgramExit();
+}
+
+unsigned Choice(std::span<const uint8_t>& input, unsigned count) {
+  if (input.empty()) return 0;
+  unsigned choice = input[0] % count;
+  input = input.subspan(1);
+  return choice;
+}
+
+}  // namespace fuzz

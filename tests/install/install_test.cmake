@@ -1,0 +1,31 @@
+# cmake --install into a scratch prefix: the door and both tools in bin,
+# their manual pages in man1, each page free of groff's warnings, and the
+# installed tools running.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+find_program(GROFF groff REQUIRED)
+foreach(program plebisc rafile pollfile)
+  if(NOT EXISTS ${PREFIX}/bin/${program} OR IS_DIRECTORY ${PREFIX}/bin/${program})
+    message(FATAL_ERROR "bin/${program} not installed")
+  endif()
+  set(page ${PREFIX}/share/man/man1/${program}.1)
+  if(NOT EXISTS ${page})
+    message(FATAL_ERROR "share/man/man1/${program}.1 not installed")
+  endif()
+  execute_process(COMMAND ${GROFF} -man -ww -z -Tutf8 ${page}
+                  RESULT_VARIABLE result ERROR_VARIABLE warnings)
+  if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "${program}.1: ${warnings}")
+  endif()
+endforeach()
+foreach(tool rafile pollfile)
+  execute_process(COMMAND ${PREFIX}/bin/${tool} --help RESULT_VARIABLE result OUTPUT_VARIABLE usage)
+  if(NOT result EQUAL 0 OR NOT usage MATCHES "^usage: ${tool} ")
+    message(FATAL_ERROR "installed ${tool} --help: ${result} ${usage}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${PREFIX})

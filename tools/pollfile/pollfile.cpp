@@ -1,0 +1,206 @@
+// pollfile: the sysop's tool for the poll's files: shows them, exports the
+// results, draws them as a bulletin for the BBS, and checks and repairs
+// the files after a crash, all under the door's locks.
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+#include "tools/pollfile/bulletin.h"
+#include "tools/pollfile/check.h"
+#include "tools/pollfile/listing.h"
+#include "tools/pollfile/poll_snapshot.h"
+#include "tools/tool_io/replace_file.h"
+
+namespace pollfile {
+namespace {
+
+constexpr int kUnsound = 1;
+constexpr int kFailure = 2;
+
+constexpr std::string_view kUsage =
+    "usage: pollfile show [--json] DIR\n"
+    "       pollfile export --csv|--json DIR\n"
+    "       pollfile bulletin --ans|--avt|--asc [-q N] DIR OUT\n"
+    "       pollfile check [--repair] DIR\n"
+    "DIR is the door's data directory (PLEBS), OUT the display file to write.\n"
+    "check exits 0 for a sound poll, 1 when it is not; errors exit 2.\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "pollfile: %s\n", message.c_str());
+  return kFailure;
+}
+
+void Print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// The options of all commands; each command says which it takes.
+struct Options {
+  std::vector<std::string> Flags;  // in the order given
+  std::optional<int> Question;     // -q N
+  std::vector<std::string> Rest;
+};
+
+bool ParseOptions(std::span<char*> args, Options& options, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg == "-q") {
+      int n = 0;
+      std::string_view value = i + 1 < args.size() ? std::string_view(args[++i]) : "";
+      bool digits = !value.empty() && value.size() <= 2 &&
+                    value.find_first_not_of("0123456789") == std::string_view::npos;
+      if (digits) n = std::stoi(std::string(value));
+      if (n < 1) {
+        error = "-q takes a question number from 1 to 99";
+        return false;
+      }
+      options.Question = n;
+    } else if (arg.starts_with("-") && arg != "-") {
+      options.Flags.emplace_back(arg);
+    } else {
+      options.Rest.emplace_back(arg);
+    }
+  }
+  return true;
+}
+
+// The flags must be among those allowed, at most one of each group.
+bool TakeFlags(const Options& options, std::string_view command,
+               std::initializer_list<std::string_view> allowed, std::string& error) {
+  for (const std::string& flag : options.Flags) {
+    if (std::find(allowed.begin(), allowed.end(), flag) == allowed.end()) {
+      error = command.empty() ? "unknown option " + flag
+                              : std::string(command) + " does not take " + flag;
+      return false;
+    }
+  }
+  if (options.Flags.size() > 1) {
+    error = std::string(command) + " takes one of its options, not " + options.Flags[0] + " and " +
+            options.Flags[1];
+    return false;
+  }
+  return true;
+}
+
+bool HasFlag(const Options& options, std::string_view flag) {
+  return !options.Flags.empty() && options.Flags[0] == flag;
+}
+
+bool UseDirectory(const Options& options, size_t positionals, std::string_view command,
+                  std::string& error) {
+  if (options.Rest.size() != positionals) {
+    error =
+        std::string(command) +
+        (positionals == 1 ? " takes the data directory" : " takes the data directory and a file") +
+        " (pollfile --help)";
+    return false;
+  }
+  const std::string& dir = options.Rest[0];
+  if (!platform::DirectoryExists(dir)) {
+    error = dir + ": no such directory";
+    return false;
+  }
+  UseDataDir(dir);
+  return true;
+}
+
+int Show(const Options& options) {
+  std::string error;
+  PollSnapshot poll;
+  if (!TakeFlags(options, "show", {"--json"}, error) || options.Question ||
+      !UseDirectory(options, 1, "show", error) || !ReadPoll(true, poll, error)) {
+    return Fail(error.empty() ? "show does not take -q" : error);
+  }
+  Print(HasFlag(options, "--json") ? ShowJson(poll) : ShowText(poll));
+  return 0;
+}
+
+int Export(const Options& options) {
+  std::string error;
+  PollSnapshot poll;
+  if (!TakeFlags(options, "export", {"--csv", "--json"}, error)) return Fail(error);
+  if (options.Flags.empty() || options.Question) return Fail("export takes --csv or --json");
+  if (!UseDirectory(options, 1, "export", error) || !ReadPoll(true, poll, error))
+    return Fail(error);
+  Print(HasFlag(options, "--csv") ? ExportCsv(poll) : ExportJson(poll));
+  return 0;
+}
+
+int Bulletin(const Options& options) {
+  std::string error;
+  PollSnapshot poll;
+  if (!TakeFlags(options, "bulletin", {"--ans", "--avt", "--asc"}, error)) return Fail(error);
+  if (options.Flags.empty()) return Fail("bulletin takes --ans, --avt or --asc");
+  if (!UseDirectory(options, 2, "bulletin", error) || !ReadPoll(true, poll, error))
+    return Fail(error);
+  int question = options.Question.value_or(0);
+  if (question > poll.QuestionCount()) {
+    return Fail("no question " + std::to_string(question) + ": the poll has " +
+                std::to_string(poll.QuestionCount()));
+  }
+  kit::Emulation form = HasFlag(options, "--ans")   ? kit::Emulation::Ansi
+                        : HasFlag(options, "--avt") ? kit::Emulation::Avatar
+                                                    : kit::Emulation::Plain;
+  if (!tools::ReplaceFile(options.Rest[1], DrawBulletin(poll, question, form), error)) {
+    return Fail(error);
+  }
+  return 0;
+}
+
+// The faults found, one line each, and the verdict.
+int Report(const PollSnapshot& poll) {
+  std::vector<Fault> faults = FindFaults(poll);
+  for (const Fault& fault : faults) Print(fault.Text + "\n");
+  Print(Verdict(poll, faults) + "\n");
+  return faults.empty() ? 0 : kUnsound;
+}
+
+int Check(const Options& options) {
+  std::string error;
+  if (!TakeFlags(options, "check", {"--repair"}, error) || options.Question ||
+      !UseDirectory(options, 1, "check", error)) {
+    return Fail(error.empty() ? "check does not take -q" : error);
+  }
+  if (HasFlag(options, "--repair")) {
+    std::vector<std::string> changes;
+    bool repaired = Repair(changes, error);
+    for (const std::string& change : changes) Print("repaired: " + change + "\n");
+    if (!repaired) return Fail(error);
+  }
+  PollSnapshot poll;
+  {
+    PollLocks locks;
+    if (!locks.Take(platform::LockKind::Shared, error) || !ReadRecords(locks, false, poll, error)) {
+      return Fail(error);
+    }
+  }
+  ReadVoterFiles(true, poll);
+  return Report(poll);
+}
+
+}  // namespace
+}  // namespace pollfile
+
+int main(int argc, char** argv) {
+  using namespace pollfile;
+  if (argc < 2) return Fail("no command (pollfile --help)");
+  std::string_view command = argv[1];
+  if (command == "--help" || command == "help") {
+    Print(std::string(kUsage));
+    return 0;
+  }
+  Options options;
+  std::string error;
+  if (!ParseOptions(std::span(argv + 2, static_cast<size_t>(argc - 2)), options, error)) {
+    return Fail(error);
+  }
+  if (command == "show") return Show(options);
+  if (command == "export") return Export(options);
+  if (command == "bulletin") return Bulletin(options);
+  if (command == "check") return Check(options);
+  return Fail("unknown command " + std::string(command) + " (pollfile --help)");
+}
