@@ -7,11 +7,14 @@
 
 #include "door/door_session.h"
 #include "door/screen_helpers.h"
+#include "door/voting.h"
 #include "kit/terminal/services.h"
 
 namespace door {
 
 namespace {
+
+constexpr int kNoStatusLine = 10;
 
 [[noreturn]] void ShowMissingDropFile() {
   NoticePage();
@@ -101,11 +104,21 @@ void ShowSeasonalGreetings() {
 }
 
 void RunBbsCallStart() {
-  if (!FileExists("EXITINFO.BBS")) ShowMissingDropFile();
-  SetColours(kBlack, kLightGrey);
-  kit::WriteLine(
-      "Plebiscan v1.0b3: BBS-Aufrufe sind noch nicht verfuegbar; lokal mit /LOCAL starten.");
-  kit::EndProgram(0);
+  if (!FileExists("EXITINFO.BBS")) {
+    kit::SysopNotice("Kann EXITINFO.BBS nicht im Verzeichnis finden");
+    ShowMissingDropFile();
+  }
+  kit::StartDoor();
+  kit::ShowStatusPage(kNoStatusLine);
+  kit::SetDoorRunning(true);
+  kit::FreeSysopKey(kScanUp);
+  kit::FreeSysopKey(kScanDown);
+  kit::WriteUserDoes("User verhaelt sich demokratisch und ist im Plebiscan");
+  if (!kit::CallerHasAnsi()) RefuseCallerWithoutAnsi();
+  ShowSeasonalGreetings();
+  kit::WriteLog(">> Plebiscan gestartet    <<");
+  kit::WriteLog(">> " + kit::UserName() + " online <<");
+  if (Session.CommandParam == "/FORCE") RunForcedVoting();
 }
 
 }  // namespace door

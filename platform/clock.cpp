@@ -143,6 +143,16 @@ int WaitForInput(std::span<const int> fds, int timeoutMs) {
   return ready < 0 ? 0 : ready;
 }
 
+int WaitForCaller(std::span<const int> fds, int timeoutMs) {
+  if (!Clock.Virtual || (timeoutMs >= 0 && timeoutMs <= kVirtualIdleRealMs)) {
+    return WaitForInput(fds, timeoutMs);
+  }
+  int64_t before = Clock.VirtualMs;
+  int ready = WaitForInput(fds, kVirtualIdleRealMs);
+  if (ready == 0 && timeoutMs > 0) AdvanceClock(timeoutMs - (Clock.VirtualMs - before));
+  return ready;
+}
+
 void Sleep(int ms) {
   if (ms > 0) WaitForInput({}, ms);
 }

@@ -55,6 +55,16 @@ void UseVirtualClockFromEnvironment();
 // time waited.
 int WaitForInput(std::span<const int> fds, int timeoutMs);
 
+// On the virtual clock, how long a wait for the caller waits for real
+// before it takes no key for an answer.
+inline constexpr int kVirtualIdleRealMs = 150;
+
+// A wait for the caller's next key: WaitForInput, except that on the
+// virtual clock a wait that sees nothing for kVirtualIdleRealMs of real
+// time ends with the clock moved on to its timeout (the watchdogs' next
+// minute), so minutes of a silent caller pass in a fraction of a second.
+int WaitForCaller(std::span<const int> fds, int timeoutMs);
+
 // A plain pause.
 void Sleep(int ms);
 

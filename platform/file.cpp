@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -67,6 +69,12 @@ std::string ResolvePath(std::string_view path) {
     if (slash < spelt.size()) result += '/';
   }
   return result;
+}
+
+std::string FullPath(std::string_view path) {
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), error);
+  return error ? std::string(path) : full.string();
 }
 
 File::File(File&& other) noexcept

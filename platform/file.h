@@ -24,6 +24,10 @@ enum class LockKind { Shared, Exclusive };
 // new file is created with the name the code uses.
 std::string ResolvePath(std::string_view path);
 
+// The path made absolute against the current directory (as spelt); the
+// path itself when that fails.
+std::string FullPath(std::string_view path);
+
 // An open file; closes itself. Offsets are bytes from the start.
 class File {
  public:

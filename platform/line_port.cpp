@@ -187,6 +187,7 @@ LineSetting ChooseLine(std::string_view setting, int port) {
     s.Kind = LineKind::TelnetSocket;
     s.InFd = s.OutFd = fd;
   } else if (setting == "serial") {
+    if (port < 0 || port > 255) return Unusable("no COM port (DORINFO1.DEF names none)");
     s.Kind = LineKind::Device;
     s.DevicePath = "/dev/ttyS" + std::to_string(port);
   } else if (setting.starts_with("/")) {
@@ -263,6 +264,12 @@ void CloseLinePort() {
 
 bool LinePortOpen() {
   return LinePort.Kind != LineKind::None;
+}
+
+void LineAskCharacterMode() {
+  if (LinePort.Kind != LineKind::TelnetSocket) return;
+  NegotiateCharacterMode(LinePort.Telnet, LinePort.Out);
+  LineFlushOutput();
 }
 
 bool LineByteWaiting() {

@@ -25,7 +25,8 @@ struct LineSetting {
 
 // The setting text (the PLEBISCAN_LINE variable; empty or "auto" chooses):
 // "stdio", "socket" or "socket:N" (descriptor N, default 0), "serial"
-// (/dev/ttyS<port>), or a device path starting with "/". Automatic: a
+// (/dev/ttyS<port>; no line for a port above 255, which is what a remote
+// call without DORINFO1.DEF asks for), or a device path starting with "/". Automatic: a
 // socket on standard input is a telnet session, a pipe there is
 // the caller's standard input and output; a terminal there is the sysop's,
 // and anything else is no line.
@@ -65,6 +66,9 @@ bool OpenLinePort(const LineSetting& setting);
 // inherited descriptors stay open for the programs that come after.
 void CloseLinePort();
 bool LinePortOpen();
+// On a telnet socket, asks the caller's client for character mode (single
+// keys, no local echo) as a BBS does before it starts a door.
+void LineAskCharacterMode();
 
 // True when a byte from the caller is waiting (reads what has arrived).
 bool LineByteWaiting();

@@ -69,6 +69,15 @@ void TelnetReceive(TelnetLink& link, std::string_view bytes, std::string& data, 
   link.Wire = nullptr;
 }
 
+void NegotiateCharacterMode(TelnetLink& link, std::string& wire) {
+  if (!link.Session) return;
+  link.Wire = &wire;
+  telnet_negotiate(link.Session, TELNET_WILL, TELNET_TELOPT_ECHO);
+  telnet_negotiate(link.Session, TELNET_WILL, TELNET_TELOPT_SGA);
+  telnet_negotiate(link.Session, TELNET_DO, TELNET_TELOPT_SGA);
+  link.Wire = nullptr;
+}
+
 void TelnetSend(TelnetLink& link, std::string_view bytes, std::string& wire) {
   if (!link.Session) return;
   link.Wire = &wire;

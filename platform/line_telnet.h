@@ -22,6 +22,10 @@ void StopTelnet(TelnetLink& link);
 // Bytes from the socket: the caller's data is appended to data, answers to
 // negotiations to wire.
 void TelnetReceive(TelnetLink& link, std::string_view bytes, std::string& data, std::string& wire);
+// Asks the caller's client for character mode: the door echoes (WILL ECHO)
+// and nobody sends go-aheads (WILL and DO SUPPRESS-GO-AHEAD). A client that
+// agreed already with the BBS does not answer again.
+void NegotiateCharacterMode(TelnetLink& link, std::string& wire);
 // The door's bytes, escaped for the socket, appended to wire.
 void TelnetSend(TelnetLink& link, std::string_view bytes, std::string& wire);
 

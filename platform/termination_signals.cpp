@@ -20,6 +20,7 @@ SignalSafeRestore Restores[kMaxRestores];
 volatile sig_atomic_t RestoreCount = 0;
 volatile sig_atomic_t Deferred = 0;       // EndOnTerminationSignals was called
 volatile sig_atomic_t PendingSignal = 0;  // noted, not yet acted on
+TerminationHandler Handler = nullptr;
 
 [[noreturn]] void DieOf(int sig) {
   for (int i = RestoreCount - 1; i >= 0; --i) Restores[i]();
@@ -80,12 +81,17 @@ void EndOnTerminationSignals() {
   InstallHandlers();
 }
 
+void SetTerminationHandler(TerminationHandler handler) {
+  Handler = handler;
+}
+
 int PendingTerminationSignal() {
   return PendingSignal;
 }
 
 void CheckTermination() {
   if (PendingSignal == 0 || ProgramExit.Ending) return;
+  if (Handler) Handler(PendingSignal);
   EndProgram(128 + PendingSignal);
 }
 

@@ -22,6 +22,12 @@ void RestoreTerminalOnSignals(SignalSafeRestore restore);
 // with exit code 128 + the signal's number.
 void EndOnTerminationSignals();
 
+// Runs first when a pending signal is acted on; it may end the program in
+// its own way (a hang-up that is the caller's), else the program ends with
+// 128 + the signal's number. nullptr: none.
+using TerminationHandler = void (*)(int sig);
+void SetTerminationHandler(TerminationHandler handler);
+
 // The termination signal waiting to be acted on, 0 for none.
 int PendingTerminationSignal();
 

@@ -1,16 +1,71 @@
-// The exit routine as far as a door without a started call needs it: the
-// speaker off and the start directory back. The call's own hand-back (drop
-// file, line, activity file) joins it with the BBS call start.
+// The exit routine. A drop file that cannot be written back is reported in
+// the BBS log and to the sysop, and the program still ends in order with
+// exit code 0; only the activity file stays, as the BBS expects then.
 #include "kit/bbs/door_exit.h"
 
+#include "kit/bbs/bbs_log.h"
 #include "kit/bbs/door_state.h"
+#include "kit/bbs/drop_file.h"
+#include "kit/bbs/language.h"
+#include "kit/bbs/text_format.h"
+#include "kit/bbs/user_does.h"
+#include "kit/terminal/line.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 #include "platform/speaker.h"
+#include "platform/sysop_notice.h"
 
 namespace kit {
 
+namespace {
+
+constexpr int kBlankStatusPage = 10;
+
+std::string Hex4(uint16_t value) {
+  return HexByte(static_cast<uint8_t>(value >> 8)) + HexByte(static_cast<uint8_t>(value));
+}
+
+void StopWatchdogsAndKeys() {
+  DoorState.RunTimeWatchdogHook = nullptr;
+  DoorState.InactivityCheckHook = nullptr;
+  DoorState.StatusLineClockHook = nullptr;
+  DoorState.MinuteHook = nullptr;
+  DoorState.InactivityHook = nullptr;
+  DoorState.SysopKeysEnabled = false;
+}
+
+void HandBackCall() {
+  StopWatchdogsAndKeys();
+  if (DoorState.ShowStatusPageHook) DoorState.ShowStatusPageHook(kBlankStatusPage);
+  DoorState.ExitInfo.StatusLineMode = DoorState.ChosenStatusPage;
+
+  const platform::ProgramExitState& exit = platform::ProgramExit;
+  if (exit.ExitCode > 0 && exit.HasErrorLocation) {
+    WriteLog("Runtime error " + NumberText(exit.ExitCode) + " at " + Hex4(exit.ErrorSegment) + ":" +
+             Hex4(exit.ErrorOffset) + " within door, back to the BBS.");
+  }
+  if (CarrierPresent()) {
+    FlushLine();
+    WaitOutputDrained();
+  }
+  if (!DoorState.LocalCall) CloseLine();
+  CloseLanguage();
+  if (!StoreExitInfo()) {
+    std::string error = ExitInfoWriteError();
+    WriteLog(error);
+    platform::SysopNotice(error);
+    platform::ProgramExit.ExitCode = 0;
+    platform::ProgramExit.HasErrorLocation = false;  // logged above already
+    return;
+  }
+  // With the line closed the text device reaches the local screen alone.
+  EraseUserDoes();
+}
+
+}  // namespace
+
 void DoorExitRoutine() {
+  if (DoorState.KitActive) HandBackCall();
   platform::NoSound();
   if (!DoorState.StartDirRaw.empty()) {
     platform::CheckIo(platform::ChangeDirectory(DoorState.StartDirRaw));

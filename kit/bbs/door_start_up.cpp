@@ -1,23 +1,36 @@
 // InitDoorKit: the kit's state, its exit routine and the sysop's terminal,
-// set up before the door runs.
+// set up before the door runs; StartDoor: a BBS call, in its fixed order.
 #include "kit/bbs/door_start_up.h"
 
 #include <unistd.h>
 
 #include <string>
 
+#include <cstdlib>
+
 #include "kit/bbs/config_ra.h"
 #include "kit/bbs/display_file.h"
 #include "kit/bbs/door_exit.h"
 #include "kit/bbs/door_state.h"
+#include "kit/bbs/dor_info.h"
+#include "kit/bbs/drop_file.h"
 #include "kit/bbs/external_program.h"
+#include "kit/bbs/language.h"
+#include "kit/bbs/system_config.h"
 #include "kit/bbs/text_format.h"
+#include "kit/bbs/user_does.h"
+#include "kit/terminal/line.h"
+#include "kit/terminal/services.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/sysop_keys.h"
+#include "kit/terminal/text_device.h"
+#include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/local_screen.h"
 #include "platform/local_terminal.h"
 #include "platform/program_exit.h"
+#include "platform/sysop_notice.h"
 #include "platform/termination_signals.h"
 
 namespace kit {
@@ -33,7 +46,96 @@ std::string ProgramDirectory() {
   return file.substr(0, file.find_last_of('/') + 1);
 }
 
+constexpr uint16_t kTextChatStart = 69, kTextChatEnd = 71, kTextChat72 = 72, kTextChat73 = 73;
+// What the node's activity file says while the kit sets the call up; the
+// door puts its own text there next.
+constexpr std::string_view kStartBanner = "Entering a door";
+
+bool ConfigRaIn(const std::string& dir) {
+  return platform::FileExists(dir + "Config.RA");
+}
+
+void DetectBbs() {
+  DoorState.BbsDetectState = 2;
+  const char* ra = std::getenv("RA");
+  std::string raDir = AddBackslash(ra != nullptr ? ra : "");
+  if (ConfigRaIn(DoorState.StartDir) || (!raDir.empty() && ConfigRaIn(raDir))) {
+    DoorState.BbsDetectState = 0;
+    ReadSystemConfig();
+  }
+  if (DoorState.BbsDetectState == 2) {
+    platform::SysopNotice(DoorState.ConfigLoaded ? " \xFE Incompatible Remote Access version"
+                                                 : " \xFE No BBS system detected, halting !");
+    EndProgram(0);
+  }
+}
+
+std::string WrappedText(uint16_t number) {
+  return "\r\n" + GetText(number) + "\r\n";
+}
+
 }  // namespace
+
+void ReadDropFiles() {
+  if (DoorState.BbsDetectState != 0) return;
+  ReadExitInfo();
+  ReadDorInfo();
+}
+
+void OpenLineIfRemote() {
+  if (DoorState.LocalCall || DoorState.ExitInfo.UserName.empty()) return;
+  // COM1 is port 0; without DORINFO1.DEF the port is 0 - 1, all bits set.
+  DoorState.FossilPort = static_cast<uint16_t>(DoorState.ComPort - 1);
+  OpenLine();
+}
+
+void StartDoor() {
+  DoorState.ConfigLoaded = DoorState.ExitInfoLoaded = DoorState.DorInfoLoaded = false;
+  DoorState.DoorRunning = false;
+  DoorState.ExitInfoPath = platform::FullPath(DoorState.StartDir + "EXITINFO.BBS");
+  // A second start keeps the call's drop file and configuration.
+  if (!DoorState.KitActive) {
+    DoorState.ExitInfo = ExitInfoRecord{};
+    DoorState.ConfigRec = ConfigRecord{};
+    ApplyConfigDefaults(DoorState.ConfigRec, DoorState.HomeDir);
+    DoorState.ModemRec = ModemRecord{};
+    DoorState.AnsiOn = true;
+  }
+  DetectBbs();
+  // The local screen is the screen model whatever CONFIG.RA says about
+  // direct writes and snow.
+  if (DoorState.KitActive) return;
+  DoorState.KitActive = true;
+
+  DoorState.RemoteAttr = 7;
+  platform::Screen.TextAttr = 7;
+  platform::ClearWindow();
+  ReadDropFiles();
+  DoorState.ChosenStatusPage = DoorState.ExitInfo.StatusLineMode;
+  SelectLanguage();
+  DoorState.ChatStartText = GetText(kTextChatStart);
+  DoorState.ChatEndText = GetText(kTextChatEnd);
+  DoorState.ChatText72 = WrappedText(kTextChat72);
+  DoorState.ChatText73 = WrappedText(kTextChat73);
+  DoorState.LocalCall = DoorState.ExitInfo.ConnectSpeed == 0;
+  OpenLineIfRemote();
+  InstallTextDevice();
+
+  // A hang-up of the caller's terminal is a carrier loss from now on.
+  platform::SetTerminationHandler(EndOnCallerHangUp);
+  InstallWatchdogs();
+  RunTimeWatchdog();
+  // Forced: the page number is already the drop file's.
+  if (DoorState.ShowStatusPageHook) {
+    DoorState.ShowStatusPageHook(DoorState.ExitInfo.StatusLineMode + 10);
+  }
+  DoorState.MinuteHook = WarnTimeLeft;
+  DoorState.InactivityHook = WarnInactivity;
+  WriteUserDoes(kStartBanner);
+  DoorState.AnsiOn = (DoorState.ExitInfo.UserAttr1 & 0x08) != 0;
+  DoorState.AvatarOn = (DoorState.ExitInfo.UserAttr2 & 0x02) != 0;
+  ClearScreen();
+}
 
 void InitDoorKit() {
   // Tests (and sysops trying things out) may run the door on a virtual clock.
@@ -49,6 +151,7 @@ void InitDoorKit() {
   ApplyConfigDefaults(DoorState.ConfigRec, DoorState.HomeDir);
   InstallSysopKeys();
   DoorState.ShowStatusPageHook = ShowStatusPage;
+  DoorState.StatusLineClockHook = RefreshStatusClock;
   DoorState.ShowDisplayFileHook = DisplayFile;
   DoorState.RunCommandHook = RunExternal;
   DoorState.SysopKeysEnabled = true;

@@ -1,5 +1,5 @@
 // The kit's start: what runs once at program start, before the door's own
-// code, so that every end of the program finds the kit ready.
+// code, and the start of a BBS call that turns the program into a door.
 #pragma once
 
 namespace kit {
@@ -7,5 +7,17 @@ namespace kit {
 // Notes the program's and the start directories, clears the sysop key
 // table, arms the exit routine and takes over the sysop's terminal.
 void InitDoorKit();
+
+// Finds RemoteAccess, reads its files and the drop files, chooses the
+// caller's language, opens the line for a remote caller, puts the text
+// device in place, starts the watchdogs and clears the caller's screen.
+// Returns with the call set up, or ends the program with a message.
+void StartDoor();
+
+// The drop files: EXITINFO.BBS, then DORINFO1.DEF with USERON.BBS.
+void ReadDropFiles();
+
+// Opens the line when the call is remote and has a caller.
+void OpenLineIfRemote();
 
 }  // namespace kit

@@ -64,8 +64,17 @@ struct DoorStateRecord {
 
   std::string ChatStartText, ChatEndText, ChatText72, ChatText73;
 
+  // Watchdogs: PC timer ticks, 18.2 a second, 1092 a minute.
+  uint32_t LastBiosTicks = 0;     // the tick count at the last accounting; 0 before
+  uint16_t MinuteTicks = 0;       // towards the next minute of the time limit
+  uint16_t IdleTicks = 0;         // since the last key was queued
+  uint16_t IdleTicksChecked = 0;  // IdleTicks at the last inactivity check
+  bool InactivityWarned = false;  // the caller has been warned in this silence
   MinuteHookProc MinuteHook = nullptr;
   InactivityHookProc InactivityHook = nullptr;
+  // The status line page the drop file goes back with: the BBS's, or the
+  // one the sysop chose with the page keys (not the door's blank page).
+  uint8_t ChosenStatusPage = 0;
   std::array<SysopKeyProc, kSysopKeySlots> SysopKeyTable{};
 
   bool DisplayActive = false;
@@ -99,6 +108,7 @@ struct DoorStateRecord {
   WatchdogProc RunTimeWatchdogHook = nullptr;         // first step of the input poll
   InactivityCheckProc InactivityCheckHook = nullptr;  // last step of the input poll
   StatusPageProc ShowStatusPageHook = nullptr;        // status line page
+  WatchdogProc StatusLineClockHook = nullptr;         // the status line's time fields
   DisplayFileProc ShowDisplayFileHook = nullptr;      // display file, abort keys, mode
   CommandProc RunCommandHook = nullptr;               // DOS shell for a command
 };

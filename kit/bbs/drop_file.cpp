@@ -8,6 +8,7 @@
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
+#include "platform/sysop_notice.h"
 
 namespace kit {
 
@@ -16,7 +17,7 @@ void ReadExitInfo() {
   platform::File file;
   if (file.Open(DoorState.ExitInfoPath, platform::Access::Read, platform::Share::DenyWrite) !=
       platform::kNoError) {
-    WriteLine("\xFE Error opening EXITINFO.BBS! (READ)");
+    platform::SysopNotice("\xFE Error opening EXITINFO.BBS! (READ)");
     EndProgram(0);
   }
   ExitInfoBytes bytes{};
@@ -33,21 +34,32 @@ void ReadExitInfo() {
   DoorState.ExitInfoLoaded = true;
 }
 
-void WriteExitInfo() {
-  if (!DoorState.ExitInfoLoaded) EndProgram(0);
+std::string ExitInfoWriteError() {
+  return "Error while opening: " + DoorState.ExitInfoPath + " (Write)";
+}
+
+bool StoreExitInfo() {
+  if (!DoorState.ExitInfoLoaded) return false;
   platform::File file;
   if (file.Open(DoorState.ExitInfoPath, platform::Access::ReadWrite, platform::Share::DenyAll) !=
       platform::kNoError) {
-    WriteLine("Error while opening: " + DoorState.ExitInfoPath + " (Write)");
-    WriteLine("Please check this out and run again.");
-    Write("\a\a\a");
-    EndProgram(0);
+    return false;
   }
   DoorState.ExitInfo.CreationTime = ClockText(false, false);
   ExitInfoBytes bytes = EncodeRecord(DoorState.ExitInfo);
-  if (uint16_t err = file.WriteAt(0, bytes); err != platform::kNoError) platform::RunError(err);
-  if (uint16_t err = file.Close(); err != platform::kNoError) platform::RunError(err);
+  if (file.WriteAt(0, bytes) != platform::kNoError) return false;
+  if (file.Close() != platform::kNoError) return false;
   DoorState.ExitInfoWritten = true;
+  return true;
+}
+
+void WriteExitInfo() {
+  if (!DoorState.ExitInfoLoaded) EndProgram(0);
+  if (StoreExitInfo()) return;
+  WriteLine(ExitInfoWriteError());
+  WriteLine("Please check this out and run again.");
+  Write("\a\a\a");
+  EndProgram(0);
 }
 
 }  // namespace kit

@@ -2,6 +2,8 @@
 // program, written back before every external program and at the end.
 #pragma once
 
+#include <string>
+
 namespace kit {
 
 // Loads DoorState.ExitInfo from ExitInfoPath; a file that cannot be opened
@@ -11,5 +13,12 @@ void ReadExitInfo();
 // Writes DoorState.ExitInfo back with CreationTime stamped; a file that
 // cannot be opened ends the program with exit code 0.
 void WriteExitInfo();
+
+// The same write, reporting failure (the file cannot be opened or written)
+// instead of ending the program.
+bool StoreExitInfo();
+
+// The message of a drop file that cannot be written back.
+std::string ExitInfoWriteError();
 
 }  // namespace kit

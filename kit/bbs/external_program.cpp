@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "kit/bbs/bbs_log.h"
+#include "kit/bbs/door_start_up.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/text_format.h"
@@ -16,6 +17,7 @@
 #include "kit/terminal/line.h"
 #include "kit/terminal/status_line.h"
 #include "platform/child_program.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/line_port.h"
 #include "platform/local_terminal.h"
@@ -26,13 +28,6 @@ namespace kit {
 namespace {
 
 constexpr size_t kMacroLimit = 40;
-
-// Stand-in for the start-up's line opening until it joins the kit.
-void OpenLineIfRemote() {
-  if (DoorState.LocalCall || DoorState.ExitInfo.UserName.empty()) return;
-  DoorState.FossilPort = static_cast<uint16_t>(DoorState.ComPort - 1);
-  OpenLine();
-}
 
 // The name up to its first blank, or after it; the whole name without one.
 std::string NamePart(bool first) {
@@ -185,6 +180,10 @@ void RunExternal(const std::string& command) {
   // The program's changes come back before anything that could end the door
   // and write the old record again.
   ReadExitInfo();
+  // The time in the program is neither charged nor idle: the tick count
+  // starts again from now, and so does the silence.
+  DoorState.LastBiosTicks = platform::TickCount();
+  DoorState.IdleTicks = DoorState.IdleTicksChecked = 0;
   if (!run.KeepLine) OpenLineIfRemote();
   platform::CheckIo(platform::ChangeDirectory(directory));
   if (run.ClearWantsChat) DoorState.ExitInfo.WantsChat = false;

@@ -3,7 +3,6 @@
 #include "kit/bbs/system_config.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <span>
 
 #include "kit/bbs/door_state.h"
@@ -13,6 +12,7 @@
 #include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
+#include "platform/sysop_notice.h"
 
 namespace kit {
 
@@ -41,12 +41,6 @@ std::string DirectoryText(std::string_view stored) {
   return dir.empty() ? dir : AddBackslash(platform::MapDosPath(dir));
 }
 
-std::string FullPath(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path full = std::filesystem::absolute(path, error);
-  return error ? path : full.string();
-}
-
 }  // namespace
 
 void ReadSystemConfig() {
@@ -60,12 +54,12 @@ void ReadSystemConfig() {
     LoadRecord(DoorState.ConfigRec, std::span<const uint8_t>(bytes).first(got));
     DoorState.ConfigLoaded = true;
   } else {
-    WriteLine("\xFE Error opening CONFIG.RA!");
+    platform::SysopNotice("\xFE Error opening CONFIG.RA!");
   }
 
   DoorState.SystemDir = DirectoryText(DoorState.ConfigRec.SystemDir);
   if (!DoorState.ConfigRec.MultiLine) {
-    DoorState.ExitInfoPath = FullPath(DoorState.SystemDir + "EXITINFO.BBS");
+    DoorState.ExitInfoPath = platform::FullPath(DoorState.SystemDir + "EXITINFO.BBS");
   }
   if (DoorState.ConfigRec.Version < kMinimumConfigVersion) {
     DoorState.BbsDetectState = 2;
@@ -79,7 +73,7 @@ void ReadSystemConfig() {
     DoorState.ModemLoaded = true;
     DoorState.SendBreakOnPurge = DoorState.ModemRec.BreakOnPurge;
   } else {
-    WriteLine("\xFE Error opening MODEM.RA");
+    platform::SysopNotice("\xFE Error opening MODEM.RA");
   }
 }
 

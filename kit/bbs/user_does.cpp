@@ -31,6 +31,9 @@ void WriteUserDoes(std::string_view text) {
 }
 
 void EraseUserDoes() {
+  // Before the BBS's configuration is read there is no node directory to
+  // speak of: "UserDoes.1" here may be another node's.
+  if (!DoorState.ConfigLoaded) return;
   platform::DeleteFile(UserDoesPath());
 }
 

@@ -9,7 +9,8 @@ namespace kit {
 // Only on a multi-line system; errors are ignored.
 void WriteUserDoes(std::string_view text);
 // Removes the activity file if there is one, whatever the multi-line
-// switch; errors are ignored.
+// switch, once CONFIG.RA has been read (before, nothing); errors are
+// ignored.
 void EraseUserDoes();
 
 }  // namespace kit

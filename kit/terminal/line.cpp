@@ -7,6 +7,7 @@
 #include "platform/line_port.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
+#include "platform/sysop_notice.h"
 
 namespace kit {
 
@@ -17,7 +18,7 @@ bool NoPort() {
 }
 
 void DriverMissing() {
-  platform::ConsoleWrite("Unable to initialize fossil driver!!\r\n");
+  platform::SysopNotice("Unable to initialize fossil driver!!");
   platform::ConsoleWrite("\a\a\a");
   platform::EndProgram(0);
 }
@@ -28,6 +29,7 @@ void OpenLine() {
   if (NoPort()) return;
   platform::LineSetting setting = platform::ChooseLineFromEnvironment(DoorState.FossilPort);
   if (!platform::OpenLinePort(setting)) DriverMissing();
+  platform::LineAskCharacterMode();
 }
 
 void CloseLine() {

@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
+#include "platform/sysop_notice.h"
 
 namespace kit {
 
@@ -54,6 +55,20 @@ uint8_t WaitForKeyFrom(std::string_view accepted) {
 uint8_t ShowDisplayFile(std::string_view name, std::string_view hotKeys, uint8_t paged) {
   if (DoorState.ShowDisplayFileHook == nullptr) return 1;
   return DoorState.ShowDisplayFileHook(std::string(name), std::string(hotKeys), paged);
+}
+
+void SetDoorRunning(bool running) {
+  DoorState.DoorRunning = running;
+}
+
+void FreeSysopKey(uint8_t scan) {
+  // The kit's empty handler: the key does nothing as a sysop key, and a
+  // slot without a handler queues the key for the door.
+  if (scan < kSysopKeySlots) DoorState.SysopKeyTable[scan] = nullptr;
+}
+
+void SysopNotice(std::string_view line) {
+  platform::SysopNotice(line);
 }
 
 DateTime Now() {

@@ -68,6 +68,18 @@ void KitNoSound();
 using DateTime = platform::DateTime;
 DateTime Now();
 
+// The status line page (1 to 10; 11 to 20 force the redraw; 10 is none).
+// BBS calls only.
+void ShowStatusPage(int page);
+// The door owns the whole screen: no page keys, no status-line prompts.
+void SetDoorRunning(bool running);
+// A sysop key that from now on reaches the door as an ordinary key.
+void FreeSysopKey(uint8_t scan);
+
+// A line for the sysop on the local screen, and on standard error when the
+// door runs without a sysop terminal: why a call did not start.
+void SysopNotice(std::string_view line);
+
 // Ends the program with the exit code, through the kit's exit routine.
 [[noreturn]] void EndProgram(int code);
 

@@ -19,6 +19,7 @@
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/terminal_emulation.h"
 #include "kit/terminal/text_device.h"
+#include "kit/terminal/watchdogs.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 
@@ -28,17 +29,6 @@ namespace {
 
 constexpr int kNoiseBytes = 51;
 constexpr uint8_t kBackspace = 8, kEnter = 13, kEscape = 27;
-
-// Stand-ins for the watchdogs' time keeping until they join the kit.
-constexpr uint16_t kTicksPerMinute = 1092;
-void RunTimeWatchdog() {
-  if (DoorState.RunTimeWatchdogHook) DoorState.RunTimeWatchdogHook();
-}
-void AdjustTime(int n) {
-  ExitInfoRecord& r = DoorState.ExitInfo;
-  for (; n > 0; --n, RunTimeWatchdog()) ++r.TimeLeft, --r.MinutesUsedToday;
-  for (; n < 0; ++n, RunTimeWatchdog()) --r.TimeLeft, ++r.MinutesUsedToday;
-}
 
 void RedrawStatusPage() {
   ShowStatusPage(DoorState.ExitInfo.StatusLineMode + 10);
@@ -156,9 +146,9 @@ void OneMoreMinute() {
 }
 
 void OneMinuteLess() {
-  (void)kTicksPerMinute;
-  AdjustTime(-1);
+  DoorState.MinuteTicks = kTicksPerMinute;
   if (!DoorState.DoorRunning) ShowStatusPage(1);
+  RunTimeWatchdog();
 }
 
 void FunctionKey(int n) {

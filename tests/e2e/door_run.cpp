@@ -129,6 +129,7 @@ void DoorRun::Start() {
 #ifdef PLEBISC_BINARY_DEFAULT
   if (binary == nullptr) binary = PLEBISC_BINARY_DEFAULT;
 #endif
+  if (!options_.Program.empty()) binary = options_.Program.c_str();
   if (binary == nullptr) throw std::runtime_error("PLEBISC_BINARY is not set");
   std::vector<std::string> argv = {binary};
   argv.insert(argv.end(), args_.begin(), args_.end());
@@ -154,6 +155,7 @@ void DoorRun::Start() {
       setenv("PLEBISCAN_VIRTUAL_CLOCK", options_.Clock.c_str(), 1);
     }
     if (options_.CallerOnPty) setenv("PLEBISCAN_LINE", "stdio", 1);
+    if (options_.InheritFd >= 0 && dup2(options_.InheritFd, 3) != 3) _exit(126);
     for (const auto& [name, value] : options_.Env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());
@@ -208,35 +210,23 @@ void DoorRun::Type(std::string_view keys) {
 }
 
 bool DoorRun::WaitForText(std::string_view text, int timeoutMs) {
-  int64_t until = RealMs() + timeoutMs;
-  while (true) {
-    if (terminal_.Text().find(text) != std::string::npos) return true;
-    if (RealMs() >= until) return false;
-    if (!Pump(20)) return terminal_.Text().find(text) != std::string::npos;
-  }
+  return WaitForScreenText(
+      terminal_, [this](int ms) { return Pump(ms); }, text, timeoutMs);
 }
 
 bool DoorRun::WaitForTextAt(int column, int row, std::string_view text, int timeoutMs) {
-  int64_t until = RealMs() + timeoutMs;
-  auto shown = [&] {
-    std::string line;
-    for (int c = column; c <= 80; ++c) line += terminal_.Cell(c, row).Text;
-    return line.compare(0, text.size(), text) == 0;
-  };
-  while (true) {
-    if (shown()) return true;
-    if (RealMs() >= until) return false;
-    if (!Pump(20)) return shown();
-  }
+  return WaitForScreenTextAt(
+      terminal_, [this](int ms) { return Pump(ms); }, column, row, text, timeoutMs);
 }
 
 void DoorRun::Settle(int quietMs) {
-  int64_t until = RealMs() + 5000;
-  while (RealMs() < until) {
-    std::string before = terminal_.Text();
-    if (!Pump(quietMs)) return;
-    if (terminal_.Text() == before) return;
-  }
+  SettleScreen(
+      terminal_, [this](int ms) { return Pump(ms); }, quietMs);
+}
+
+void DoorRun::HangUpTerminal() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
 }
 
 void DoorRun::Reap(bool wait) {

@@ -40,6 +40,12 @@ struct RunOptions {
   // sysop's terminal; the screen is then what the caller's BBS terminal
   // shows, with the PC's wrap at column 80.
   bool CallerOnPty = false;
+  // Another program to run on the pty instead of plebisc (a script, a
+  // telnet client).
+  std::string Program;
+  // A descriptor the door inherits as descriptor 3 (a caller's socket);
+  // -1 for none.
+  int InheritFd = -1;
 };
 
 class DoorRun {
@@ -65,6 +71,9 @@ class DoorRun {
   // The exit code; -1 after the timeout or when killed by a signal.
   int WaitForExit(int timeoutMs = 5000);
   bool Running() const { return pid_ > 0 && !exited_; }
+  pid_t Pid() const { return pid_; }
+  // Closes the pty's master side: the door's terminal hangs up.
+  void HangUpTerminal();
 
   const PcTerminal& Screen() const { return terminal_; }
   std::string Row(int row) const { return terminal_.Row(row); }

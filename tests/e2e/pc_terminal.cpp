@@ -5,6 +5,7 @@
 #include <vterm.h>
 
 #include <array>
+#include <chrono>
 #include <climits>
 
 namespace e2e {
@@ -80,6 +81,11 @@ void AppendUtf8(std::string& out, uint32_t c) {
 // Where a byte stands in the output: whether it completes a printed
 // character (as opposed to a control or part of an escape sequence).
 enum class ByteState { Ground, Escape, Csi, String, Utf8 };
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -259,6 +265,40 @@ int PcTerminal::CursorRow() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   return pos.row + 1;
+}
+
+bool WaitForScreenText(const PcTerminal& terminal, const PumpFn& pump, std::string_view text,
+                       int timeoutMs) {
+  int64_t until = NowMs() + timeoutMs;
+  while (true) {
+    if (terminal.Text().find(text) != std::string::npos) return true;
+    if (NowMs() >= until) return false;
+    if (!pump(20)) return terminal.Text().find(text) != std::string::npos;
+  }
+}
+
+bool WaitForScreenTextAt(const PcTerminal& terminal, const PumpFn& pump, int column, int row,
+                         std::string_view text, int timeoutMs) {
+  int64_t until = NowMs() + timeoutMs;
+  auto shown = [&] {
+    std::string line;
+    for (int c = column; c <= 80; ++c) line += terminal.Cell(c, row).Text;
+    return line.compare(0, text.size(), text) == 0;
+  };
+  while (true) {
+    if (shown()) return true;
+    if (NowMs() >= until) return false;
+    if (!pump(20)) return shown();
+  }
+}
+
+void SettleScreen(const PcTerminal& terminal, const PumpFn& pump, int quietMs) {
+  int64_t until = NowMs() + 5000;
+  while (NowMs() < until) {
+    std::string before = terminal.Text();
+    if (!pump(quietMs)) return;
+    if (terminal.Text() == before) return;
+  }
 }
 
 }  // namespace e2e

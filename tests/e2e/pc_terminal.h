@@ -82,4 +82,16 @@ class PcTerminal {
   std::function<void(std::string_view)> reply_;
 };
 
+// Reads more of a terminal's input for up to ms; false once it has ended.
+using PumpFn = std::function<bool(int ms)>;
+
+// Waits, pumping, until the screen shows the text (UTF-8) anywhere, or at
+// (column, row); false after the timeout (real milliseconds).
+bool WaitForScreenText(const PcTerminal& terminal, const PumpFn& pump, std::string_view text,
+                       int timeoutMs);
+bool WaitForScreenTextAt(const PcTerminal& terminal, const PumpFn& pump, int column, int row,
+                         std::string_view text, int timeoutMs);
+// Pumps until the screen stays the same for quietMs (5 s at most).
+void SettleScreen(const PcTerminal& terminal, const PumpFn& pump, int quietMs);
+
 }  // namespace e2e

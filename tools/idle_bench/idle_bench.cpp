@@ -1,10 +1,10 @@
-// idle_bench: how much CPU the door spends waiting at a prompt. The door's
-// side runs on a pseudo-terminal with the keyboard in raw mode and the view
-// drawing the screen; a second process plays the sysop's terminal, reads
-// what is drawn and presses a key after the idle time. Reports the door
-// side's user + system CPU time for the wait; the target is under 10 ms.
-// With --kit the wait is the started kit's (the input poll with its
-// watchdogs, a local call), otherwise the local keyboard's before StartDoor.
+// idle_bench: what the door costs while it waits. Without an option, a BBS
+// call of the real binary (call_bench.cpp). With --local or --kit the wait
+// runs in this process on a pseudo-terminal with the keyboard in raw mode
+// and the view drawing the screen; a second process plays the sysop's
+// terminal and presses a key after the idle time; reported is the user +
+// system CPU time of the wait, the target under 10 ms. --local is the local
+// keyboard's wait before StartDoor, --kit the started kit's in a local call.
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -20,6 +20,7 @@
 #include "kit/terminal/services.h"
 #include "platform/keyboard.h"
 #include "platform/terminal_view.h"
+#include "tools/idle_bench/call_bench.h"
 
 namespace {
 
@@ -58,17 +59,20 @@ double CpuMs() {
 int main(int argc, char** argv) {
   int seconds = 10;
   bool kitStarted = false;
+  bool inProcess = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--kit") == 0) {
-      kitStarted = true;
+    if (std::strcmp(argv[i], "--kit") == 0 || std::strcmp(argv[i], "--local") == 0) {
+      inProcess = true;
+      kitStarted = std::strcmp(argv[i], "--kit") == 0;
     } else {
       seconds = std::atoi(argv[i]);
     }
   }
   if (seconds <= 0) {
-    std::fprintf(stderr, "usage: idle_bench [--kit] [seconds]\n");
+    std::fprintf(stderr, "usage: idle_bench [--local | --kit] [seconds]\n");
     return 2;
   }
+  if (!inProcess) return idle_bench::RunCallBench(seconds);
   int master = -1, terminal = -1;
   winsize size{};
   size.ws_col = 80;

@@ -229,7 +229,10 @@ TEST_F(DropFileTest, MissingFileEndsTheProgram) {
         ShowScreenAtExit();
         ReadExitInfo();
       },
-      ::testing::ExitedWithCode(0), "^\\\\xFE Error opening EXITINFO\\.BBS! \\(READ\\)\\|\\|");
+      ::testing::ExitedWithCode(0),
+      // Headless, the sysop reads it on standard error before the screen.
+      "^plebisc: \u25A0 Error opening EXITINFO\\.BBS! \\(READ\\)\n"
+      "\\\\xFE Error opening EXITINFO\\.BBS! \\(READ\\)\\|\\|");
 }
 
 TEST_F(DropFileTest, WriteBackKeepsEveryByteButTheChangedOnesAndStampsTheTime) {

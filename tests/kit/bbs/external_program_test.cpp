@@ -111,6 +111,10 @@ TEST_F(MacroTest, TheCommandProcessorIsComspecOrTheSysopsShell) {
   EXPECT_EQ(CommandProcessor(), "/bin/dash");
 }
 
+// What a socket line asks of the caller's telnet client whenever it opens:
+// WILL ECHO, WILL and DO SUPPRESS-GO-AHEAD.
+constexpr std::string_view kTelnetModes = "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03";
+
 // A started remote call with its caller on a telnet socket.
 class RunExternalTest : public bbs_test::BbsFilesTest {
  protected:
@@ -133,7 +137,6 @@ class RunExternalTest : public bbs_test::BbsFilesTest {
     DoorState.AnsiOn = true;
     DoorState.ShowStatusPageHook = ShowStatusPage;
     ShowStatusPage(1);
-    caller_->Received();  // the telnet layer's greeting
     std::filesystem::current_path(Root / "ra");
   }
   void TearDown() override {
@@ -163,7 +166,8 @@ eval "printf 'vom Programm' >&$fd"
   RunExternal(prog + " *N *T");
   EXPECT_EQ(ReadText(Node("args.txt")), "2\n25\n");  // run in the start directory
   EXPECT_EQ(std::filesystem::current_path(), Root / "ra");
-  EXPECT_EQ(caller_->Received(), "vom Programm");
+  // The line opened again after the program.
+  EXPECT_EQ(caller_->Received(), "vom Programm" + std::string(kTelnetModes));
 
   Write("wieder da");
   EXPECT_EQ(caller_->Received(), "wieder da");
@@ -211,7 +215,7 @@ TEST_F(RunExternalTest, AProgramThatCannotStartIsNotReportedAndRunsNoExitRoutine
   platform::AddExitProc([] { std::ofstream(marker) << "x"; });
   RunExternal("/nonexistent/program *N");
   EXPECT_FALSE(std::filesystem::exists(marker));
-  EXPECT_EQ(caller_->Received(), "");
+  EXPECT_EQ(caller_->Received(), kTelnetModes);
   platform::ResetProgramExit();
 }
 

@@ -30,6 +30,7 @@ TEST_F(NodeFilesTest, UserDoesGoesToTheNodeFileDirectory) {
 }
 
 TEST_F(NodeFilesTest, ASingleLineSystemWritesNoUserDoesButErasesOne) {
+  DoorState.ConfigLoaded = true;
   DoorState.ConfigRec.MultiLine = false;
   WriteUserDoes("Plebiscan");
   EXPECT_FALSE(std::filesystem::exists(Ra("UserDoes.3")));
@@ -37,6 +38,15 @@ TEST_F(NodeFilesTest, ASingleLineSystemWritesNoUserDoesButErasesOne) {
   EraseUserDoes();
   EXPECT_FALSE(std::filesystem::exists(Ra("USERDOES.3")));
   EraseUserDoes();  // none there: no error
+}
+
+// Without CONFIG.RA read, "UserDoes.1" wherever the door stands may be
+// another node's.
+TEST_F(NodeFilesTest, NothingIsErasedBeforeTheConfigurationIsRead) {
+  DoorState.ConfigLoaded = false;
+  WriteText(Ra("USERDOES.3"), "other node\r\n");
+  EraseUserDoes();
+  EXPECT_TRUE(std::filesystem::exists(Ra("USERDOES.3")));
 }
 
 TEST_F(NodeFilesTest, NodeMessagesAreShownAndErased) {

@@ -63,6 +63,10 @@ TEST(LineTest, StatusBitsFollowTheSocket) {
   setenv("PLEBISCAN_LINE", ("socket:" + std::to_string(pair[0])).c_str(), 1);
   OpenLine();
   unsetenv("PLEBISCAN_LINE");
+  // A telnet line asks for character mode first: WILL ECHO, WILL SGA, DO SGA.
+  char asked[9];
+  ASSERT_EQ(read(pair[1], asked, sizeof asked), 9);
+  EXPECT_EQ(std::string(asked, 9), "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03");
   EXPECT_EQ(LineStatus(), kOutputEmptyBit | kCarrierBit);
   ASSERT_EQ(write(pair[1], "k", 1), 1);
   EXPECT_EQ(LineStatus(), kByteWaitingBit | kOutputEmptyBit | kCarrierBit);

@@ -34,6 +34,7 @@ class SysopKeysTest : public CallerLine {
     CallerLine::SetUp();
     platform::ResetProgramExit();
     DoorState.ShowStatusPageHook = ShowStatusPage;
+    DoorState.StatusLineClockHook = RefreshStatusClock;
     InstallSysopKeys();
     ExitInfoRecord& r = DoorState.ExitInfo;
     r.UserName = "Anna Berg";
@@ -236,7 +237,6 @@ TEST_F(SysopKeysTest, CursorKeysGiveAndTakeMinutes) {
   EXPECT_EQ(DoorState.ExitInfo.StatusLineMode, 1);
   Press(Ext(kScanCursorDown));
   Press(Ext(kScanCursorDown));
-  RefreshStatusClock();  // as the time watchdog does on its next pass
   EXPECT_EQ(DoorState.ExitInfo.TimeLeft, 44);
   EXPECT_EQ(DoorState.ExitInfo.MinutesUsedToday, 21);
   EXPECT_EQ(Row(25).substr(22, 10), "44 mins   ");
@@ -310,8 +310,9 @@ TEST_F(SysopKeysDeathTest, AltHInALocalCallAndAltQEndTheDoor) {
 }
 
 void ReportCall() {
-  fprintf(stderr, "security %d time %d\n", DoorState.ExitInfo.SecurityLevel,
-          DoorState.ExitInfo.TimeLeft);
+  std::array<char, platform::kScreenColumns> row;
+  fprintf(stderr, "security %d time %d [%.*s]\n", DoorState.ExitInfo.SecurityLevel,
+          DoorState.ExitInfo.TimeLeft, 80, platform::RowText(0, row).data());
 }
 
 void ReportPrompt() {
@@ -333,19 +334,16 @@ TEST_F(SysopKeysDeathTest, AltSShowsTheLevelAsItIsTyped) {
 TEST_F(SysopKeysDeathTest, AltLLocksTheCallerOutWithTextThirtySevenWithoutALockOutScreen) {
   DoorState.ExitInfo.MinutesUsedToday = 10;
   DoorState.ExitInfo.TimeLeft = 40000;  // above 32767: still all taken
-  // The caller reads only after the door has ended: the wait for the output
-  // to drain gives up soon.
-  platform::LinePort.StalledWriteNs = 50'000'000;
+  // A local call: the screen shows what the caller would get.
+  DoorState.LocalCall = true;
   EXPECT_EXIT(
       {
         platform::AddExitProc(ReportCall);
         Press(Ext(kScanAltL));
       },
-      testing::ExitedWithCode(0), "security 0 time 0");
-  std::string got = Received();
-  EXPECT_NE(got.find("\x1b[2J"), std::string::npos);
-  EXPECT_NE(got.find("Sorry, but your access to this system has been suspended by the sysop.\r\n"),
-            std::string::npos);
+      testing::ExitedWithCode(0),
+      "security 0 time 0 \\[Sorry, but your access to this system has been suspended by the "
+      "sysop\\. *\\]");
 }
 
 void ReportFirstRow() {

@@ -1,0 +1,151 @@
+// The watchdogs count time in PC ticks with the 16-bit counters of the
+// original kit, so a tick counter that goes back at midnight costs at most
+// one polling interval and never a negative count.
+#include "kit/terminal/watchdogs.h"
+
+#include <algorithm>
+#include <csignal>
+
+#include "kit/bbs/bbs_log.h"
+#include "kit/bbs/door_state.h"
+#include "kit/bbs/language.h"
+#include "kit/bbs/text_format.h"
+#include "kit/terminal/line.h"
+#include "kit/terminal/services.h"
+#include "platform/clock.h"
+#include "platform/line_port.h"
+#include "platform/program_exit.h"
+
+namespace kit {
+
+namespace {
+
+constexpr uint16_t kTextTimeLimit = 64, kTextTimeWarning = 65, kTextInactivityDrop = 66,
+                   kTextInactivityWarning = 67, kTextMinutes = 40;
+
+// Once the exit routine runs, nothing may end the program a second time.
+bool Ending() {
+  return platform::ProgramExit.Ending;
+}
+
+void AccountTicks() {
+  uint32_t now = platform::TickCount();
+  uint32_t last = DoorState.LastBiosTicks;
+  if (static_cast<int32_t>(now) > static_cast<int32_t>(last) && static_cast<int32_t>(last) > 0) {
+    auto d = static_cast<uint16_t>(now - last);
+    DoorState.IdleTicks += d;
+    if (!DoorState.InShell) DoorState.MinuteTicks += d;
+  }
+  DoorState.LastBiosTicks = now;
+}
+
+[[noreturn]] void EndForCarrierLoss() {
+  WriteLog("Carrier lost.");
+  EndProgram(0);
+}
+
+void RedrawStatusLine() {
+  if (DoorState.ShowStatusPageHook) {
+    DoorState.ShowStatusPageHook(DoorState.ExitInfo.StatusLineMode + 10);
+  }
+}
+
+}  // namespace
+
+void InstallWatchdogs() {
+  DoorState.RunTimeWatchdogHook = RunTimeWatchdog;
+  DoorState.InactivityCheckHook = CheckInactivity;
+}
+
+void RunTimeWatchdog() {
+  if (Ending()) return;
+  AccountTicks();
+  if (!DoorState.LocalCall && !CarrierPresent()) EndForCarrierLoss();
+  ExitInfoRecord& info = DoorState.ExitInfo;
+  while (DoorState.MinuteTicks >= kTicksPerMinute) {
+    DoorState.MinuteTicks -= kTicksPerMinute;
+    --info.TimeLeft;
+    ++info.MinutesUsedToday;
+    if (DoorState.MinuteHook) DoorState.MinuteHook(info.TimeLeft);
+    RedrawStatusLine();
+    // Above 60000 the minutes have gone below zero.
+    if (info.TimeLeft == 0 || info.TimeLeft > 60000) EndProgram(0);
+  }
+  if (DoorState.StatusLineClockHook) DoorState.StatusLineClockHook();
+}
+
+void CheckInactivity(bool keysQueued) {
+  if (Ending()) return;
+  if (keysQueued) {
+    DoorState.IdleTicks = DoorState.IdleTicksChecked = 0;
+    DoorState.InactivityWarned = false;
+    return;
+  }
+  if (static_cast<uint16_t>(DoorState.IdleTicks - DoorState.IdleTicksChecked) <= kTicksPerMinute) {
+    return;
+  }
+  DoorState.IdleTicksChecked = DoorState.IdleTicks;
+  if (DoorState.InactivityHook && DoorState.InactivityHook(DoorState.IdleTicks / kTicksPerMinute)) {
+    WriteLog("Keyboard inactivity timeout. User disconnected.");
+    SetDtr(false);
+    EndProgram(0);
+  }
+}
+
+void AdjustTime(int n) {
+  ExitInfoRecord& info = DoorState.ExitInfo;
+  for (; n > 0; --n) {
+    ++info.TimeLeft;
+    --info.MinutesUsedToday;
+    RunTimeWatchdog();
+  }
+  for (; n < 0; ++n) {
+    --info.TimeLeft;
+    ++info.MinutesUsedToday;
+    RunTimeWatchdog();
+  }
+}
+
+void WarnTimeLeft(int minutesLeft) {
+  if (minutesLeft >= 1 && minutesLeft <= 3) {
+    Write(GetText(kTextTimeWarning) + " " + NumberText(minutesLeft) + " " + GetText(kTextMinutes) +
+          "!\a\r\n");
+  } else if (minutesLeft == 0) {
+    WriteLine(GetText(kTextTimeLimit));
+    WaitOutputDrained();
+  }
+}
+
+bool WarnInactivity(int idleMinutes) {
+  // Polls further apart than a minute skip minutes: the stages are reached,
+  // not hit exactly.
+  if (idleMinutes >= 3 && !DoorState.InactivityWarned) {
+    DoorState.InactivityWarned = true;
+    Write(GetText(kTextInactivityWarning) + "\a\r\n");
+  }
+  if (idleMinutes < 4) return false;
+  Write(GetText(kTextInactivityDrop) + "\a\r\n");
+  WaitOutputDrained();
+  return true;
+}
+
+void EndOnCallerHangUp(int sig) {
+  if (sig == SIGHUP && DoorState.KitActive && !DoorState.LocalCall &&
+      platform::CallerOnStandardIo()) {
+    EndForCarrierLoss();
+  }
+}
+
+int MsUntilNextWatchdog() {
+  int ticks =
+      kTicksPerMinute + 1 - static_cast<uint16_t>(DoorState.IdleTicks - DoorState.IdleTicksChecked);
+  if (!DoorState.InShell) ticks = std::min(ticks, kTicksPerMinute - DoorState.MinuteTicks);
+  if (DoorState.LastBiosTicks > 0) {
+    uint32_t since = platform::TickCount() - DoorState.LastBiosTicks;
+    ticks -= static_cast<int>(std::min<uint32_t>(since, kTicksPerMinute));
+  }
+  if (ticks <= 0) return 1;
+  return (ticks * 10000 + 181) / 182 + 1;
+}
+
+}  // namespace kit

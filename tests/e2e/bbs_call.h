@@ -1,0 +1,176 @@
+// A BBS call of the real door: a node directory with CONFIG.RA, the drop
+// file and the poll laid out by hand, the caller on a real TCP connection
+// (telnet) and the sysop's screen on the door's pty.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tests/e2e/door_run.h"
+#include "tests/e2e/poll_fixtures.h"
+#include "tests/e2e/telnet_caller.h"
+
+namespace e2e {
+
+// A binary record of the BBS, fields at their offsets.
+class RecordBytes {
+ public:
+  explicit RecordBytes(size_t size) : bytes_(size, '\0') {}
+  RecordBytes& Byte(size_t offset, unsigned v) {
+    bytes_[offset] = static_cast<char>(v);
+    return *this;
+  }
+  RecordBytes& Word(size_t offset, uint16_t v) {
+    bytes_[offset] = static_cast<char>(v & 0xFF);
+    bytes_[offset + 1] = static_cast<char>(v >> 8);
+    return *this;
+  }
+  RecordBytes& Text(size_t offset, std::string_view v) {
+    bytes_[offset] = static_cast<char>(v.size());
+    bytes_.replace(offset + 1, v.size(), v);
+    return *this;
+  }
+  uint16_t WordAt(size_t offset) const {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes_[offset]) |
+                                 static_cast<uint8_t>(bytes_[offset + 1]) << 8);
+  }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// Offsets of the drop file's fields the tests set or look at.
+inline constexpr size_t kConnectSpeed = 0, kUserName = 241, kUserLocation = 277, kUserAttr1 = 675,
+                        kUserAttr2 = 676, kSecurityLevel = 691, kMinutesUsedToday = 721,
+                        kTimeLeft = 1293, kCreationTime = 1307, kStatusLineMode = 2263,
+                        kExitInfoSize = 2363;
+
+// The test caller: Erika with ANSI at 33600 bit/s, an hour left.
+inline RecordBytes CallerExitInfo() {
+  RecordBytes r(kExitInfoSize);
+  r.Word(kConnectSpeed, 33600)
+      .Text(6, "Otto")  // the last caller
+      .Text(kUserName, "Erika Muster")
+      .Text(kUserLocation, "Bonn")
+      .Byte(kUserAttr1, 0x08 | 0x02)
+      .Word(kSecurityLevel, 100)
+      .Word(kMinutesUsedToday, 5)
+      .Word(kTimeLeft, 60)
+      .Byte(kStatusLineMode, 1)
+      .Byte(2300, 0x5A);  // a byte the kit does not know stays as it is
+  return r;
+}
+
+class BbsCallE2e : public ::testing::Test {
+ protected:
+  std::string Path(std::string_view name) const { return node_.PathOf(name); }
+  void WritePoll(const SettingsBytes& settings, std::string_view questions) {
+    WriteFileBytes(Path("Plebisc.df"), settings.Bytes());
+    WriteFileBytes(Path("Plebisc.vb"), questions);
+  }
+  // CONFIG.RA of a multi-line system with its log and node files here.
+  void WriteConfig(uint16_t version = 0x0200) {
+    RecordBytes config(6331);
+    config.Word(0, version)
+        .Text(1056, node_.Path() + "/")
+        .Text(1258, "Testbox")
+        .Text(1374, "Sam Sysop")
+        .Text(1410, node_.Path() + "/ra.log")
+        .Byte(1538, 1);
+    WriteFileBytes(Path("CONFIG.RA"), config.Bytes());
+  }
+  void WriteExitInfo(const RecordBytes& record) {
+    WriteFileBytes(Path("EXITINFO.BBS"), record.Bytes());
+  }
+  // A configured node: CONFIG.RA, the test caller, one open question.
+  void WriteNode() {
+    WriteConfig();
+    WriteExitInfo(CallerExitInfo());
+    WritePoll(SettingsBytes().LocalSysopName("SYSOP").QuestionCount(1), Question("Bier?").Bytes());
+  }
+  static QuestionBytes Question(std::string_view text) {
+    return QuestionBytes()
+        .Line(1, text)
+        .Answer(1, "Ja")
+        .Answer(2, "Nein")
+        .AnswerCount(2)
+        .Creator("Eva")
+        .CreationDay(24)
+        .CreationDate("24 Dez 95")
+        .Named(true);
+  }
+
+  // Starts the door in the node directory for a caller on its TCP
+  // connection.
+  std::unique_ptr<DoorRun> StartCallFor(TelnetCaller& caller, std::vector<std::string> args = {},
+                                        std::string clock = "2026-12-22T10:00:00") {
+    RunOptions options;
+    options.DataDir = node_.Path();
+    options.Clock = std::move(clock);
+    options.Env = {{"RA", node_.Path()}, {"PLEBISCAN_LINE", "socket:3"}};
+    options.InheritFd = caller.DoorSocket();
+    auto door = std::make_unique<DoorRun>(std::move(args), options);
+    door->Start();
+    caller.ReleaseDoorSocket();
+    return door;
+  }
+  void StartCall(std::vector<std::string> args = {}) {
+    door_ = StartCallFor(caller_, std::move(args));
+  }
+  // The last caller's message is gone with Enter; then the main menu.
+  void StartAtMenu() {
+    StartCall();
+    ASSERT_TRUE(CallerAtMenu()) << caller_.ScreenText();
+  }
+  bool CallerAtMenu(int timeoutMs = 5000) {
+    return caller_.WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ", timeoutMs);
+  }
+
+  std::string BbsLog() const { return MaskTimes(ReadFileBytes(Path("RA.LOG"))); }
+  // The node's activity file, found ignoring case.
+  std::string UserDoesFile() const {
+    for (const auto& entry : std::filesystem::directory_iterator(node_.Path())) {
+      std::string name = entry.path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (name == "USERDOES.1") return entry.path().string();
+    }
+    return {};
+  }
+  std::string DropFile() const { return ReadFileBytes(Path("EXITINFO.BBS")); }
+
+  // The drop file back: every byte as the BBS wrote it but the stamped
+  // creation time and the minutes the call used.
+  void ExpectDropFileBack(const RecordBytes& before, int minutesUsed) {
+    std::string after = DropFile();
+    ASSERT_EQ(after.size(), kExitInfoSize);
+    RecordBytes expected = before;
+    expected.Word(kTimeLeft, static_cast<uint16_t>(before.WordAt(kTimeLeft) - minutesUsed))
+        .Word(kMinutesUsedToday,
+              static_cast<uint16_t>(before.WordAt(kMinutesUsedToday) + minutesUsed));
+    expected.Text(kCreationTime, after.substr(kCreationTime + 1, 5));
+    EXPECT_EQ(after, expected.Bytes());
+    EXPECT_EQ(after[kCreationTime], 5);
+    EXPECT_EQ(MaskTimes(after.substr(kCreationTime + 1, 5) + ":00"), "hh:mm:ss");
+  }
+  // Minutes the call used, from the drop file written back.
+  int MinutesUsed(const RecordBytes& before) const {
+    RecordBytes after(kExitInfoSize);
+    std::string bytes = DropFile();
+    if (bytes.size() != kExitInfoSize) return -1;
+    after.Byte(kTimeLeft, static_cast<uint8_t>(bytes[kTimeLeft]))
+        .Byte(kTimeLeft + 1, static_cast<uint8_t>(bytes[kTimeLeft + 1]));
+    return before.WordAt(kTimeLeft) - after.WordAt(kTimeLeft);
+  }
+
+  TempDir node_;
+  TelnetCaller caller_;
+  std::unique_ptr<DoorRun> door_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,217 @@
+// A BBS call of the real door, the caller on a real TCP connection and the
+// sysop watching on the door's terminal: from the drop file to the exit
+// code, and the ends a call can have.
+#include "tests/e2e/bbs_call.h"
+
+#include <signal.h>
+
+#include <cstdio>
+
+namespace e2e {
+namespace {
+
+constexpr std::string_view kActivity = "User verhaelt sich demokratisch und ist im Plebiscan\r\n";
+// The node has no language files: the kit says so, then the door starts.
+constexpr std::string_view kStartLines =
+    "> 22-Dec hh:mm:ss RA01 WARNING: Unable to open any .RAL file. Some text may be "
+    "suppressed!\r\n"
+    "> 22-Dec hh:mm:ss RA01 >> Plebiscan gestartet    <<\r\n"
+    "> 22-Dec hh:mm:ss RA01 >> Erika Muster online <<\r\n";
+
+TEST_F(BbsCallE2e, ACallerVotesAndLeavesWithAMessage) {
+  WriteNode();
+  StartAtMenu();
+  // The telnet client was asked for character mode.
+  EXPECT_NE(caller_.Negotiations().find("WILL 1\n"), std::string::npos) << caller_.Negotiations();
+  EXPECT_NE(caller_.Negotiations().find("WILL 3\n"), std::string::npos) << caller_.Negotiations();
+  // The sysop sees the caller's picture.
+  ASSERT_TRUE(door_->WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ")) << door_->ScreenText();
+  for (int row = 1; row <= 23; ++row) {
+    EXPECT_EQ(door_->Row(row), caller_.Screen().Row(row)) << "row " << row;
+  }
+  ASSERT_NE(UserDoesFile(), "");
+  EXPECT_EQ(ReadFileBytes(UserDoesFile()), kActivity);
+  EXPECT_EQ(BbsLog(), kStartLines);
+
+  caller_.Type(kEnter);  // " Stimme abgeben "
+  ASSERT_TRUE(caller_.WaitForText("Welche ? [1-1,A=Auflisten] ")) << caller_.ScreenText();
+  caller_.Type("1\r");
+  ASSERT_TRUE(caller_.WaitForText("Ihre Wahl? [1-2,0=Quit] ")) << caller_.ScreenText();
+  caller_.Type("2\r");
+  ASSERT_TRUE(caller_.WaitForText("Ergebnisse ansehen? J")) << caller_.ScreenText();
+  caller_.Type("n");
+  ASSERT_TRUE(caller_.WaitForText("Welche ? [1-1,A=Auflisten] ")) << caller_.ScreenText();
+  caller_.Type("\r");
+  ASSERT_TRUE(CallerAtMenu()) << caller_.ScreenText();
+  caller_.Type(kUp);  // round to " Zur Mailbox zurueckkehren "
+  caller_.Type(kEnter);
+  ASSERT_TRUE(caller_.WaitForText("Moechten Sie Plebiscan wirklich verlassen ? "))
+      << caller_.ScreenText();
+  caller_.Type(kEnter);
+  ASSERT_TRUE(caller_.WaitForText("Moeglichkeit zum Eingeben einer Nachricht"))
+      << caller_.ScreenText();
+  caller_.Type("Prost\r");
+  ASSERT_TRUE(caller_.WaitForText("Vielen Dank fuer die Benutzung von Plebiscan v1.0b3 !"))
+      << caller_.ScreenText();
+  ASSERT_TRUE(caller_.WaitForText("Kehre nun zurueck zur Testbox")) << caller_.ScreenText();
+  EXPECT_EQ(door_->WaitForExit(), 0);
+  caller_.Settle();
+  EXPECT_TRUE(caller_.Closed());
+
+  EXPECT_EQ(ReadFileBytes(Path("Plebisc.vb")), Question("Bier?").Votes(2, 1).TotalVotes(1).Bytes());
+  EXPECT_EQ(BbsLog(),
+            std::string(kStartLines) + "> 22-Dec hh:mm:ss RA01 >> Plebiscan beendet <<\r\n");
+  EXPECT_EQ(UserDoesFile(), "");
+  ExpectDropFileBack(CallerExitInfo(), MinutesUsed(CallerExitInfo()));
+  EXPECT_GE(MinutesUsed(CallerExitInfo()), 0);
+  EXPECT_LE(MinutesUsed(CallerExitInfo()), 1);
+}
+
+// The caller hangs up: the call ends at once, as a carrier loss, with
+// the drop file back and no half-written vote.
+class HangUpE2e : public BbsCallE2e {
+ protected:
+  void HangUpAndCheck() {
+    caller_.HangUp();
+    EXPECT_EQ(door_->WaitForExit(2000), 0);
+    EXPECT_EQ(BbsLog(), std::string(kStartLines) + "> 22-Dec hh:mm:ss RA01 Carrier lost.\r\n");
+    EXPECT_EQ(ReadFileBytes(Path("Plebisc.vb")), Question("Bier?").Bytes());
+    EXPECT_FALSE(PathExists(Path("Plebisc.U1")));
+    EXPECT_EQ(UserDoesFile(), "");
+    ExpectDropFileBack(CallerExitInfo(), MinutesUsed(CallerExitInfo()));
+  }
+};
+
+TEST_F(HangUpE2e, AtTheMainMenu) {
+  WriteNode();
+  StartAtMenu();
+  HangUpAndCheck();
+}
+
+TEST_F(HangUpE2e, InTheMiddleOfAVote) {
+  WriteNode();
+  StartAtMenu();
+  caller_.Type(kEnter);
+  caller_.Type("1\r");
+  ASSERT_TRUE(caller_.WaitForText("Ihre Wahl? [1-2,0=Quit] ")) << caller_.ScreenText();
+  caller_.Type("1");  // the answer typed, Enter never comes
+  HangUpAndCheck();
+}
+
+TEST_F(BbsCallE2e, ACallerWithoutAnsiIsRefused) {
+  const struct {
+    const char* name;
+    uint8_t attr1, attr2;
+  } cases[] = {{"plain", 0x02, 0x00}, {"AVATAR only", 0x02, 0x02}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TelnetCaller caller;
+    WriteConfig();
+    WriteExitInfo(CallerExitInfo().Byte(kUserAttr1, c.attr1).Byte(kUserAttr2, c.attr2));
+    WritePoll(SettingsBytes().QuestionCount(1), Question("Bier?").Bytes());
+    std::remove(Path("RA.LOG").c_str());
+    std::unique_ptr<DoorRun> door = StartCallFor(caller);
+    ASSERT_TRUE(caller.WaitForText("Sorry, diese Door benoetigt ANSI-Darstellung"))
+        << caller.ScreenText();
+    EXPECT_EQ(door->WaitForExit(), 1);
+    caller.Settle();
+    EXPECT_NE(caller.ScreenText().find("Zurueck zur Testbox"), std::string::npos)
+        << caller.ScreenText();
+    EXPECT_EQ(BbsLog(),
+              "> 22-Dec hh:mm:ss RA01 WARNING: Unable to open any .RAL file. Some text may be "
+              "suppressed!\r\n"
+              "> 22-Dec hh:mm:ss RA01 >> Plebiscan gestartet   <<\r\n"
+              "> 22-Dec hh:mm:ss RA01 >> User konnte kein Ansi <<\r\n"
+              "> 22-Dec hh:mm:ss RA01 >> Plebiscan beendet     <<\r\n");
+    EXPECT_FALSE(PathExists(Path("Plebisc.log")));
+    EXPECT_EQ(UserDoesFile(), "");
+  }
+}
+
+// Without RemoteAccess the door says why on the sysop's screen and ends
+// with 0 before anything reaches the caller.
+TEST_F(BbsCallE2e, NoBbsOrAnOldOneStopsTheStart) {
+  const struct {
+    const char* name;
+    int version;  // -1: no CONFIG.RA
+    const char* says;
+  } cases[] = {{"no CONFIG.RA", -1, " \u25A0 No BBS system detected, halting !"},
+               {"version 0x01FF", 0x01FF, " \u25A0 Incompatible Remote Access version"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TelnetCaller caller;
+    std::filesystem::remove(Path("CONFIG.RA"));
+    if (c.version >= 0) {
+      RecordBytes config(6331);
+      config.Word(0, static_cast<uint16_t>(c.version)).Text(1258, "Testbox");
+      WriteFileBytes(Path("CONFIG.RA"), config.Bytes());
+    }
+    WriteExitInfo(CallerExitInfo());
+    WritePoll(SettingsBytes(), "");
+    std::unique_ptr<DoorRun> door = StartCallFor(caller);
+    EXPECT_EQ(door->WaitForExit(), 0);
+    EXPECT_NE(door->ScreenText().find(c.says), std::string::npos) << door->ScreenText();
+    caller.Settle();
+    EXPECT_EQ(caller.Received(), "");
+    EXPECT_EQ(DropFile(), CallerExitInfo().Bytes());
+  }
+}
+
+TEST_F(BbsCallE2e, ForcedVotingAsksEveryOpenQuestionAndNoMenu) {
+  WriteConfig();
+  WriteExitInfo(CallerExitInfo());
+  WritePoll(SettingsBytes().QuestionCount(2),
+            Question("Bier?").Bytes() + Question("Wein?").Bytes());
+  StartCall({"/FORCE"});
+  ASSERT_TRUE(caller_.WaitForText("Bier?")) << caller_.ScreenText();
+  ASSERT_TRUE(caller_.WaitForText("Ihre Wahl? [1-2")) << caller_.ScreenText();
+  caller_.Type("1\r");
+  ASSERT_TRUE(caller_.WaitForText("Ergebnisse ansehen? J")) << caller_.ScreenText();
+  caller_.Type("n");
+  ASSERT_TRUE(caller_.WaitForText("Wein?")) << caller_.ScreenText();
+  ASSERT_TRUE(caller_.WaitForText("Ihre Wahl? [1-2")) << caller_.ScreenText();
+  caller_.Type("2\r");
+  ASSERT_TRUE(caller_.WaitForText("Ergebnisse ansehen? J")) << caller_.ScreenText();
+  caller_.Type("n");
+  EXPECT_EQ(door_->WaitForExit(), 0) << caller_.ScreenText();
+  EXPECT_EQ(caller_.Received().find("Zur Mailbox zurueckkehren"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(Path("Plebisc.vb")),
+            Question("Bier?").Votes(1, 1).TotalVotes(1).Bytes() +
+                Question("Wein?").Votes(2, 1).TotalVotes(1).Bytes());
+  EXPECT_EQ(UserDoesFile(), "");
+}
+
+TEST_F(BbsCallE2e, TheGreetingIsTypedOutOnItsDays) {
+  const struct {
+    const char* clock;
+    int column;
+    const char* text;
+  } cases[] = {
+      {"2026-12-24T10:00:00", 17, "Frohe Weihnachten und alles Gute, Sam Sysop"},
+      {"2026-06-12T10:00:00", 8,
+       "Heute hat der Programmierer Geburtstag - alles gute von Sam Sysop"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clock);
+    TelnetCaller caller;
+    WriteNode();
+    // The last caller's message is drawn over the greeting and waits.
+    WritePoll(SettingsBytes().QuestionCount(1).LastMessage("Hallo"), Question("Bier?").Bytes());
+    std::unique_ptr<DoorRun> door = StartCallFor(caller, {}, c.clock);
+    ASSERT_TRUE(caller.WaitForText("Bitte druecken Sie <RETURN>", 10000)) << caller.ScreenText();
+    const ScreenSnapshot& screen = caller.Screen().BeforeLastClear();
+    EXPECT_EQ(screen.Row(10).substr(c.column - 1, std::string_view(c.text).size()), c.text)
+        << screen.Text();
+    EXPECT_EQ(screen.Cell(c.column, 10).Foreground, 15);      // a capital in white
+    EXPECT_EQ(screen.Cell(c.column + 1, 10).Foreground, 14);  // a small letter in yellow
+    EXPECT_EQ(screen.Cell(c.column, 10).Background, 1);
+    EXPECT_EQ(screen.Cell(1, 5).Text, "\u250C");
+    EXPECT_EQ(screen.Cell(80, 20).Text, "\u2518");
+    EXPECT_EQ(screen.Cell(40, 12).Background, 1);
+    caller.HangUp();
+    EXPECT_EQ(door->WaitForExit(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace e2e

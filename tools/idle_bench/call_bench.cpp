@@ -1,0 +1,208 @@
+// A BBS call of the real binary measured from outside: the door's CPU time
+// and its wake-ups (the scheduler's count of times it ran) from
+// /proc/PID/schedstat while it waits for the caller, the time from its
+// start to the caller's first menu byte, and how soon a caller's key is
+// answered.
+#include "tools/idle_bench/call_bench.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace idle_bench {
+
+namespace {
+
+constexpr double kStartTargetMs = 50.0;
+constexpr double kCpuTargetMsPerSecond = 1.0;
+constexpr double kWakeUpTargetPerSecond = 1.0;
+constexpr double kKeyTargetMs = 1.0;
+constexpr int kKeyRounds = 20;
+constexpr std::string_view kMenuText = "Zur Mailbox zurueckkehren";
+
+int64_t NowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+void Run(const std::string& command) {
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "idle_bench: failed: %s\n", command.c_str());
+    std::exit(2);
+  }
+}
+
+// A node as tools/try-call prepares it: CONFIG.RA, MODEM.RA, a language
+// file, the caller's drop file and an empty poll.
+std::string PrepareNode() {
+  std::string node = (std::filesystem::temp_directory_path() / "idle-bench-XXXXXX").string();
+  if (mkdtemp(node.data()) == nullptr) std::exit(2);
+  std::string rafile = RAFILE_PATH;
+  Run(rafile + " make config " + node + "/CONFIG.RA SystemName=Bench SysopName=Sysop SystemDir=" +
+      node + "/ LogFileName=" + node + "/RA.LOG MultiLine=true >/dev/null");
+  Run(rafile + " make modem " + node + "/MODEM.RA >/dev/null");
+  Run(rafile + " make ral " + node + "/ENGLISH.RAL 'Text[1]=-' >/dev/null");
+  Run(rafile + " make language " + node + "/LANGUAGE.RA Name=English TextFile=" + node +
+      "/ENGLISH.RAL >/dev/null");
+  Run(rafile + " make exitinfo " + node +
+      "/EXITINFO.BBS UserName=Bench ConnectSpeed=33600 UserAttr1=10 TimeLeft=600 >/dev/null");
+  std::string settings(107, '\0');
+  settings[86] = 5;
+  settings.replace(87, 5, "Sysop");
+  std::ofstream(node + "/Plebisc.df", std::ios::binary) << settings;
+  std::ofstream(node + "/Plebisc.vb", std::ios::binary);
+  return node;
+}
+
+struct Call {
+  pid_t Door = -1;
+  int Sysop = -1;   // the pty's master
+  int Caller = -1;  // the caller's end of the TCP connection
+  std::string Received;
+};
+
+// Reads both ends until the caller has received text or timeoutMs passes.
+bool PumpUntil(Call& call, std::string_view text, int timeoutMs) {
+  int64_t until = NowNs() + static_cast<int64_t>(timeoutMs) * 1'000'000;
+  while (call.Received.find(text) == std::string::npos) {
+    int left = static_cast<int>((until - NowNs()) / 1'000'000);
+    if (left <= 0) return false;
+    pollfd p[2] = {{call.Caller, POLLIN, 0}, {call.Sysop, POLLIN, 0}};
+    if (poll(p, 2, left) <= 0) continue;
+    char buffer[65536];
+    if (p[0].revents & POLLIN) {
+      ssize_t n = read(call.Caller, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      call.Received.append(buffer, static_cast<size_t>(n));
+    }
+    if (p[1].revents & POLLIN) (void)!read(call.Sysop, buffer, sizeof buffer);
+  }
+  return true;
+}
+
+Call StartCall(const std::string& node) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  listen(listener, 1);
+  Call call;
+  call.Caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  connect(call.Caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  int one = 1;
+  setsockopt(call.Caller, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  int door = accept(listener, nullptr, nullptr);
+  close(listener);
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  call.Door = forkpty(&call.Sysop, nullptr, nullptr, &size);
+  if (call.Door == 0) {
+    if (chdir(node.c_str()) != 0 || dup2(door, 3) != 3) _exit(126);
+    setenv("PLEBS", node.c_str(), 1);
+    setenv("RA", node.c_str(), 1);
+    setenv("PLEBISCAN_LINE", "socket:3", 1);
+    setenv("TERM", "xterm", 1);
+    unsetenv("PLEBISCAN_VIRTUAL_CLOCK");
+    execl(PLEBISC_PATH, PLEBISC_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(door);
+  return call;
+}
+
+// Nanoseconds on a CPU and the number of times the door was run.
+struct Schedule {
+  int64_t RunNs = 0;
+  int64_t Slices = 0;
+};
+
+Schedule ReadSchedule(pid_t pid) {
+  Schedule s;
+  int64_t waited = 0;
+  std::ifstream("/proc/" + std::to_string(pid) + "/schedstat") >> s.RunNs >> waited >> s.Slices;
+  return s;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int RunCallBench(int seconds) {
+  std::string node = PrepareNode();
+  int64_t started = NowNs();
+  Call call = StartCall(node);
+  if (!PumpUntil(call, kMenuText, 5000)) {
+    std::fprintf(stderr, "idle_bench: the door never showed its menu\n");
+    return 2;
+  }
+  double startMs = static_cast<double>(NowNs() - started) / 1e6;
+  PumpUntil(call, "\xFF\xFF never", 200);  // the rest of the menu screen
+
+  Schedule before = ReadSchedule(call.Door);
+  int64_t idleStart = NowNs();
+  PumpUntil(call, "\xFF\xFF never", seconds * 1000);
+  Schedule after = ReadSchedule(call.Door);
+  double idleSeconds = static_cast<double>(NowNs() - idleStart) / 1e9;
+  double cpuPerSecond = static_cast<double>(after.RunNs - before.RunNs) / 1e6 / idleSeconds;
+  double wakeUpsPerSecond = static_cast<double>(after.Slices - before.Slices) / idleSeconds;
+
+  // Cursor down and up in turn: each moves the menu bar, which the door
+  // answers with the bar's new colours.
+  std::vector<double> answers;
+  for (int i = 0; i < kKeyRounds; ++i) {
+    call.Received.clear();
+    const char* key = i % 2 == 0 ? "\x1B[B" : "\x1B[A";
+    int64_t sent = NowNs();
+    (void)!write(call.Caller, key, 3);
+    pollfd p{call.Caller, POLLIN, 0};
+    poll(&p, 1, 1000);
+    answers.push_back(static_cast<double>(NowNs() - sent) / 1e6);
+    PumpUntil(call, "\xFF\xFF never", 20);
+  }
+  double answerMs = Median(answers);
+
+  kill(call.Door, SIGTERM);
+  waitpid(call.Door, nullptr, 0);
+  close(call.Caller);
+  close(call.Sysop);
+  std::filesystem::remove_all(node);
+
+  bool ok = startMs <= kStartTargetMs && cpuPerSecond <= kCpuTargetMsPerSecond &&
+            wakeUpsPerSecond <= kWakeUpTargetPerSecond + 0.05 && answerMs <= kKeyTargetMs;
+  std::printf("BBS call: start to the caller's menu %.1f ms (target %.0f ms)\n", startMs,
+              kStartTargetMs);
+  std::printf(
+      "waiting %.1f s for the caller: CPU %.3f ms/s (target %.0f), %.2f wake-ups/s (target %.0f)\n",
+      idleSeconds, cpuPerSecond, kCpuTargetMsPerSecond, wakeUpsPerSecond, kWakeUpTargetPerSecond);
+  std::printf(
+      "a caller's cursor key answered in %.3f ms (median of %d; target for the key to reach "
+      "GetKey %.0f ms): %s\n",
+      answerMs, kKeyRounds, kKeyTargetMs, ok ? "ok" : "TOO SLOW");
+  return ok ? 0 : 1;
+}
+
+}  // namespace idle_bench
