@@ -123,6 +123,37 @@ TEST_F(SysopKeysE2e, AnAltFunctionKeyRunsAProgramWithTheCallerStillConnected) {
   EXPECT_EQ(door_->WaitForExit(), 0);
 }
 
+// The main menu over the screen file: the kit finds PLEBISC.ANS in the
+// node's directory; with the poll elsewhere and nothing for the kit to
+// find, the data directory's PLEBISC.ANS is shown.
+TEST_F(SysopKeysE2e, TheMainMenuIsDrawnOverTheScreenFile) {
+  WriteConfig();
+  for (bool inNode : {true, false}) {
+    SCOPED_TRACE(inNode ? "in the node directory" : "in the data directory only");
+    TempDir node, poll;
+    TelnetCaller caller;
+    std::string dataDir = inNode ? node.Path() : poll.Path();
+    WriteFileBytes(node.PathOf("CONFIG.RA"), ReadFileBytes(Path("CONFIG.RA")));
+    WriteFileBytes(node.PathOf("EXITINFO.BBS"), CallerExitInfo().Bytes());
+    WriteFileBytes(dataDir + "/Plebisc.df",
+                   SettingsBytes().LocalSysopName("SYSOP").QuestionCount(1).Bytes());
+    WriteFileBytes(dataDir + "/Plebisc.vb", Question("Bier?").Bytes());
+    WriteFileBytes(dataDir + "/PLEBISC.ANS", "\x1b[2J\x1b[3;10HWillkommen im Plebiscan");
+    RunOptions options;
+    options.DataDir = dataDir;
+    options.WorkDir = node.Path();
+    options.Env = {{"PLEBISCAN_LINE", "socket:3"}};
+    options.InheritFd = caller.DoorSocket();
+    DoorRun door({}, options);
+    door.Start();
+    caller.ReleaseDoorSocket();
+    ASSERT_TRUE(caller.WaitForTextAt(25, 20, " Zur Mailbox zurueckkehren ")) << caller.ScreenText();
+    EXPECT_TRUE(caller.WaitForTextAt(10, 3, "Willkommen im Plebiscan")) << caller.ScreenText();
+    door.Press(kAltQ);
+    EXPECT_EQ(door.WaitForExit(), 0);
+  }
+}
+
 // The small door of the kit: the status line stays, and its keys work.
 class KitDoorE2e : public BbsCallE2e {
  protected:
@@ -173,8 +204,12 @@ TEST_F(KitDoorE2e, FunctionKeysSwitchTheStatusPages) {
   door_->Settle();
   EXPECT_EQ(Trimmed(24), "");
   EXPECT_EQ(Trimmed(25), "");
-  // The keys never reach the door.
+  // The keys never reach the door, and the caller sees nothing of the
+  // status line.
+  caller_.Settle();
   EXPECT_EQ(caller_.Received().find("Taste"), std::string::npos);
+  EXPECT_EQ(caller_.Received().find("Erika Muster of"), std::string::npos);
+  EXPECT_EQ(caller_.Received().find("Security:"), std::string::npos);
   door_->Type("q");
   EXPECT_EQ(door_->WaitForExit(), 0);
   EXPECT_EQ(DropFile()[kStatusLineMode], 10);
