@@ -189,6 +189,10 @@ uint8_t StatusHighlightColour() {
   return Attribute(c.StatusHighlightForeground, c.StatusHighlightBackground) | 0x80;
 }
 
+void WriteStatusRows(const std::array<std::string, 2>& lines, uint8_t colour) {
+  for (int i = 0; i < 2; ++i) WriteInColour(1, 24 + i, Pad(Cut(lines[i], 80), 80), colour);
+}
+
 std::array<std::string, 2> StatusPageLines(int n) {
   switch (n) {
     case 1:
@@ -220,11 +224,7 @@ void ShowStatusPage(int n) {
   if (n > kStatusPageOff) n -= kStatusPageOff;
   if (n < 1 || n > kStatusPageOff) return;
   if (n != kStatusPageOff || mode != kStatusPageOff) {
-    uint8_t colour = n == kStatusPageOff ? 7 : StatusColour();
-    std::array<std::string, 2> lines = StatusPageLines(n);
-    for (int i = 0; i < 2; ++i) {
-      WriteInColour(1, 24 + i, Pad(Cut(lines[i], 80), 80), colour);
-    }
+    WriteStatusRows(StatusPageLines(n), n == kStatusPageOff ? 7 : StatusColour());
     if (n == 1) DrawTimeAndChat();
     if (n == 4) DoorState.StatusLine.LastClockRefresh = platform::TickCount();
   }

@@ -19,6 +19,10 @@ inline constexpr int kStatusPageOff = 10;
 // The two lines of page n as built, before they are cut to 80 columns.
 std::array<std::string, 2> StatusPageLines(int n);
 
+// Both rows, each cut or padded to 80 columns, straight into the screen
+// cells in the colour; the cursor does not move.
+void WriteStatusRows(const std::array<std::string, 2>& lines, uint8_t colour);
+
 // The colours of CONFIG.RA: the normal status colour, and the highlight
 // colour (always blinking).
 uint8_t StatusColour();

@@ -34,13 +34,9 @@ void RedrawStatusPage() {
   ShowStatusPage(DoorState.ExitInfo.StatusLineMode + 10);
 }
 
-// Row 24 (and a blank row 25) in the normal status colour, for a prompt.
-void WritePromptRows(std::string_view text) {
-  uint8_t kept = platform::Screen.TextAttr;
-  platform::Screen.TextAttr = StatusColour();
-  PutScreenText(0, 23, PadRightBlank(text, platform::kScreenColumns));
-  PutScreenText(0, 24, std::string(platform::kScreenColumns, ' '));
-  platform::Screen.TextAttr = kept;
+// A prompt on row 24 above a blank row 25, in the normal status colour.
+void WritePromptRows(const std::string& text) {
+  WriteStatusRows({text, ""}, StatusColour());
 }
 
 // The next local key, upper-cased; an extended key is read whole and
@@ -117,7 +113,6 @@ void QuitToBbs() {
 
 void ChangeSecurity() {
   if (DoorState.DoorRunning) return;
-  uint8_t kept = platform::Screen.TextAttr;
   // Wider than the level, so that the test against 65535 sees the product.
   uint32_t level = DoorState.ExitInfo.SecurityLevel;
   bool typed = false;
@@ -137,7 +132,6 @@ void ChangeSecurity() {
   }
   if (key == kEnter) ApplySecurityLevel(static_cast<uint16_t>(level));
   RedrawStatusPage();
-  platform::Screen.TextAttr = kept;
 }
 
 void OneMoreMinute() {
