@@ -16,6 +16,8 @@
 #include "kit/terminal/sysop_keys.h"
 #include "kit/terminal/terminal_emulation.h"
 #include "kit/terminal/text_device.h"
+#include "kit/terminal/watchdogs.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 #include "tests/kit/reading_caller.h"
@@ -207,6 +209,20 @@ TEST_F(RunExternalTest, TheProgramSeesTheCurrentDropFileAndItsChangesComeBack) {
 
   RunExternal(prog + " *#");
   EXPECT_FALSE(DoorState.ExitInfo.WantsChat);
+}
+
+TEST_F(RunExternalTest, TheTimeInTheProgramIsNeitherChargedNorIdle) {
+  std::string prog = Script("prog", "true\n");
+  // As if the program had run for ten minutes since the last poll.
+  DoorState.LastBiosTicks = platform::TickCount() - 10 * kTicksPerMinute;
+  DoorState.IdleTicks = 3 * kTicksPerMinute;
+  RunExternal(prog);
+  EXPECT_FALSE(DoorState.InShell);
+  RunTimeWatchdog();
+  CheckInactivity(false);
+  EXPECT_EQ(DoorState.ExitInfo.TimeLeft, 25);
+  EXPECT_LT(DoorState.MinuteTicks, kTicksPerMinute);
+  EXPECT_LT(DoorState.IdleTicks, kTicksPerMinute);
 }
 
 TEST_F(RunExternalTest, AProgramThatCannotStartIsNotReportedAndRunsNoExitRoutine) {
