@@ -180,7 +180,7 @@ void EndOutermost() {
 
 // Waits until the caller has all of the display, unless a hot key comes.
 void WaitShown(bool hotKeys) {
-  platform::LineFlushOutput();
+  FlushLine();
   while ((LineStatus() & (kOutputEmptyBit | kCarrierBit)) == kCarrierBit) {
     if (hotKeys && AbortRequested()) return;
     platform::LineAwaitOutput();
