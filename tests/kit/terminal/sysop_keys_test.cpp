@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,7 @@ const XtermKey kXtermKeys[] = {
     {"esc then f1", "\x1b\x1bOP", kScanAltF1},
 };
 
-std::vector<int> Dispatched;
+int Dispatched = 0;
 
 TEST_F(SysopKeysTest, EveryKeyOfTheTableReachesItsHandlerFromAnXtermStyleTerminal) {
   std::array<SysopKeyProc, kSysopKeySlots> installed = DoorState.SysopKeyTable;
@@ -110,47 +111,27 @@ TEST_F(SysopKeysTest, EveryKeyOfTheTableReachesItsHandlerFromAnXtermStyleTermina
                                            104, 105, 106, 107, 108, 109, 110, 111, 112, 113}));
   EXPECT_EQ(installed[46], nullptr);  // ALT-C, named on the help page only
   EXPECT_EQ(installed[18], nullptr);  // ALT-E
-
-  // Each slot records its own scan code.
-  static std::array<SysopKeyProc, kSysopKeySlots> recorders = [] {
-    std::array<SysopKeyProc, kSysopKeySlots> table{};
-    table[16] = [] { Dispatched.push_back(16); };
-    table[24] = [] { Dispatched.push_back(24); };
-    table[31] = [] { Dispatched.push_back(31); };
-    table[34] = [] { Dispatched.push_back(34); };
-    table[35] = [] { Dispatched.push_back(35); };
-    table[36] = [] { Dispatched.push_back(36); };
-    table[38] = [] { Dispatched.push_back(38); };
-    table[49] = [] { Dispatched.push_back(49); };
-    table[72] = [] { Dispatched.push_back(72); };
-    table[80] = [] { Dispatched.push_back(80); };
-    table[104] = [] { Dispatched.push_back(104); };
-    table[105] = [] { Dispatched.push_back(105); };
-    table[106] = [] { Dispatched.push_back(106); };
-    table[107] = [] { Dispatched.push_back(107); };
-    table[108] = [] { Dispatched.push_back(108); };
-    table[109] = [] { Dispatched.push_back(109); };
-    table[110] = [] { Dispatched.push_back(110); };
-    table[111] = [] { Dispatched.push_back(111); };
-    table[112] = [] { Dispatched.push_back(112); };
-    table[113] = [] { Dispatched.push_back(113); };
-    return table;
-  }();
-  DoorState.SysopKeyTable = recorders;
+  std::set<int> typed;
+  for (const XtermKey& key : kXtermKeys) typed.insert(key.Scan);
+  EXPECT_EQ(std::vector<int>(typed.begin(), typed.end()), withHandler);  // every slot is typed
 
   platform::PtyPair pty;
   ASSERT_TRUE(platform::OpenLocalKeyboard(pty.Terminal));
   for (const XtermKey& key : kXtermKeys) {
-    Dispatched.clear();
+    // The key's own slot alone holds a handler: any other key would be
+    // queued for the door.
+    DoorState.SysopKeyTable = {};
+    DoorState.SysopKeyTable[key.Scan] = [] { ++Dispatched; };
+    Dispatched = 0;
     pty.Type(key.Bytes);
     bool queued = PollInput();
-    if (Dispatched.empty()) {
+    if (Dispatched == 0) {
       // What might still be the start of a longer sequence waits its time.
       platform::AdvanceClock(platform::kLoneEscapeMs);
       queued = PollInput();
     }
     EXPECT_FALSE(queued) << key.Name;  // nothing is left for the door
-    EXPECT_EQ(Dispatched, std::vector<int>{key.Scan}) << key.Name;
+    EXPECT_EQ(Dispatched, 1) << key.Name;
   }
   // A key without a handler reaches the door.
   pty.Type(
