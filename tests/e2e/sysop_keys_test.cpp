@@ -123,6 +123,34 @@ TEST_F(SysopKeysE2e, AnAltFunctionKeyRunsAProgramWithTheCallerStillConnected) {
   EXPECT_EQ(door_->WaitForExit(), 0);
 }
 
+TEST_F(SysopKeysE2e, AltJGivesTheSysopAShellAndTheScreenBack) {
+  WriteNode();
+  std::string shell = Path("shell");
+  WriteFileBytes(shell, "#!/bin/sh\nprintf 'Sysop-Shell' | tee shell-ran\nsleep 0.3\n");
+  chmod(shell.c_str(), 0755);
+  RunOptions options;
+  options.DataDir = node_.Path();
+  options.Env = {{"RA", node_.Path()}, {"PLEBISCAN_LINE", "socket:3"}, {"COMSPEC", shell}};
+  options.InheritFd = caller_.DoorSocket();
+  door_ = std::make_unique<DoorRun>(std::vector<std::string>{}, options);
+  door_->Start();
+  caller_.ReleaseDoorSocket();
+  ASSERT_TRUE(CallerAtMenu()) << caller_.ScreenText();
+  ASSERT_TRUE(door_->WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ")) << door_->ScreenText();
+  door_->Press("\x1bj");
+  // The shell has the terminal, then the door draws its whole screen again.
+  ASSERT_TRUE(door_->WaitForText("Sysop-Shell")) << door_->ScreenText();
+  ASSERT_TRUE(door_->WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ")) << door_->ScreenText();
+  EXPECT_EQ(door_->ScreenText().find("Sysop-Shell"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(Path("shell-ran")), "Sysop-Shell");
+  // The caller is still served.
+  caller_.Type(kDown);
+  caller_.Type(kEnter);
+  ASSERT_TRUE(caller_.WaitForText("Bier?")) << caller_.ScreenText();
+  door_->Press(kAltQ);
+  EXPECT_EQ(door_->WaitForExit(), 0);
+}
+
 // The main menu over the screen file: the kit finds PLEBISC.ANS in the
 // node's directory; with the poll elsewhere and nothing for the kit to
 // find, the data directory's PLEBISC.ANS is shown.
