@@ -30,14 +30,13 @@ std::string AskText(std::string_view prompt, std::string_view hint, int maxLen) 
   kit::WriteLine();
   kit::WriteLine();
   kit::Write(prompt);
-  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
-  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
+  int column = kit::WhereColumn();
+  int row = kit::WhereRow();
   if (!hint.empty()) {
     kit::WriteLine();
     kit::Write(hint);
   }
-  Session.EditMaxLen = static_cast<uint8_t>(maxLen);
-  std::string entry = EditLine();
+  std::string entry = EditLine(column, row, maxLen);
   kit::WriteLine();
   ShowCursor();
   return entry;

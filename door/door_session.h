@@ -28,8 +28,7 @@ struct TodayRecord {
 };
 
 struct DoorSessionState {
-  std::string DataDir;  // every door file is DataDir + file name
-  std::string RaDir;
+  std::string DataDir;       // every door file is DataDir + file name
   std::string CommandParam;  // the last command-line parameter, upper-cased
   bool LocalMode = false;
   bool FirstRunSetup = false;
@@ -49,15 +48,11 @@ struct DoorSessionState {
 
   // Screen and input helpers.
   MenuBarRecord MenuBar;
-  uint8_t MenuChoice = 0;   // main menu and configuration bars: start item and result
-  uint8_t LeaveChoice = 0;  // the leave question's bar
-  uint8_t EditX = 1;
-  uint8_t EditY = 1;
-  uint8_t EditMaxLen = 80;
+  uint8_t MenuChoice = 0;         // main menu and configuration bars: start item and result
+  uint8_t LeaveChoice = 0;        // the leave question's bar
   bool EditShowQuestion = false;  // show the question's line 1 until the first key
   bool EditShowCreator = false;   // show the question's creator until the first key
   char LastKey = 0;
-  bool InputDone = false;  // the pulsing prompt saw Enter
   TodayRecord Today;
 
   // Today's seasonal greetings (BBS calls only).

@@ -94,7 +94,6 @@ void DrawSystemLine() {
 }
 
 void RunMainMenuPass() {
-  Session.InputDone = false;
   if (!Session.LocalMode && !Session.UseAnsScreen && AnsScreenExists()) {
     Session.UseAnsScreen = true;
   }

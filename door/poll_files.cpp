@@ -210,7 +210,7 @@ PollLock::PollLock(platform::File& file, platform::LockKind kind, std::source_lo
 }
 
 PollLock::~PollLock() {
-  file_.Unlock();
+  (void)file_.Unlock();  // as platform::FileLock
 }
 
 void OpenDataFiles() {
@@ -392,7 +392,11 @@ void DeleteVoterFiles() {
 }
 
 void DeleteVoterFile(int n) {
-  if (platform::FileExists(VoterFileName(n))) platform::DeleteFile(VoterFileName(n));
+  // There may be none; one that stayed would hold an old question's voters.
+  uint16_t error = platform::DeleteFile(VoterFileName(n));
+  if (error != platform::kFileNotFound && error != platform::kPathNotFound) {
+    platform::CheckIo(error);
+  }
 }
 
 }  // namespace door

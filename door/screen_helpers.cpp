@@ -114,10 +114,10 @@ bool IsUmlaut(uint8_t key) {
   }
 }
 
-void BlankField() {
-  kit::MoveCursor(Session.EditX, Session.EditY);
-  kit::Write(std::string(Session.EditMaxLen, ' '));
-  kit::MoveCursor(Session.EditX, Session.EditY);
+void BlankField(int column, int row, int maxLength) {
+  kit::MoveCursor(column, row);
+  kit::Write(std::string(static_cast<size_t>(maxLength), ' '));
+  kit::MoveCursor(column, row);
 }
 
 void RubOut(std::string& entry) {
@@ -145,8 +145,8 @@ struct Refusal {
   }
 };
 
-void AppendTab(std::string& entry, Refusal& refusal) {
-  if (static_cast<int>(entry.size()) >= Session.EditMaxLen - 5) {
+void AppendTab(std::string& entry, int maxLength, Refusal& refusal) {
+  if (static_cast<int>(entry.size()) >= maxLength - 5) {
     refusal.Refuse();
     return;
   }
@@ -255,7 +255,6 @@ void PulseText(std::string_view text, int x, int y, bool endProgram, bool wait) 
   }
   if (wait) {
     Session.LastKey = static_cast<char>(kit::WaitForKeyFrom("\r"));
-    Session.InputDone = true;
   }
   if (endProgram) {
     ShowCursor();
@@ -297,27 +296,23 @@ char AskYesNo(char defaultLetter) {
 }
 
 std::string EditAtCursor(int maxLength) {
-  Session.EditX = static_cast<uint8_t>(kit::WhereColumn());
-  Session.EditY = static_cast<uint8_t>(kit::WhereRow());
-  Session.EditMaxLen = static_cast<uint8_t>(maxLength);
-  return EditLine();
+  return EditLine(kit::WhereColumn(), kit::WhereRow(), maxLength);
 }
 
-std::string EditLine() {
-  Session.InputDone = false;
+std::string EditLine(int column, int row, int maxLength) {
   ShowCursor();
   std::string entry;
   SetColours(kBlue, kWhite);
-  BlankField();
+  BlankField(column, row, maxLength);
   if (Session.EditShowQuestion) kit::WriteCallerText(Question.QuestionText[0]);
   if (Session.EditShowCreator) kit::WriteCallerText(Question.Creator);
-  kit::MoveCursor(Session.EditX, Session.EditY);
+  kit::MoveCursor(column, row);
   Refusal refusal;
   while (true) {
     refusal.NextKey();
     uint8_t key = kit::GetKey();
     if (Session.EditShowQuestion || Session.EditShowCreator) {
-      BlankField();
+      BlankField(column, row, maxLength);
       Session.EditShowQuestion = false;
       Session.EditShowCreator = false;
     }
@@ -336,9 +331,9 @@ std::string EditLine() {
     } else if (c == Session.KeyKillLine) {
       while (!entry.empty()) RubOut(entry);
     } else if (c == Session.KeyTab) {
-      AppendTab(entry, refusal);
+      AppendTab(entry, maxLength, refusal);
     } else if ((key >= 32 && key <= 126) || IsUmlaut(key)) {
-      if (static_cast<int>(entry.size()) < Session.EditMaxLen) {
+      if (static_cast<int>(entry.size()) < maxLength) {
         AppendShown(entry, c);
       } else {
         refusal.Refuse();
@@ -369,8 +364,7 @@ std::string DateText() {
 }
 
 std::string TimeText() {
-  kit::DateTime now = kit::Now();
-  return TwoDigits(now.Hour) + ":" + TwoDigits(now.Minute) + ":" + TwoDigits(now.Second);
+  return kit::ClockText(true, false);
 }
 
 std::string UpperCopy(std::string_view text) {

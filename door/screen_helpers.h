@@ -1,7 +1,7 @@
 // The building blocks of every door screen: cursor, title bar, selector bar,
 // pulsing and fading texts, yes/no prompt, line editor, date and time texts.
 // All output and keys go through the kit's services; the state they share
-// (MenuBar, MenuChoice, EditX, LastKey...) lives in Session.
+// (MenuBar, MenuChoice, LastKey...) lives in Session.
 #pragma once
 
 #include <array>
@@ -78,7 +78,7 @@ uint8_t RunMenuBar(const MenuBarRecord& bar, uint8_t& choice);
 MenuBarRecord& FillJaNeinBar(int jaColumn, int neinColumn, int row);
 
 // Writes text at (x,y) in dark grey, light grey and white, 100 ms each.
-// With wait, then waits for Enter (LastKey, InputDone); without, each write
+// With wait, then waits for Enter (LastKey); without, each write
 // ends the line. With endProgram the program then ends with exit code 0.
 void PulseText(std::string_view text, int x, int y, bool endProgram, bool wait);
 
@@ -90,8 +90,8 @@ void PulseText(std::string_view text, int x, int y, bool endProgram, bool wait);
 // N (Enter takes the default); writes "Ja" or "Nein". Result in LastKey.
 char AskYesNo(char defaultLetter);
 
-// The line editor at (EditX, EditY), at most EditMaxLen characters.
-std::string EditLine();
+// The line editor at the column and row, at most maxLength characters.
+std::string EditLine(int column, int row, int maxLength);
 // The line editor right at the cursor, for at most maxLength characters.
 std::string EditAtCursor(int maxLength);
 

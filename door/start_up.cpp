@@ -69,10 +69,7 @@ void RunLocalStart() {
   kit::WriteLine();
   kit::WriteLine();
   kit::Write("Welchen Namen moechten Sie benutzen : ");
-  Session.EditX = 39;
-  Session.EditY = 6;
-  Session.EditMaxLen = 35;
-  std::string name = EditLine();
+  std::string name = EditLine(39, 6, 35);
   kit::SetUserName(name.empty() ? Settings.LocalSysopName : name);
   kit::SetBbsName(kLocalModeLabel);
 }
@@ -100,7 +97,6 @@ void RunDoor(int argc, char** argv) {
   kit::ClearScreen();
 
   Session.DataDir = Environment("PLEBS");
-  Session.RaDir = NormaliseDirectory(Environment("RA"));
   if (Session.DataDir.empty()) {
     ShowPlebsNotice();
   } else {

@@ -144,12 +144,13 @@ int WaitForInput(std::span<const int> fds, int timeoutMs) {
 }
 
 int WaitForCaller(std::span<const int> fds, int timeoutMs) {
-  if (!Clock.Virtual || (timeoutMs >= 0 && timeoutMs <= kVirtualIdleRealMs)) {
+  // A wait without a limit has no minute to skip to.
+  if (!Clock.Virtual || timeoutMs < 0 || timeoutMs <= kVirtualIdleRealMs) {
     return WaitForInput(fds, timeoutMs);
   }
   int64_t before = Clock.VirtualMs;
   int ready = WaitForInput(fds, kVirtualIdleRealMs);
-  if (ready == 0 && timeoutMs > 0) AdvanceClock(timeoutMs - (Clock.VirtualMs - before));
+  if (ready == 0) AdvanceClock(timeoutMs - (Clock.VirtualMs - before));
   return ready;
 }
 

@@ -57,7 +57,7 @@ int WaitForInput(std::span<const int> fds, int timeoutMs);
 
 // On the virtual clock, how long a wait for the caller waits for real
 // before it takes no key for an answer.
-inline constexpr int kVirtualIdleRealMs = 150;
+inline constexpr int kVirtualIdleRealMs = 100;
 
 // A wait for the caller's next key: WaitForInput, except that on the
 // virtual clock a wait that sees nothing for kVirtualIdleRealMs of real

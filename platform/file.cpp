@@ -84,7 +84,7 @@ File::File(File&& other) noexcept
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    Close();
+    CloseQuietly();
     fd_ = std::exchange(other.fd_, -1);
     accessFlags_ = other.accessFlags_;
     path_ = std::move(other.path_);
@@ -93,11 +93,15 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File::~File() {
-  Close();
+  CloseQuietly();
+}
+
+void File::CloseQuietly() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
 uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
-  Close();
+  CloseQuietly();
   std::string resolved = ResolvePath(path);
   if (resolved.empty()) return kPathNotFound;
   // A file is truncated only once its lock is held, so a node that is
@@ -128,13 +132,13 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
                     : mode == O_WRONLY                          ? LockKind::Exclusive
                                                                 : LockKind::Shared;
     if (uint16_t err = Lock(kind); err != kNoError) {
-      Close();
+      CloseQuietly();
       return err;
     }
   }
   if (truncate && ::ftruncate(fd_, 0) != 0) {
     int err = errno;
-    Close();
+    CloseQuietly();
     return DosErrorFromErrno(err);
   }
   return kNoError;

@@ -28,7 +28,10 @@ std::string ResolvePath(std::string_view path);
 // path itself when that fails.
 std::string FullPath(std::string_view path);
 
-// An open file; closes itself. Offsets are bytes from the start.
+// An open file; closes itself, without a result: whoever wrote to it
+// closes it with Close() to learn whether the data reached the disk.
+// Every operation returns kNoError or a DOS error number, which the caller
+// must look at. Offsets are bytes from the start.
 class File {
  public:
   File() = default;
@@ -38,19 +41,20 @@ class File {
   File& operator=(const File&) = delete;
   ~File();
 
-  // Open an existing file. Returns kNoError or the DOS error number.
-  uint16_t Open(std::string_view path, Access access, Share share = Share::Compatibility);
+  // Open an existing file.
+  [[nodiscard]] uint16_t Open(std::string_view path, Access access,
+                              Share share = Share::Compatibility);
   // Create a file, or truncate an existing one, for reading and writing.
-  uint16_t Create(std::string_view path, Share share = Share::Compatibility);
+  [[nodiscard]] uint16_t Create(std::string_view path, Share share = Share::Compatibility);
   // Open for appending at the end, creating the file if it is missing.
-  uint16_t OpenAppend(std::string_view path, Share share = Share::Compatibility);
-  uint16_t Close();
+  [[nodiscard]] uint16_t OpenAppend(std::string_view path, Share share = Share::Compatibility);
+  [[nodiscard]] uint16_t Close();
   // Opens the path again with the same access (no create, truncate or
   // lock): for a file that another process has replaced by a rename.
-  uint16_t Reopen();
+  [[nodiscard]] uint16_t Reopen();
   // Renames the open file, replacing an existing target in one atomic
   // step; the file stays open under its new name.
-  uint16_t RenameTo(std::string_view to);
+  [[nodiscard]] uint16_t RenameTo(std::string_view to);
   // True when the path no longer names the open file (it was renamed over
   // or deleted).
   bool Replaced() const;
@@ -60,24 +64,26 @@ class File {
   const std::string& Path() const { return path_; }
 
   // Reads exactly out.size() bytes; a short read is kDiskReadError (100).
-  uint16_t ReadAt(uint64_t offset, std::span<uint8_t> out);
+  [[nodiscard]] uint16_t ReadAt(uint64_t offset, std::span<uint8_t> out);
   // Reads up to out.size() bytes; got holds how many arrived.
-  uint16_t ReadSomeAt(uint64_t offset, std::span<uint8_t> out, size_t& got);
-  uint16_t WriteAt(uint64_t offset, std::span<const uint8_t> data);
-  uint16_t Append(std::span<const uint8_t> data);
-  uint16_t Append(std::string_view text);
-  uint16_t Size(uint64_t& size) const;
-  uint16_t Truncate(uint64_t size);
+  [[nodiscard]] uint16_t ReadSomeAt(uint64_t offset, std::span<uint8_t> out, size_t& got);
+  [[nodiscard]] uint16_t WriteAt(uint64_t offset, std::span<const uint8_t> data);
+  [[nodiscard]] uint16_t Append(std::span<const uint8_t> data);
+  [[nodiscard]] uint16_t Append(std::string_view text);
+  [[nodiscard]] uint16_t Size(uint64_t& size) const;
+  [[nodiscard]] uint16_t Truncate(uint64_t size);
   // Flushes the file's data to the disk.
-  uint16_t Sync();
+  [[nodiscard]] uint16_t Sync();
 
   // Advisory lock on the whole file, waiting for other holders (up to a few
   // seconds, then kAccessDenied as a DOS sharing violation would give).
-  uint16_t Lock(LockKind kind);
-  uint16_t Unlock();
+  [[nodiscard]] uint16_t Lock(LockKind kind);
+  [[nodiscard]] uint16_t Unlock();
 
  private:
-  uint16_t OpenWith(std::string_view path, int flags, Share share);
+  [[nodiscard]] uint16_t OpenWith(std::string_view path, int flags, Share share);
+  // Closes without a result: the destructor, a replaced or failed open.
+  void CloseQuietly();
   int fd_ = -1;
   int accessFlags_ = 0;  // O_RDONLY, O_WRONLY or O_RDWR, plus O_APPEND
   std::string path_;
@@ -87,8 +93,10 @@ class File {
 class FileLock {
  public:
   FileLock(File& file, LockKind kind) : file_(file), error_(file.Lock(kind)) {}
+  // An unlock cannot fail on an open descriptor, and the lock goes with the
+  // descriptor at the latest.
   ~FileLock() {
-    if (error_ == 0) file_.Unlock();
+    if (error_ == 0) (void)file_.Unlock();
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
@@ -120,14 +128,14 @@ class LineReader {
 // True when the file can be opened for reading (it is closed again at once).
 bool FileExists(std::string_view path);
 bool DirectoryExists(std::string_view path);
-uint16_t DeleteFile(std::string_view path);
+[[nodiscard]] uint16_t DeleteFile(std::string_view path);
 // Renames, replacing an existing target in one atomic step.
-uint16_t RenameFile(std::string_view from, std::string_view to);
+[[nodiscard]] uint16_t RenameFile(std::string_view from, std::string_view to);
 // Flushes a directory's entries (after a rename) to the disk.
-uint16_t SyncDirectory(std::string_view dir);
+[[nodiscard]] uint16_t SyncDirectory(std::string_view dir);
 // The whole content of a file.
-uint16_t ReadWholeFile(std::string_view path, std::string& content);
-uint16_t ChangeDirectory(std::string_view path);
+[[nodiscard]] uint16_t ReadWholeFile(std::string_view path, std::string& content);
+[[nodiscard]] uint16_t ChangeDirectory(std::string_view path);
 std::string CurrentDirectory();
 
 }  // namespace platform

@@ -39,8 +39,9 @@ void WriteLog(std::string_view text) {
   line += "\r\n";
   platform::File file;
   if (file.OpenAppend(path, platform::Share::DenyWrite) != platform::kNoError) return;
-  file.Append(line);
-  file.Close();
+  // The BBS's log is a record for the sysop; the call goes on without it.
+  (void)file.Append(line);
+  (void)file.Close();
 }
 
 }  // namespace kit

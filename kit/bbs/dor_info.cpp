@@ -29,7 +29,6 @@ void ReadDorInfo() {
     }
     if (lines.Error() != platform::kNoError) platform::RunError(lines.Error());
     DoorState.DorInfoLoaded = true;
-    file.Close();
   }
   FindUserOnRecord();
 }

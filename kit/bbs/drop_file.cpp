@@ -4,9 +4,9 @@
 
 #include "kit/bbs/date_text.h"
 #include "kit/bbs/door_state.h"
-#include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/local_screen.h"
 #include "platform/program_exit.h"
 #include "platform/sysop_notice.h"
 
@@ -18,14 +18,13 @@ void ReadExitInfo() {
   if (file.Open(DoorState.ExitInfoPath, platform::Access::Read, platform::Share::DenyWrite) !=
       platform::kNoError) {
     platform::SysopNotice("\xFE Error opening EXITINFO.BBS! (READ)");
-    EndProgram(0);
+    platform::EndProgram(0);
   }
   ExitInfoBytes bytes{};
   size_t got = 0;
   if (uint16_t err = file.ReadSomeAt(0, bytes, got); err != platform::kNoError) {
     platform::RunError(err);
   }
-  file.Close();
   ExitInfoRecord& r = DoorState.ExitInfo;
   LoadRecord(r, std::span<const uint8_t>(bytes).first(got));
   if (r.TimeLeft == 0) r.TimeLeft = 1;
@@ -54,12 +53,11 @@ bool StoreExitInfo() {
 }
 
 void WriteExitInfo() {
-  if (!DoorState.ExitInfoLoaded) EndProgram(0);
+  if (!DoorState.ExitInfoLoaded) platform::EndProgram(0);
   if (StoreExitInfo()) return;
-  WriteLine(ExitInfoWriteError());
-  WriteLine("Please check this out and run again.");
-  Write("\a\a\a");
-  EndProgram(0);
+  platform::ConsoleWrite(ExitInfoWriteError() + "\r\n");
+  platform::ConsoleWrite("Please check this out and run again.\r\n\a\a\a");
+  platform::EndProgram(0);
 }
 
 }  // namespace kit

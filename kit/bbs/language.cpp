@@ -6,11 +6,11 @@
 
 #include "kit/bbs/bbs_log.h"
 #include "kit/bbs/door_state.h"
-#include "kit/terminal/services.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
+#include "platform/local_screen.h"
 #include "platform/program_exit.h"
 
 namespace kit {
@@ -49,7 +49,6 @@ bool OpenLanguage(uint32_t n) {
       file.ReadAt((n - 1) * uint64_t{kLanguageSize}, bytes) != platform::kNoError) {
     return false;
   }
-  file.Close();
   DoorState.LanguageRec = DecodeRecord<LanguageRecord>(bytes);
   return CanOpen(DoorState.LanguageRec.TextFile);
 }
@@ -73,17 +72,18 @@ void SelectLanguage() {
   ExitInfoRecord& exitInfo = DoorState.ExitInfo;
   if (exitInfo.LanguageNumber == 0) exitInfo.LanguageNumber = 1;
   if (!OpenLanguage(exitInfo.LanguageNumber)) {
-    WriteLine("Unable to use requested .RAL file. Trying language 1.");
+    platform::ConsoleWrite("Unable to use requested .RAL file. Trying language 1.\r\n");
     platform::Sleep(1000);
     if (!OpenLanguage(1)) {
-      WriteLine("Unable to use language 1. Trying " + std::string(kFallbackRal));
+      platform::ConsoleWrite("Unable to use language 1. Trying " + std::string(kFallbackRal) +
+                             "\r\n");
       exitInfo.LanguageNumber = 0;
       DoorState.LanguageRec.Name = "Default";
       DoorState.LanguageRec.TextFile = kFallbackRal;
       if (!CanOpen(kFallbackRal)) {
         constexpr std::string_view kWarning =
             "WARNING: Unable to open any .RAL file. Some text may be suppressed!";
-        WriteLine(kWarning);
+        platform::ConsoleWrite(std::string(kWarning) + "\r\n");
         platform::Sleep(1000);
         WriteLog(kWarning);
         return;
@@ -135,7 +135,8 @@ std::string GetText(uint16_t number) {
 }
 
 void CloseLanguage() {
-  if (DoorState.RalTextCount != 0) DoorState.RalFile.Close();
+  // Read only: closing it loses nothing.
+  if (DoorState.RalTextCount != 0) (void)DoorState.RalFile.Close();
   DoorState.RalTextCount = 0;
 }
 

@@ -94,7 +94,6 @@ void ApplySecurityLevel(uint16_t level) {
       LimitsRecord record = DecodeRecord<LimitsRecord>(bytes);
       if (record.Security > best.Security && record.Security <= level) best = record;
     }
-    file.Close();
     int minutesLeft = best.MinutesPerDay - exitInfo.MinutesUsedToday;
     exitInfo.TimeLeft = minutesLeft <= 0 ? 1 : static_cast<uint16_t>(std::min(minutesLeft, 65535));
     exitInfo.DownloadLimitKb = DownloadLimitFor(best, exitInfo.ConnectSpeed);

@@ -38,7 +38,6 @@ uint8_t ReadPageStatus() {
       status = static_cast<uint8_t>(value);
     }
   }
-  file.Close();
   return status;
 }
 

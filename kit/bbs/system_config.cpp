@@ -7,7 +7,6 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/text_format.h"
-#include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
@@ -32,7 +31,6 @@ size_t ReadPrefix(platform::File& file, std::span<uint8_t> out) {
   if (uint16_t err = file.ReadSomeAt(0, out, got); err != platform::kNoError) {
     platform::RunError(err);
   }
-  file.Close();
   return got;
 }
 

@@ -26,15 +26,16 @@ void WriteUserDoes(std::string_view text) {
   if (file.Create(UserDoesPath(), platform::Share::DenyAll) != platform::kNoError) return;
   std::string line(text.substr(0, kUserDoesLength));
   line += "\r\n";
-  file.Append(line);
-  file.Close();
+  // The other nodes' view of this caller: a failure changes nothing here.
+  (void)file.Append(line);
+  (void)file.Close();
 }
 
 void EraseUserDoes() {
   // Before the BBS's configuration is read there is no node directory to
   // speak of: "UserDoes.1" here may be another node's.
   if (!DoorState.ConfigLoaded) return;
-  platform::DeleteFile(UserDoesPath());
+  (void)platform::DeleteFile(UserDoesPath());  // there may be none
 }
 
 }  // namespace kit

@@ -42,7 +42,6 @@ void FindUserOnRecord() {
       DoorState.UserOnRec = record;
     }
   }
-  file.Close();
 }
 
 void WriteUserOnRecord() {

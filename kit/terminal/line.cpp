@@ -2,6 +2,8 @@
 // carrier rule for sending, draining and purging with the modem's break.
 #include "kit/terminal/line.h"
 
+#include <string>
+
 #include "kit/bbs/door_state.h"
 #include "platform/clock.h"
 #include "platform/line_port.h"
@@ -17,8 +19,17 @@ bool NoPort() {
   return DoorState.FossilPort == kNoPort;
 }
 
-void DriverMissing() {
+// Why as well, after the driver message: a door without a line often runs
+// where nobody sees its screen.
+void DriverMissing(const platform::LineSetting& setting) {
+  std::string why = setting.Problem;
+  if (why.empty()) {
+    why = setting.Kind == platform::LineKind::Device
+              ? setting.DevicePath + " cannot be opened as a line"
+              : "the chosen line cannot be used";
+  }
   platform::SysopNotice("Unable to initialize fossil driver!!");
+  platform::SysopNotice("No line: " + why);
   platform::ConsoleWrite("\a\a\a");
   platform::EndProgram(0);
 }
@@ -28,7 +39,7 @@ void DriverMissing() {
 void OpenLine() {
   if (NoPort()) return;
   platform::LineSetting setting = platform::ChooseLineFromEnvironment(DoorState.FossilPort);
-  if (!platform::OpenLinePort(setting)) DriverMissing();
+  if (!platform::OpenLinePort(setting)) DriverMissing(setting);
   platform::LineAskCharacterMode();
 }
 

@@ -30,7 +30,6 @@ bool ShowNodeMessages() {
     }
     WriteLine(std::string_view(line).substr(start));
   }
-  file.Close();
   // The clear that follows looks for this file again; only a file that is
   // gone ends that.
   return platform::DeleteFile(path) == platform::kNoError;

@@ -4,9 +4,11 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/text_device.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
+#include "platform/speaker.h"
 #include "platform/sysop_notice.h"
 
 namespace kit {
@@ -105,6 +107,15 @@ void SetBbsName(std::string_view name) {
 
 const std::string& SysopName() {
   return DoorState.ConfigRec.SysopName;
+}
+
+void ResetKitState() {
+  ResetDoorState();
+  platform::ResetProgramExit();
+  platform::ResetLocalScreen();
+  platform::ResetLocalKeyboard();
+  platform::ResetSpeaker();
+  platform::UseRealClock();
 }
 
 }  // namespace kit

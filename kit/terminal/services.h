@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
-// The BBS side's services (the kit's start, the BBS log, the node's activity
-// file) and the text formatting the door shares with the kit.
+// The BBS side's services (the BBS log, the node's activity file), the
+// kit's start, and the text and clock formatting the door shares with the
+// kit.
 #include "kit/bbs/bbs_log.h"
-#include "kit/bbs/door_start_up.h"
+#include "kit/bbs/date_text.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"
+#include "kit/terminal/door_start_up.h"
 #include "platform/clock.h"
 
 namespace kit {
@@ -92,5 +94,10 @@ bool CallerHasAnsi();
 const std::string& BbsName();
 void SetBbsName(std::string_view name);
 const std::string& SysopName();
+
+// Tests: the kit's and the platform's process-wide state back to its start
+// values (no program exit armed, a blank local screen, no keys, the speaker
+// off, the real clock).
+void ResetKitState();
 
 }  // namespace kit

@@ -9,11 +9,11 @@
 
 #include "kit/bbs/bbs_log.h"
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/external_program.h"
 #include "kit/bbs/language.h"
 #include "kit/bbs/limits.h"
 #include "kit/bbs/page_stat.h"
 #include "kit/bbs/text_format.h"
+#include "kit/terminal/external_program.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/status_line.h"

@@ -153,8 +153,8 @@ void RunCommandCode(const std::string& command) {
   RestoreScreenRect(save);
 }
 
-// A byte while a name (display file or command) is collected up to '|'.
-// Returns true when the name is complete and handed to `done`.
+// A byte while a name (display file or command) is collected up to '|',
+// which hands the complete name to `done`.
 void NameByte(std::string& code, char b, void (*done)(const std::string&)) {
   if (b != '|') {
     if (code.size() < kNameLimit) code.push_back(b);

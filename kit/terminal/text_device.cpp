@@ -4,6 +4,7 @@
 #include "kit/terminal/text_device.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "kit/bbs/door_state.h"
@@ -191,33 +192,28 @@ size_t CentredLength(std::string_view chunk) {
 }
 
 // Bytes that some stage acts on; every other byte passes the stages as it
-// is while neither stage is collecting a sequence. All of them are control
-// bytes or the backtick: the control bytes among them as bits of a mask.
-uint32_t StageControls() {
-  uint32_t mask = 0;
-  for (uint8_t b = 0; b < 32; ++b) {
-    if (StartsAvatarCode(b) || StartsTextCode(b)) mask |= 1u << b;
+// is while neither stage is collecting a sequence.
+std::array<bool, 256> StageBytes() {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    table[b] = StartsAvatarCode(static_cast<uint8_t>(b)) || StartsTextCode(static_cast<uint8_t>(b));
   }
-  return mask;
+  return table;
 }
-const uint32_t kStageControls = StageControls();
-
-// Branch-free, as text mixes control bytes that are stage bytes and not.
-unsigned IsStageByte(uint8_t b) {
-  return ((b < 32) & (kStageControls >> (b & 31))) | (b == '`');
-}
+const std::array<bool, 256> kStageBytes = StageBytes();
 
 // The length of the run at the start of bytes that no stage changes.
 size_t PlainRun(std::string_view bytes) {
   if (!AvatarIdle() || !TextCodesIdle()) return 0;
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   size_t run = 0;
+  // Eight bytes at a time without a branch on each: stage bytes are rare.
   for (; run + 8 <= bytes.size(); run += 8) {
-    unsigned any = 0;
-    for (size_t i = 0; i < 8; ++i) any |= IsStageByte(data[run + i]);
+    bool any = false;
+    for (size_t i = 0; i < 8; ++i) any |= kStageBytes[data[run + i]];
     if (any) break;
   }
-  while (run < bytes.size() && !IsStageByte(data[run])) ++run;
+  while (run < bytes.size() && !kStageBytes[data[run]]) ++run;
   return run;
 }
 

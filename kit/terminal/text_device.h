@@ -16,9 +16,9 @@ inline constexpr size_t kChunkSize = 128;
 inline constexpr size_t kKeyQueueLimit = 250;
 inline constexpr size_t kInputLineLimit = 126;
 
-// Binds the door's standard text to the device. On Linux the door's text
-// reaches the device through kit::Write once the kit is active, so there is
-// nothing to rebind; kept as the one place start-up calls.
+// The step of the kit's start that puts the device in place of the door's
+// standard text. It does nothing: kit::Write reaches the device by itself
+// once DoorState.KitActive is set.
 void InstallTextDevice();
 
 // One write statement of the door.

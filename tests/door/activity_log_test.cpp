@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "door/door_session.h"
+#include "door/process_state.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
 #include "tests/scratch_dir.h"
@@ -22,8 +23,7 @@ namespace {
 class ActivityLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::ResetProgramExit();
-    ResetDoorSession();
+    ResetProcessState();
     platform::UseVirtualClock(platform::DateTime{1995, 12, 24, 0, 9, 5, 30, 0});
     Session.DataDir = dir_.string() + "/";
   }

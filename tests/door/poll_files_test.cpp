@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "door/door_session.h"
+#include "door/process_state.h"
 #include "tests/scratch_dir.h"
 
 namespace door {
@@ -99,7 +100,7 @@ TEST(QuestionRecordTest, OverlongLengthByteIsCutAtCapacity) {
 class VoterFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDoorSession();
+    ResetProcessState();
     Session.DataDir = dir_.string() + "/";
   }
   tests::ScratchDir scratch_{"plebiscan-voter"};
@@ -131,6 +132,12 @@ TEST_F(VoterFileTest, UpperCaseSpellingReachesTheSameFile) {
   EXPECT_TRUE(HasVoted(5, "OTTO"));
   DeleteVoterFiles();
   EXPECT_FALSE(std::filesystem::exists(dir_ / "PLEBISC.U5"));
+}
+
+// A voter file that stayed would make the next question's callers voters.
+TEST_F(VoterFileTest, AVoterFileThatCannotBeDeletedIsARunTimeError) {
+  std::filesystem::create_directory(dir_ / "Plebisc.U2");  // unlink refuses a directory
+  EXPECT_EXIT(DeleteVoterFiles(), ::testing::ExitedWithCode(5), "Runtime error 5 at ");
 }
 
 }  // namespace

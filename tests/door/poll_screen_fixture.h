@@ -13,6 +13,7 @@
 
 #include "door/door_session.h"
 #include "door/poll_files.h"
+#include "door/process_state.h"
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/services.h"
 #include "platform/clock.h"
@@ -28,15 +29,9 @@ class PollScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_.Clear();  // a test may start over in the same fixture
-    platform::ResetProgramExit();
-    platform::ResetLocalScreen();
-    platform::ResetLocalKeyboard();
+    ResetProcessState();
     platform::UseVirtualClock(platform::DateTime{1996, 3, 5, 2, 9, 5, 30, 0});
-    kit::ResetDoorState();
-    ResetDoorSession();
     Session.DataDir = dir_.string() + "/";
-    Settings = SettingsRecord{};
-    Question = QuestionRecord{};
     kit::SetUserName("Erika Muster");
   }
   void TearDown() override {

@@ -17,16 +17,12 @@ class LineEditorCallTest : public kit::CallerLine {
   void SetUp() override {
     kit::CallerLine::SetUp();
     ResetDoorSession();
-    platform::ResetSpeaker();
-    Session.EditX = 2;
-    Session.EditY = 20;
-    Session.EditMaxLen = 20;
   }
 };
 
 TEST_F(LineEditorCallTest, TypedBackticksAreEchoedAsTyped) {
   CallerTypes("`C:ab`E:\r");
-  EXPECT_EQ(EditLine(), "`C:ab`E:");
+  EXPECT_EQ(EditLine(2, 20, 20), "`C:ab`E:");
   EXPECT_EQ(Row(20), " `C:ab`E:");
   EXPECT_NE(Received().find("`C:ab`E:"), std::string::npos);
 }
@@ -35,7 +31,7 @@ TEST_F(LineEditorCallTest, ACallersPastePastAFullFieldBeepsOnceAndGoesAtOnce) {
   std::string paste(100 * 1024, 'p');
   std::thread caller([&] { CallerTypes(paste + "\r"); });
   int64_t start = platform::NowMs();
-  EXPECT_EQ(EditLine(), std::string(20, 'p'));
+  EXPECT_EQ(EditLine(2, 20, 20), std::string(20, 'p'));
   caller.join();
   EXPECT_EQ(platform::Speaker.Tones, 1u);
   EXPECT_LT(platform::NowMs() - start, 100);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/poll_files.h"
+#include "door/process_state.h"
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/services.h"
 #include "platform/clock.h"
@@ -28,14 +29,8 @@ const std::string kUp("\0\x48", 2), kDown("\0\x50", 2), kLeft("\0\x4B", 2), kRig
 class ScreenHelpersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::ResetProgramExit();
-    platform::ResetLocalScreen();
-    platform::ResetLocalKeyboard();
-    platform::ResetSpeaker();
+    ResetProcessState();
     platform::UseVirtualClock(platform::DateTime{1996, 3, 5, 2, 9, 5, 30, 0});
-    kit::ResetDoorState();
-    ResetDoorSession();
-    Question = QuestionRecord{};
   }
   void TearDown() override { platform::UseRealClock(); }
 
@@ -178,22 +173,16 @@ TEST_F(ScreenHelpersTest, LineEditorTakesItsKeys) {
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    Session.EditX = 10;
-    Session.EditY = 6;
-    Session.EditMaxLen = static_cast<uint8_t>(c.maxLen);
     platform::QueueLocalKeys(c.keys);
-    EXPECT_EQ(EditLine(), c.entry);
+    EXPECT_EQ(EditLine(10, 6, c.maxLen), c.entry);
     EXPECT_EQ(platform::Speaker.Tones, c.beeps);
     EXPECT_FALSE(platform::LocalKeyPressed());
   }
 }
 
 TEST_F(ScreenHelpersTest, LineEditorDrawsItsFieldAndEchoes) {
-  Session.EditX = 39;
-  Session.EditY = 6;
-  Session.EditMaxLen = 35;
   platform::QueueLocalKeys("Hans\b\r");
-  EXPECT_EQ(EditLine(), "Han");
+  EXPECT_EQ(EditLine(39, 6, 35), "Han");
   EXPECT_EQ(Row(6).substr(38, 35), "Han" + std::string(32, ' '));
   for (int x = 39; x < 39 + 35; ++x) EXPECT_EQ(At(x, 6).Attr, 0x1F) << x;
   EXPECT_EQ(At(38, 6).Attr, 0x07);
@@ -205,32 +194,23 @@ TEST_F(ScreenHelpersTest, LineEditorDrawsItsFieldAndEchoes) {
 
 TEST_F(ScreenHelpersTest, LineEditorShowsTheQuestionUntilTheFirstKey) {
   Question.QuestionText[0] = "Wer soll Kanzler werden?";
-  Session.EditX = 1;
-  Session.EditY = 10;
-  Session.EditMaxLen = 75;
   Session.EditShowQuestion = true;
   platform::QueueLocalKeys("X\r");
-  EXPECT_EQ(EditLine(), "X");
+  EXPECT_EQ(EditLine(1, 10, 75), "X");
   EXPECT_EQ(Row(10).substr(0, 5), "X    ");
   EXPECT_FALSE(Session.EditShowQuestion);
 }
 
 TEST_F(ScreenHelpersTest, LineEditorAccepts78CharactersOfAMessage) {
-  Session.EditX = 2;
-  Session.EditY = 20;
-  Session.EditMaxLen = 78;
   platform::QueueLocalKeys(std::string(79, 'm') + "\r");
-  EXPECT_EQ(EditLine(), std::string(78, 'm'));
+  EXPECT_EQ(EditLine(2, 20, 78), std::string(78, 'm'));
   EXPECT_EQ(platform::Speaker.Tones, 1u);
 }
 
 TEST_F(ScreenHelpersTest, APastePastAFullFieldBeepsOnceAndGoesAtOnce) {
-  Session.EditX = 2;
-  Session.EditY = 20;
-  Session.EditMaxLen = 20;
   platform::QueueLocalKeys(std::string(100 * 1024, 'p') + "\r");
   int64_t start = platform::NowMs();
-  EXPECT_EQ(EditLine(), std::string(20, 'p'));
+  EXPECT_EQ(EditLine(2, 20, 20), std::string(20, 'p'));
   EXPECT_EQ(platform::Speaker.Tones, 1u);
   EXPECT_LT(platform::NowMs() - start, 100);
 }
@@ -272,13 +252,32 @@ TEST_F(ScreenHelpersTest, TitleBarInColour) {
   EXPECT_EQ(kit::LocalAttr(), 0x07);
 }
 
+// Row 20 as the program ends, for the fading banners.
+void TellRow20() {
+  std::array<char, platform::kScreenColumns> row;
+  std::fprintf(stderr, "[%s]\n", std::string(platform::RowText(19, row)).c_str());
+}
+
+// The banners as the screens show them, spelt out here: their texts and
+// lengths place the rest of each screen.
 TEST_F(ScreenHelpersTest, BannersHaveTheirLengths) {
-  EXPECT_EQ(kTitleBanner.size(), 71u);
-  EXPECT_EQ(kTitleBanner.substr(0, 31), std::string(15, ' ') + "Plebiscan v1.0b3");
-  EXPECT_EQ(kConfigBanner.size(), 59u);
-  EXPECT_EQ(kConfigBanner.substr(0, 9), "Plebiscan");
-  EXPECT_EQ(kDropFileBanner.size(), 61u);
-  EXPECT_EQ(kDropFileBanner.substr(0, 19), " Plebiscan v1.0b3  ");
+  DrawTitleBar(true);
+  EXPECT_EQ(Row(2).substr(0, 72),
+            "               Plebiscan v1.0b3   Freeware (c) 2026 vom Plebiscan-Team  ");
+  EXPECT_EXIT(
+      {
+        platform::AddExitProc(TellRow20);
+        FadeOutAndEnd(kConfigBanner, 10, 20);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\[ {9}Plebiscan - Eine Freeware-Door \\(c\\) 2026  \xB4 Plebiscan-Team \xC3 {12}\\]");
+  EXPECT_EXIT(
+      {
+        platform::AddExitProc(TellRow20);
+        FadeOutAndEnd(kDropFileBanner, 10, 20);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\[ {9} Plebiscan v1\\.0b3  Eine Freeware-Door \\(c\\) 2026 Plebiscan-Team {10}\\]");
 }
 
 TEST_F(ScreenHelpersTest, TitleBarWithoutColourKeepsTheColour) {
@@ -297,7 +296,6 @@ TEST_F(ScreenHelpersTest, PulseTextWaitsForEnter) {
   EXPECT_EQ(Row(18).substr(24, 27), "Bitte druecken Sie <RETURN>");
   EXPECT_EQ(At(25, 18).Attr, 0x0F);
   EXPECT_EQ(Session.LastKey, '\r');
-  EXPECT_TRUE(Session.InputDone);
   EXPECT_FALSE(platform::Screen.CursorVisible);
 }
 

@@ -30,7 +30,7 @@ TEST_F(StartUpCallTest, TheLastMessageIsShownAsTheCallerTypedIt) {
   EXPECT_EQ(Row(12), "Der letzte Waehler sagte: \"`F12:rot`C: ``x\"");
   EXPECT_EQ(CellAt(28, 12).Attr, 0x1F);
   EXPECT_NE(Received().find("\"`F12:rot`C: ``x\""), std::string::npos);
-  EXPECT_TRUE(Session.InputDone);
+  EXPECT_EQ(Session.LastKey, '\r');  // it waited for the caller's Enter
 }
 
 }  // namespace

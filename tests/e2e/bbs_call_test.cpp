@@ -26,6 +26,9 @@ TEST_F(BbsCallE2e, ACallerVotesAndLeavesWithAMessage) {
   EXPECT_NE(caller_.Negotiations().find("WILL 3\n"), std::string::npos) << caller_.Negotiations();
   // The sysop sees the caller's picture.
   ASSERT_TRUE(door_->WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ")) << door_->ScreenText();
+  // Briefly: on the virtual clock a silent caller's minutes pass fast.
+  door_->Settle(30);
+  caller_.Settle(30);
   for (int row = 1; row <= 23; ++row) {
     EXPECT_EQ(door_->Row(row), caller_.Screen().Row(row)) << "row " << row;
   }
@@ -64,7 +67,7 @@ TEST_F(BbsCallE2e, ACallerVotesAndLeavesWithAMessage) {
   EXPECT_EQ(UserDoesFile(), "");
   ExpectDropFileBack(CallerExitInfo(), MinutesUsed(CallerExitInfo()));
   EXPECT_GE(MinutesUsed(CallerExitInfo()), 0);
-  EXPECT_LE(MinutesUsed(CallerExitInfo()), 1);
+  EXPECT_LE(MinutesUsed(CallerExitInfo()), 10);  // virtual minutes pass between keys
 }
 
 // The caller hangs up: the call ends at once, as a carrier loss, with

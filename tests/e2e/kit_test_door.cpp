@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kit/bbs/door_start_up.h"
+#include "kit/terminal/door_start_up.h"
 #include "kit/terminal/services.h"
 
 int main() {

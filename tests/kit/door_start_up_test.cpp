@@ -1,5 +1,5 @@
 // The kit's start and the exit routine of a door whose call never started.
-#include "kit/bbs/door_start_up.h"
+#include "kit/terminal/door_start_up.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "kit/bbs/door_exit.h"
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/door_exit.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 #include "platform/speaker.h"

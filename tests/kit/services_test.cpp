@@ -1,4 +1,4 @@
-// The kit's services before StartDoor: colours, cursor and clearing on the
+// The kit's services before its start: colours, cursor and clearing on the
 // local screen, and keys from the local keyboard (a real pseudo-terminal)
 // with extended keys as 0 and the scan code.
 #include "kit/terminal/services.h"

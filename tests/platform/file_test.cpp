@@ -41,7 +41,7 @@ TEST_F(FileTest, CreateKeepsTheCodesSpellingAndOpenFindsItInAnyCase) {
   File file;
   ASSERT_EQ(file.Create(dir_ + "Plebisc.log"), kNoError);
   ASSERT_EQ(file.Append("a line\r\n"), kNoError);
-  file.Close();
+  ASSERT_EQ(file.Close(), kNoError);
   EXPECT_TRUE(fs::exists(dir_ + "Plebisc.log"));
   ASSERT_EQ(file.Open(dir_ + "PLEBISC.LOG", Access::Read), kNoError);
   uint64_t size;
@@ -64,7 +64,7 @@ TEST_F(FileTest, FailuresCarryDosErrorNumbers) {
   EXPECT_EQ(file.ReadAt(0, four), kDiskReadError);  // only three bytes there
   EXPECT_EQ(file.ReadAt(3, std::span(four, 1)), kDiskReadError);
   EXPECT_EQ(file.ReadAt(0, std::span(four, 3)), kNoError);
-  file.Close();
+  EXPECT_EQ(file.Close(), kNoError);
   EXPECT_EQ(file.ReadAt(0, std::span(four, 1)), kFileNotOpen);
   EXPECT_EQ(file.WriteAt(0, std::span(four, 1)), kFileNotOpen);
 
@@ -96,7 +96,7 @@ TEST_P(FileShareTest, SecondOpenSeesTheFirst) {
   if (c.SecondResult == kAccessDenied) {
     EXPECT_GE(NowMs() - before, 5000) << "waits for the other node first";
   }
-  first.Close();
+  EXPECT_EQ(first.Close(), kNoError);
   EXPECT_EQ(second.Open(dir_ + "Plebisc.vb", c.SecondAccess, c.SecondShare), kNoError);
 }
 
@@ -122,7 +122,7 @@ TEST_F(FileTest, RefusedCreateLeavesTheOtherNodesFileAlone) {
   std::string content;
   EXPECT_EQ(ReadWholeFile(dir_ + "Plebisc.vb", content), kNoError);
   EXPECT_EQ(content, "records");
-  reader.Close();
+  EXPECT_EQ(reader.Close(), kNoError);
   ASSERT_EQ(writer.Create(dir_ + "Plebisc.vb", Share::DenyAll), kNoError);
   EXPECT_EQ(ReadWholeFile(dir_ + "Plebisc.vb", content), kNoError);
   EXPECT_EQ(content, "");

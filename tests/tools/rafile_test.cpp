@@ -12,6 +12,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
+#include "tests/scratch_dir.h"
 #include "tests/tools/tool_run.h"
 
 namespace {
@@ -22,14 +23,6 @@ using tools::ToolRun;
 
 class RafileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static int count = 0;
-    Dir = std::filesystem::temp_directory_path() /
-          ("rafile" + std::to_string(::getpid()) + "_" + std::to_string(++count));
-    std::filesystem::create_directories(Dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(Dir); }
-
   // limits: shell commands run before the tool, such as a file size limit.
   ToolRun Rafile(const std::string& args, const std::string& limits = "") {
     return tools::RunTool("cd '" + Dir.string() + "' && " + limits + " " RAFILE_PATH " " + args +
@@ -47,7 +40,8 @@ class RafileTest : public ::testing::Test {
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
 
-  std::filesystem::path Dir;
+  tests::ScratchDir scratch_{"rafile"};
+  const std::filesystem::path Dir = scratch_.Path();
 };
 
 Bytes Pattern(size_t size) {

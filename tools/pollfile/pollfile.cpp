@@ -1,6 +1,7 @@
 // pollfile: the sysop's tool for the poll's files: shows them, exports the
 // results, draws them as a bulletin for the BBS, and checks and repairs
 // the files after a crash, all under the door's locks.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -68,19 +69,24 @@ bool ParseOptions(std::span<char*> args, Options& options, std::string& error) {
   return true;
 }
 
-// The flags must be among those allowed, at most one of each group.
+// The flags must be among those the command takes, at most one of them;
+// -q only where the command takes it.
 bool TakeFlags(const Options& options, std::string_view command,
-               std::initializer_list<std::string_view> allowed, std::string& error) {
+               std::initializer_list<std::string_view> allowed, bool takesQuestion,
+               std::string& error) {
   for (const std::string& flag : options.Flags) {
     if (std::find(allowed.begin(), allowed.end(), flag) == allowed.end()) {
-      error = command.empty() ? "unknown option " + flag
-                              : std::string(command) + " does not take " + flag;
+      error = std::string(command) + " does not take " + flag;
       return false;
     }
   }
   if (options.Flags.size() > 1) {
     error = std::string(command) + " takes one of its options, not " + options.Flags[0] + " and " +
             options.Flags[1];
+    return false;
+  }
+  if (options.Question && !takesQuestion) {
+    error = std::string(command) + " does not take -q";
     return false;
   }
   return true;
@@ -111,9 +117,9 @@ bool UseDirectory(const Options& options, size_t positionals, std::string_view c
 int Show(const Options& options) {
   std::string error;
   PollSnapshot poll;
-  if (!TakeFlags(options, "show", {"--json"}, error) || options.Question ||
+  if (!TakeFlags(options, "show", {"--json"}, false, error) ||
       !UseDirectory(options, 1, "show", error) || !ReadPoll(true, poll, error)) {
-    return Fail(error.empty() ? "show does not take -q" : error);
+    return Fail(error);
   }
   Print(HasFlag(options, "--json") ? ShowJson(poll) : ShowText(poll));
   return 0;
@@ -122,8 +128,8 @@ int Show(const Options& options) {
 int Export(const Options& options) {
   std::string error;
   PollSnapshot poll;
-  if (!TakeFlags(options, "export", {"--csv", "--json"}, error)) return Fail(error);
-  if (options.Flags.empty() || options.Question) return Fail("export takes --csv or --json");
+  if (!TakeFlags(options, "export", {"--csv", "--json"}, false, error)) return Fail(error);
+  if (options.Flags.empty()) return Fail("export takes --csv or --json");
   if (!UseDirectory(options, 1, "export", error) || !ReadPoll(true, poll, error))
     return Fail(error);
   Print(HasFlag(options, "--csv") ? ExportCsv(poll) : ExportJson(poll));
@@ -133,7 +139,9 @@ int Export(const Options& options) {
 int Bulletin(const Options& options) {
   std::string error;
   PollSnapshot poll;
-  if (!TakeFlags(options, "bulletin", {"--ans", "--avt", "--asc"}, error)) return Fail(error);
+  if (!TakeFlags(options, "bulletin", {"--ans", "--avt", "--asc"}, true, error)) {
+    return Fail(error);
+  }
   if (options.Flags.empty()) return Fail("bulletin takes --ans, --avt or --asc");
   if (!UseDirectory(options, 2, "bulletin", error) || !ReadPoll(true, poll, error))
     return Fail(error);
@@ -161,9 +169,9 @@ int Report(const PollSnapshot& poll) {
 
 int Check(const Options& options) {
   std::string error;
-  if (!TakeFlags(options, "check", {"--repair"}, error) || options.Question ||
+  if (!TakeFlags(options, "check", {"--repair"}, false, error) ||
       !UseDirectory(options, 1, "check", error)) {
-    return Fail(error.empty() ? "check does not take -q" : error);
+    return Fail(error);
   }
   if (HasFlag(options, "--repair")) {
     std::vector<std::string> changes;

@@ -26,14 +26,20 @@ bool ReplaceFile(const std::string& path, const std::string& content, std::strin
   }
   if (err == platform::kNoError) err = file.RenameTo(target);
   if (err != platform::kNoError) {
-    file.Close();
-    platform::DeleteFile(temporary);
+    // The first error is the one to tell; cleaning up may fail as well.
+    (void)file.Close();
+    (void)platform::DeleteFile(temporary);
     error = "cannot write " + target + " (DOS error " + std::to_string(err) + ")";
     return false;
   }
-  file.Close();
+  // The new file is in place; it may still not survive a crash.
+  err = file.Close();
   std::string dir = std::filesystem::path(target).parent_path().string();
-  platform::SyncDirectory(dir.empty() ? "." : dir);
+  if (err == platform::kNoError) err = platform::SyncDirectory(dir.empty() ? "." : dir);
+  if (err != platform::kNoError) {
+    error = "wrote " + target + " but cannot flush it (DOS error " + std::to_string(err) + ")";
+    return false;
+  }
   return true;
 }
 

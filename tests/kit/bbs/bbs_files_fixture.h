@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/services.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
@@ -82,10 +83,7 @@ class BbsFilesTest : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(Root / "node");
     std::filesystem::create_directories(Root / "ra");
-    ResetDoorState();
-    platform::ResetProgramExit();
-    platform::ResetLocalScreen();
-    platform::ResetLocalKeyboard();
+    ResetKitState();
     platform::UseVirtualClock({2026, 1, 5, 1, 13, 7, 42, 0});
     DoorState.StartDir = (Root / "node").string() + "/";
     DoorState.SystemDir = (Root / "ra").string() + "/";

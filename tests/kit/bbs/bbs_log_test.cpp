@@ -60,11 +60,16 @@ TEST_F(BbsLogTest, AnExistingLogOfAnotherSpellingIsAppendedTo) {
   EXPECT_EQ(ReadText(Ra("ra.log")), "> alt\r\n> 05-Jan 13:07:42 RA03 neu\r\n");
 }
 
+// The call goes on, and no log turns up anywhere else instead.
 TEST_F(BbsLogTest, AnUnwritableLogIsSkipped) {
   DoorState.ConfigRec.LogFileName = Ra("missing/RA.LOG");
   WriteLog("lost");
+  EXPECT_FALSE(std::filesystem::exists(Ra("missing")));
   DoorState.ConfigRec.LogFileName = "";
   WriteLog("lost");
+  EXPECT_TRUE(std::filesystem::is_empty(Root / "ra"));
+  EXPECT_TRUE(std::filesystem::is_empty(Root / "node"));
+  EXPECT_EQ(platform::ProgramExit.ExitCode, 0);
 }
 
 }  // namespace

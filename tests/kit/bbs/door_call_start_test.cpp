@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "bbs_files_fixture.h"
-#include "kit/bbs/door_start_up.h"
+#include "kit/terminal/door_start_up.h"
 #include "kit/bbs/exit_info.h"
 #include "kit/bbs/modem_ra.h"
 #include "kit/terminal/line.h"

@@ -1,7 +1,7 @@
 // The exit routine of a started call: the run-time error's log line, the
 // drop file back with the status line page the BBS or the sysop chose,
 // the activity file erased, and a drop file that cannot be written back.
-#include "kit/bbs/door_exit.h"
+#include "kit/terminal/door_exit.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -51,65 +51,58 @@ TEST(RecordFieldsTest, BadValuesAreRefusedAndChangeNothing) {
 }
 
 // The field lists are what rafile shows and sets: each field under the
-// BBS's documented name, at its offset, with its size on file.
-struct Listed {
-  std::string_view Name;
-  size_t Offset, Size;
-};
-
-void ExpectListed(const std::vector<FieldLayout>& fields, std::initializer_list<Listed> want) {
-  ASSERT_EQ(fields.size(), want.size());
-  const FieldLayout* field = fields.data();
-  for (Listed w : want) {
-    EXPECT_EQ(field->Name, w.Name);
-    EXPECT_EQ(field->Offset, w.Offset) << w.Name;
-    EXPECT_EQ(field->Size, w.Size) << w.Name;
-    ++field;
-  }
+// BBS's documented name, in the record's order. Where each one lies is
+// pinned by the hand-laid bytes of each record's own tests.
+void ExpectNames(const std::vector<FieldLayout>& fields,
+                 std::initializer_list<std::string_view> want) {
+  std::vector<std::string_view> names;
+  for (const FieldLayout& field : fields) names.push_back(field.Name);
+  EXPECT_EQ(names, std::vector<std::string_view>(want));
 }
 
 TEST(RecordFieldsTest, ExitInfoFieldsGoByTheirDocumentedNames) {
-  ExpectListed(FieldList<ExitInfoRecord>(),
-               {{"ConnectSpeed", 0, 2},        {"SystemCallCount", 2, 4},
-                {"LastCallerName", 6, 36},     {"UserName", 241, 36},
-                {"UserLocation", 277, 26},     {"UserAddress1", 354, 51},
-                {"UserAddress2", 405, 51},     {"UserAddress3", 456, 51},
-                {"UserHandle", 507, 36},       {"UserComment", 543, 81},
-                {"DataPhone", 628, 16},        {"VoicePhone", 644, 16},
-                {"LastCallTime", 660, 6},      {"LastCallDate", 666, 9},
-                {"UserAttr1", 675, 1},         {"UserAttr2", 676, 1},
-                {"UserFlags", 677, 4},         {"NetmailCredit", 681, 4},
-                {"PostCount", 689, 2},         {"SecurityLevel", 691, 2},
-                {"HighestRead", 693, 4},       {"CallCount", 697, 4},
-                {"UploadCount", 701, 4},       {"DownloadCount", 705, 4},
-                {"UploadKb", 709, 4},          {"DownloadKb", 713, 4},
-                {"MinutesUsedToday", 721, 2},  {"ScreenLines", 723, 2},
-                {"UserGroup", 726, 2},         {"FirstCallDate", 1128, 9},
-                {"BirthDate", 1137, 9},        {"SubscriptionDate", 1146, 9},
-                {"LanguageNumber", 1156, 1},   {"DateFormat", 1157, 1},
-                {"ForwardTo", 1158, 36},       {"MessageArea", 1194, 2},
-                {"FileArea", 1196, 2},         {"DefaultProtocol", 1198, 1},
-                {"FileGroup", 1199, 2},        {"Sex", 1202, 1},
-                {"MessageGroup", 1207, 2},     {"EventStatus", 1257, 1},
-                {"EventStartTime", 1258, 6},   {"EventErrorlevel", 1264, 1},
-                {"TimeLeft", 1293, 2},         {"UserRecordNo", 1299, 2},
-                {"PageCount", 1303, 2},        {"DownloadLimitKb", 1305, 2},
-                {"CreationTime", 1307, 6},     {"WantsChat", 1317, 1},
-                {"ErrorFreeConnect", 1971, 1}, {"SysopNextFlag", 1972, 1},
-                {"EmsiUsed", 1973, 1},         {"EmsiRequests", 2097, 41},
-                {"EmsiSoftware", 2138, 41},    {"StatusLineMode", 2263, 1},
-                {"RipMode", 2276, 1}});
+  ExpectNames(FieldList<ExitInfoRecord>(),
+              {"ConnectSpeed",   "SystemCallCount", "LastCallerName",   "UserName",
+               "UserLocation",   "UserAddress1",    "UserAddress2",     "UserAddress3",
+               "UserHandle",     "UserComment",     "DataPhone",        "VoicePhone",
+               "LastCallTime",   "LastCallDate",    "UserAttr1",        "UserAttr2",
+               "UserFlags",      "NetmailCredit",   "PostCount",        "SecurityLevel",
+               "HighestRead",    "CallCount",       "UploadCount",      "DownloadCount",
+               "UploadKb",       "DownloadKb",      "MinutesUsedToday", "ScreenLines",
+               "UserGroup",      "FirstCallDate",   "BirthDate",        "SubscriptionDate",
+               "LanguageNumber", "DateFormat",      "ForwardTo",        "MessageArea",
+               "FileArea",       "DefaultProtocol", "FileGroup",        "Sex",
+               "MessageGroup",   "EventStatus",     "EventStartTime",   "EventErrorlevel",
+               "TimeLeft",       "UserRecordNo",    "PageCount",        "DownloadLimitKb",
+               "CreationTime",   "WantsChat",       "ErrorFreeConnect", "SysopNextFlag",
+               "EmsiUsed",       "EmsiRequests",    "EmsiSoftware",     "StatusLineMode",
+               "RipMode"});
 }
 
 TEST(RecordFieldsTest, UserOnAndLanguageFieldsGoByTheirDocumentedNames) {
-  ExpectListed(FieldList<UserOnRecord>(), {{"Name", 0, 36},
-                                           {"Handle", 36, 36},
-                                           {"Line", 72, 1},
-                                           {"City", 75, 26},
-                                           {"Status", 101, 1},
-                                           {"StatusDescription", 103, 11}});
-  ExpectListed(FieldList<LanguageRecord>(),
-               {{"Name", 0, 21}, {"TextFile", 22, 61}, {"DisplayDir", 144, 61}});
+  ExpectNames(FieldList<UserOnRecord>(),
+              {"Name", "Handle", "Line", "City", "Status", "StatusDescription"});
+  ExpectNames(FieldList<LanguageRecord>(), {"Name", "TextFile", "DisplayDir"});
+}
+
+// What rafile's "set Name=value" does: the value set under a name is the
+// member of that name when the record is read.
+TEST(RecordFieldsTest, AValueSetByNameIsTheMembersOnReading) {
+  std::vector<FieldLayout> fields = FieldList<ExitInfoRecord>();
+  auto bytes = EncodeRecord(ExitInfoRecord{});
+  for (auto [name, value] : {std::pair{"UserName", "Hans Meier"},
+                             {"SecurityLevel", "20"},
+                             {"TimeLeft", "33"},
+                             {"LanguageNumber", "2"}}) {
+    const FieldLayout* field = FindField(fields, name);
+    ASSERT_NE(field, nullptr) << name;
+    EXPECT_EQ(SetFieldValue(*field, bytes, value), "") << name;
+  }
+  ExitInfoRecord read = DecodeRecord<ExitInfoRecord>(bytes);
+  EXPECT_EQ(read.UserName, "Hans Meier");
+  EXPECT_EQ(read.SecurityLevel, 20);
+  EXPECT_EQ(read.TimeLeft, 33);
+  EXPECT_EQ(read.LanguageNumber, 2);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/line.h"
+#include "kit/terminal/services.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/line_port.h"
@@ -24,9 +25,7 @@ enum class CallerTerminal { Plain, Ansi, Avatar };
 class CallerLine : public ::testing::Test {
  protected:
   void StartCall(CallerTerminal terminal) {
-    ResetDoorState();
-    platform::ResetLocalScreen();
-    platform::ResetLocalKeyboard();
+    ResetKitState();
     platform::UseVirtualClock(platform::DateTime{2026, 12, 22, 2, 10, 0, 0, 0});
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);

@@ -19,12 +19,7 @@ namespace {
 
 class DelayAndSoundTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ResetDoorState();
-    platform::ResetLocalScreen();
-    platform::ResetSpeaker();
-    platform::ResetProgramExit();
-  }
+  void SetUp() override { ResetKitState(); }
   void TearDown() override {
     platform::UseRealClock();
     ResetDoorState();

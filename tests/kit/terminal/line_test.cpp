@@ -55,6 +55,26 @@ TEST(LineDeathTest, NoUsableLineEndsTheProgramWithCodeZero) {
       ::testing::ExitedWithCode(0), "\\[Unable to initialize fossil driver!! +\\] bells 3");
 }
 
+TEST(LineDeathTest, WhyThereIsNoLineGoesToStandardError) {
+  struct Case {
+    const char* Setting;
+    const char* Why;
+  };
+  for (Case c :
+       {Case{"bogus", "No line: unknown line setting\n"},
+        Case{"/nonexistent/ttyS0", "No line: /nonexistent/ttyS0 cannot be opened as a line\n"}}) {
+    EXPECT_EXIT(
+        {
+          ResetDoorState();
+          DoorState.FossilPort = 0;
+          setenv("PLEBISCAN_LINE", c.Setting, 1);
+          OpenLine();
+        },
+        ::testing::ExitedWithCode(0), c.Why)
+        << c.Setting;
+  }
+}
+
 TEST(LineTest, StatusBitsFollowTheSocket) {
   ResetDoorState();
   int pair[2];

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/bbs/display_file.h"
+#include "kit/terminal/display_file.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/page_stat.h"
 #include "kit/terminal/caller_line.h"

@@ -96,6 +96,19 @@ TEST_F(TextDeviceTest, TheLocalCallReadsNoLine) {
   EXPECT_EQ(Row(1), "seen");
 }
 
+// The page the sysop picks goes back in the drop file; once the door runs
+// the page keys are off and the choice stays.
+TEST_F(TextDeviceTest, APageKeyIsTheSysopsChoiceOfStatusPage) {
+  DoorState.ChosenStatusPage = 1;
+  platform::QueueLocalKeys(std::string("\0\x3D", 2));  // F3
+  EXPECT_FALSE(PollInput());
+  EXPECT_EQ(DoorState.ChosenStatusPage, 3);
+  DoorState.DoorRunning = true;
+  platform::QueueLocalKeys(std::string("\0\x3E", 2));  // F4
+  PollInput();
+  EXPECT_EQ(DoorState.ChosenStatusPage, 3);
+}
+
 }  // namespace
 }  // namespace kit
 

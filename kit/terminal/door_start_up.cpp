@@ -1,6 +1,6 @@
 // InitDoorKit: the kit's state, its exit routine and the sysop's terminal,
 // set up before the door runs; StartDoor: a BBS call, in its fixed order.
-#include "kit/bbs/door_start_up.h"
+#include "kit/terminal/door_start_up.h"
 
 #include <unistd.h>
 
@@ -9,16 +9,16 @@
 #include <cstdlib>
 
 #include "kit/bbs/config_ra.h"
-#include "kit/bbs/display_file.h"
-#include "kit/bbs/door_exit.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/dor_info.h"
 #include "kit/bbs/drop_file.h"
-#include "kit/bbs/external_program.h"
 #include "kit/bbs/language.h"
 #include "kit/bbs/system_config.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"
+#include "kit/terminal/display_file.h"
+#include "kit/terminal/door_exit.h"
+#include "kit/terminal/external_program.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/status_line.h"

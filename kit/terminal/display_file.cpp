@@ -1,7 +1,7 @@
 // The display-file viewer: the search over directories and extensions, the
 // scan that counts lines for paging, the "more" prompt, and the hand-back
 // of a hot key that broke the display off.
-#include "kit/bbs/display_file.h"
+#include "kit/terminal/display_file.h"
 
 #include <sys/stat.h>
 
@@ -93,14 +93,14 @@ bool AttemptMade(When condition, bool found) {
 // Opens a file to show: only a regular file, and with withoutExtension
 // (where the door's own program would match) not an executable one.
 bool OpenShown(platform::File& file, const std::string& path, bool withoutExtension) {
-  file.Close();
+  (void)file.Close();
   if (file.Open(path, platform::Access::Read, platform::Share::DenyWrite) != platform::kNoError) {
     return false;
   }
   struct stat info {};
   bool plain = fstat(file.Descriptor(), &info) == 0 && S_ISREG(info.st_mode) &&
                !(withoutExtension && (info.st_mode & 0111) != 0);
-  if (!plain) file.Close();
+  if (!plain) (void)file.Close();
   return plain;
 }
 
@@ -277,12 +277,12 @@ uint8_t DisplayFile(const std::string& name, const std::string& hotKeys, uint8_t
         paged = 0;
         break;
       case MoreAnswer::Stop:
-        file.Close();
+        (void)file.Close();
         if (!nested) EndOutermost();
         return kDisplayStopped;
     }
   }
-  file.Close();
+  (void)file.Close();
   if (nested) return kDisplayShown;
   uint8_t result = kDisplayShown;
   WaitShown(!hotKeys.empty());

@@ -1,14 +1,13 @@
 // External programs: the macros as a table of commands and the words they
 // become, and real programs (small shell scripts) run by RunExternal with a
 // caller on a telnet socket who is still there when they end.
-#include "kit/bbs/external_program.h"
+#include "kit/terminal/external_program.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <optional>
 
-#include "bbs_files_fixture.h"
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/exit_info.h"
 #include "kit/terminal/services.h"
@@ -20,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
+#include "tests/kit/bbs/bbs_files_fixture.h"
 #include "tests/kit/reading_caller.h"
 
 namespace kit {

@@ -1,7 +1,7 @@
 // RunExternal: macro expansion word by word, then the hand-over of the
 // drop file, USERON.BBS, the line and the sysop's terminal to the program,
 // and everything taken back in the order that keeps the program's changes.
-#include "kit/bbs/external_program.h"
+#include "kit/terminal/external_program.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -9,11 +9,11 @@
 #include <cstdlib>
 
 #include "kit/bbs/bbs_log.h"
-#include "kit/bbs/door_start_up.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_on.h"
+#include "kit/terminal/door_start_up.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/status_line.h"
 #include "platform/child_program.h"

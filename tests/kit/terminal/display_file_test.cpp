@@ -1,16 +1,17 @@
 // Display files: the search over directories and extensions as a table of
 // hand-made directories, and what a caller on a real socket receives of a
 // display with paging, the "more" prompt, hot keys and nesting.
-#include "kit/bbs/display_file.h"
+#include "kit/terminal/display_file.h"
 
 #include <sys/stat.h>
 
 #include <optional>
 
-#include "bbs_files_fixture.h"
 #include "kit/bbs/language.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
+#include "platform/dos_error.h"
+#include "tests/kit/bbs/bbs_files_fixture.h"
 #include "tests/kit/reading_caller.h"
 
 namespace kit {
@@ -244,7 +245,7 @@ TEST_F(DisplayFileTest, AColouredMorePromptTakesItsKeysFromItsText) {
   std::vector<bbs_test::RalText> texts(69, {0, "-"});
   texts[67] = {14, "JN= Weiter? [Ja/nein/=]"};
   WriteFile(Ra("TEST.RAL"), RalFile(texts));
-  DoorState.RalFile.Open(Ra("TEST.RAL"), platform::Access::Read);
+  ASSERT_EQ(DoorState.RalFile.Open(Ra("TEST.RAL"), platform::Access::Read), platform::kNoError);
   DoorState.RalTextCount = 69;
   ASSERT_EQ(GetText(68), "`A14:JN= Weiter? [Ja/nein/=]");
 

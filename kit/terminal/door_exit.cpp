@@ -1,7 +1,7 @@
 // The exit routine. A drop file that cannot be written back is reported in
 // the BBS log and to the sysop, and the program still ends in order with
 // exit code 0; only the activity file stays, as the BBS expects then.
-#include "kit/bbs/door_exit.h"
+#include "kit/terminal/door_exit.h"
 
 #include "kit/bbs/bbs_log.h"
 #include "kit/bbs/door_state.h"

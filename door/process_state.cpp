@@ -1,0 +1,20 @@
+// The one reset of the whole process's state.
+#include "door/process_state.h"
+
+#include "door/door_session.h"
+#include "door/poll_files.h"
+#include "door/poll_journal.h"
+#include "kit/terminal/services.h"
+
+namespace door {
+
+void ResetProcessState() {
+  kit::ResetKitState();
+  ResetDoorSession();
+  Settings = SettingsRecord{};
+  Question = QuestionRecord{};
+  PollFiles = PollFilesState{};
+  ResetPollSteps();
+}
+
+}  // namespace door

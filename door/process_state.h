@@ -1,0 +1,11 @@
+// Tests start from here: every process-wide record of the door, the kit and
+// the platform back to its start values.
+#pragma once
+
+namespace door {
+
+// Session, Settings, Question, the poll files (closed), the poll's steps,
+// and everything kit::ResetKitState resets.
+void ResetProcessState();
+
+}  // namespace door
