@@ -16,7 +16,7 @@ inline constexpr uint8_t kScanAltF1 = 104, kScanAltF10 = 113;
 // Clears the table and fills it with the kit's handlers.
 void InstallSysopKeys();
 
-// The 51 bytes of ALT-G's line noise, drawn from the given generator; no
+// The 51 bytes of ALT-G's line noise from a generator started at seed; no
 // byte that a terminal or the text codes would act on beyond the noise.
 std::string LineNoise(uint32_t seed);
 
