@@ -45,6 +45,13 @@ struct CallerCharsetState {
   int TypedReady = -1;  // the CP437 byte of a whole typed character not taken yet
 };
 
+// The status line's clock refresh: the values it last drew.
+struct StatusLineState {
+  uint16_t ShownTimeLeft = 0;
+  bool ShownWantsChat = false;
+  uint32_t LastClockRefresh = 0;  // tick count of the last clock drawn
+};
+
 // The text device between writes.
 struct TextDeviceState {
   unsigned ChunksSincePoll = 0;  // output chunks since the key sources were read
