@@ -1,11 +1,10 @@
 // pipeline_bench: pushes door-like ANSI output through the whole pipeline
 // (avatar stage, text codes, local screen, line, the call's watchdogs in
-// the input poll) into a TCP socket read by
-// another process for at least a second, after writing the same bytes raw
-// into the same socket for a reference; then measures how long a key the
-// caller sends takes to reach GetKey while the door waits. Prints both
-// rates and their ratio, heap allocations and write system calls per chunk
-// and the key latencies.
+// the input poll) into a TCP socket read by another process for at least a
+// second, after writing the same bytes raw into the same socket for a
+// reference; then measures how long a key the caller sends takes to reach
+// GetKey while the door waits. Prints both rates and their ratio, heap
+// allocations and write system calls per chunk and the key latencies.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
