@@ -102,6 +102,7 @@ struct DoorStateRecord {
   AnsiState Ansi;
   TextCodeState TextCodes;
   TextDeviceState Device;
+  StatusLineState StatusLine;
 
   // Where the terminal side calls the parts around it; empty = nothing.
   WatchdogProc RunTimeWatchdogHook = nullptr;         // first step of the input poll

@@ -33,6 +33,13 @@ struct TextCodeState {
   int DisplayFileDepth = 0;  // display files shown from inside one another
 };
 
+// The status line's clock refresh: the values it last drew.
+struct StatusLineState {
+  uint16_t ShownTimeLeft = 0;
+  bool ShownWantsChat = false;
+  uint32_t LastClockRefresh = 0;  // tick count of the last clock drawn
+};
+
 // The text device between writes.
 struct TextDeviceState {
   unsigned ChunksSincePoll = 0;  // output chunks since the key sources were read

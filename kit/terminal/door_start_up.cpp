@@ -16,9 +16,13 @@
 #include "kit/bbs/system_config.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"
+#include "kit/terminal/display_file.h"
 #include "kit/terminal/door_exit.h"
+#include "kit/terminal/external_program.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
+#include "kit/terminal/status_line.h"
+#include "kit/terminal/sysop_keys.h"
 #include "kit/terminal/text_device.h"
 #include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
@@ -121,7 +125,10 @@ void StartDoor() {
   platform::SetTerminationHandler(EndOnCallerHangUp);
   InstallWatchdogs();
   RunTimeWatchdog();
-  if (DoorState.ShowStatusPageHook) DoorState.ShowStatusPageHook(DoorState.ExitInfo.StatusLineMode);
+  // Forced: the page number is already the drop file's.
+  if (DoorState.ShowStatusPageHook) {
+    DoorState.ShowStatusPageHook(DoorState.ExitInfo.StatusLineMode + 10);
+  }
   DoorState.MinuteHook = WarnTimeLeft;
   DoorState.InactivityHook = WarnInactivity;
   WriteUserDoes(kStartBanner);
@@ -142,7 +149,11 @@ void InitDoorKit() {
   DoorState.StartDir = AddBackslash(DoorState.StartDirRaw);
   DoorState.ExitInfoPath = DoorState.StartDir + "EXITINFO.BBS";
   ApplyConfigDefaults(DoorState.ConfigRec, DoorState.HomeDir);
-  DoorState.SysopKeyTable = {};
+  InstallSysopKeys();
+  DoorState.ShowStatusPageHook = ShowStatusPage;
+  DoorState.StatusLineClockHook = RefreshStatusClock;
+  DoorState.ShowDisplayFileHook = DisplayFile;
+  DoorState.RunCommandHook = RunExternal;
   DoorState.SysopKeysEnabled = true;
   DoorState.InShell = false;
   DoorState.ComPort = 0;

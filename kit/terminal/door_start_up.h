@@ -4,8 +4,9 @@
 
 namespace kit {
 
-// Notes the program's and the start directories, clears the sysop key
-// table, arms the exit routine and takes over the sysop's terminal.
+// Notes the program's and the start directories, fills the sysop key table
+// and the status line, display file and command hooks with the kit's own,
+// arms the exit routine and takes over the sysop's terminal.
 void InitDoorKit();
 
 // Finds RemoteAccess, reads its files and the drop files, chooses the

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/door_session.h"
+#include "door/process_state.h"
 #include "kit/bbs/door_state.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -19,11 +20,7 @@ namespace {
 class BbsCallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::ResetProgramExit();
-    platform::ResetLocalScreen();
-    platform::ResetSpeaker();
-    kit::ResetDoorState();
-    ResetDoorSession();
+    ResetProcessState();
     kit::DoorState.ConfigRec.SysopName = "Max";
     kit::DoorState.ConfigRec.SystemName = "Die Box";
   }

@@ -17,6 +17,7 @@
 #include "door/door_session.h"
 #include "door/poll_files.h"
 #include "door/poll_journal.h"
+#include "door/process_state.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 #include "tests/door/poll_dir.h"
@@ -43,9 +44,7 @@ QuestionRecord MakeQuestion(const FixtureQuestion& fq) {
 class PackingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDoorSession();
-    ResetPollSteps();
-    platform::ResetProgramExit();
+    ResetProcessState();
     Session.DataDir = dir_.string() + "/";
   }
   void TearDown() override { PollFiles = PollFilesState{}; }

@@ -17,6 +17,7 @@
 #include "door/packing.h"
 #include "door/poll_files.h"
 #include "door/poll_journal.h"
+#include "door/process_state.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -54,10 +55,8 @@ QuestionRecord NewQuestion() {
 class PollChangesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::ResetProgramExit();
+    ResetProcessState();
     platform::UseVirtualClock(platform::DateTime{1996, 3, 5, 2, 9, 5, 30, 0});
-    ResetDoorSession();
-    ResetPollSteps();
     Session.DataDir = dir_.string() + "/";
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 
 #include "door/door_session.h"
 #include "door/poll_files.h"
+#include "door/process_state.h"
 #include "platform/file.h"
 #include "tests/door/question_fixture.h"
 #include "tests/scratch_dir.h"
@@ -26,7 +27,7 @@ QuestionRecord MakeQuestion(std::string_view text, int answers) {
 class PollNodesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDoorSession();
+    ResetProcessState();
     Session.DataDir = dir_.string() + "/";
   }
   void TearDown() override { CloseDataFiles(); }

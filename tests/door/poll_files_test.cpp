@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "door/door_session.h"
+#include "door/process_state.h"
 #include "tests/scratch_dir.h"
 
 namespace door {
@@ -99,7 +100,7 @@ TEST(QuestionRecordTest, OverlongLengthByteIsCutAtCapacity) {
 class VoterFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDoorSession();
+    ResetProcessState();
     Session.DataDir = dir_.string() + "/";
   }
   tests::ScratchDir scratch_{"plebiscan-voter"};

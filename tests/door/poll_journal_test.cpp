@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "door/process_state.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 
@@ -22,8 +23,7 @@ class PollJournalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dataDir_ = dir_.string() + "/";
-    ResetPollSteps();
-    platform::ResetProgramExit();
+    ResetProcessState();
   }
 
   // One change over three files: a region rewritten, a file appended to

@@ -209,6 +209,12 @@ void DoorRun::Type(std::string_view keys) {
   }
 }
 
+void DoorRun::Press(std::string_view sequence) {
+  Pump(0);
+  if (master_ >= 0) (void)!write(master_, sequence.data(), sequence.size());
+  Pump(5);
+}
+
 bool DoorRun::WaitForText(std::string_view text, int timeoutMs) {
   return WaitForScreenText(
       terminal_, [this](int ms) { return Pump(ms); }, text, timeoutMs);

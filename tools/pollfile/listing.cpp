@@ -20,9 +20,9 @@ std::string Bool(uint8_t flag) {
   return flag != 0 ? "true" : "false";
 }
 
-// The non-empty lines of a stored text of up to three lines.
-template <size_t N>
-std::vector<std::string> StoredLines(const std::array<std::string, N>& lines) {
+// The non-empty lines of a stored text of up to three lines (a question's
+// or an answer's).
+std::vector<std::string> StoredLines(const std::array<std::string, 3>& lines) {
   std::vector<std::string> out;
   for (const std::string& line : lines) {
     if (!line.empty()) out.push_back(line);

@@ -19,9 +19,9 @@ struct TextCase {
   std::string Got, Want;
 };
 
-class TextHelpersTable : public testing::TestWithParam<TextCase> {};
+class TextFormatTable : public testing::TestWithParam<TextCase> {};
 
-TEST_P(TextHelpersTable, Gives) {
+TEST_P(TextFormatTable, Gives) {
   EXPECT_EQ(GetParam().Got, GetParam().Want);
 }
 
@@ -33,7 +33,7 @@ std::string Chars(std::initializer_list<int> bytes) {
 
 // Each row: what a helper gives, what it must give.
 INSTANTIATE_TEST_SUITE_P(
-    Texts, TextHelpersTable,
+    Texts, TextFormatTable,
     testing::Values(
         TextCase{NumberText(0), "0"}, TextCase{NumberText(-5), "0"},
         TextCase{NumberText(INT32_MIN), "0"}, TextCase{NumberText(42), "42"},
@@ -89,21 +89,21 @@ INSTANTIATE_TEST_SUITE_P(Numbers, TextToNumberTable,
                                          NumberCase{"-2147483648", INT32_MIN},
                                          NumberCase{"2147483648", 0}));
 
-TEST(TextHelpersTest, HexToByteShiftsInDigitsAndSkipsTheRest) {
+TEST(TextFormatTest, HexToByteShiftsInDigitsAndSkipsTheRest) {
   EXPECT_EQ(HexToByte("1f"), 31);
   EXPECT_EQ(HexToByte("1FF"), 255);  // the high digit falls off
   EXPECT_EQ(HexToByte("x1y2"), 0x12);
   EXPECT_EQ(HexToByte(""), 0);
 }
 
-TEST(TextHelpersTest, UpCaseCharLeavesSharpS) {
+TEST(TextFormatTest, UpCaseCharLeavesSharpS) {
   EXPECT_EQ(static_cast<uint8_t>(UpCaseChar(static_cast<char>(132))), 142);
   EXPECT_EQ(static_cast<uint8_t>(UpCaseChar(static_cast<char>(225))), 225);
   EXPECT_TRUE(IsBlankChar(static_cast<char>(255)));
   EXPECT_FALSE(IsBlankChar('_'));
 }
 
-TEST(TextHelpersTest, FormatZeroTakesTheCallersDateFormat) {
+TEST(TextFormatTest, FormatZeroTakesTheCallersDateFormat) {
   ResetDoorState();
   for (auto [callers, want] : {std::pair{0, "31-Dec-95"},
                                {1, "31-12-95 "},
