@@ -219,6 +219,7 @@ TEST_F(KitDoorE2e, FunctionKeysSwitchTheStatusPages) {
       {"\x1bOR", 1, "UpLoads: 0k, 0 files"},
       {"\x1bOS", 1, "Last Caller: Otto"},
       {"\x1b[15~", 1, "Msgs posted    : 0"},
+      {"\x1b[17~", 17, "Plebiscan door kit for RemoteAccess 2.x on Linux"},
       {"\x1b[18~", 1, "No EMSI session on this call"},
       {"\x1b[20~", 1, "ALT: [C]hat [E]dit [J]Dos shell"},
       {"\x1bOP", 1, "Erika Muster of Bonn"},
@@ -228,6 +229,20 @@ TEST_F(KitDoorE2e, FunctionKeysSwitchTheStatusPages) {
     EXPECT_TRUE(door_->WaitForTextAt(p.Column, 24, p.Text)) << p.Text << "\n"
                                                             << door_->ScreenText();
   }
+  door_->Press("\x1b[19~");  // F8: the rows blank in the status colour
+  door_->Settle();
+  EXPECT_EQ(Trimmed(24), "");
+  EXPECT_EQ(Trimmed(25), "");
+  door_->Press("\x1bOP");
+  ASSERT_TRUE(door_->WaitForTextAt(1, 24, "Erika Muster of Bonn")) << door_->ScreenText();
+  // The caller's text scrolls in rows 1 to 23 below which the page stays.
+  caller_.Type(std::string(29, 'a') + "b");
+  ASSERT_TRUE(door_->WaitForTextAt(1, 22, "Taste 98")) << door_->ScreenText();
+  EXPECT_EQ(door_->ScreenText().find("Kit-Testtuer"), std::string::npos) << door_->ScreenText();
+  EXPECT_EQ(Trimmed(1), "Taste 97");
+  EXPECT_EQ(Trimmed(21), "Taste 97");
+  EXPECT_EQ(Trimmed(23), "");  // the cursor's row
+  EXPECT_EQ(door_->Row(24).substr(0, 20), "Erika Muster of Bonn");
   door_->Press("\x1b[21~");  // F10: off
   door_->Settle();
   EXPECT_EQ(Trimmed(24), "");
@@ -235,7 +250,7 @@ TEST_F(KitDoorE2e, FunctionKeysSwitchTheStatusPages) {
   // The keys never reach the door, and the caller sees nothing of the
   // status line.
   caller_.Settle();
-  EXPECT_EQ(caller_.Received().find("Taste"), std::string::npos);
+  EXPECT_EQ(caller_.Received().find("Taste 0,"), std::string::npos);
   EXPECT_EQ(caller_.Received().find("Erika Muster of"), std::string::npos);
   EXPECT_EQ(caller_.Received().find("Security:"), std::string::npos);
   door_->Type("q");
