@@ -104,7 +104,7 @@ void ShowSeasonalGreetings() {
 }
 
 void RunBbsCallStart() {
-  if (!FileExists("EXITINFO.BBS")) {
+  if (!kit::FindDropFile()) {
     kit::SysopNotice("Kann EXITINFO.BBS nicht im Verzeichnis finden");
     ShowMissingDropFile();
   }

@@ -10,14 +10,16 @@ namespace {
 constexpr std::string_view kVersion = "Plebiscan v1.0b3\n";
 
 constexpr std::string_view kUsage =
-    "Usage: plebisc [/CONFIG | /WORK | /LOCAL | /FORCE]\n"
+    "Usage: plebisc [DROP-FILE-PLACE] [/CONFIG | /WORK | /LOCAL | /FORCE]\n"
     "\n"
     "  /CONFIG   configure the poll and create it anew (empty)\n"
     "  /WORK     browse, edit, mark and pack the questions\n"
     "  /LOCAL    a local run under a name typed at the keyboard\n"
     "  /FORCE    a BBS call that asks the caller every open question\n"
-    "  (none)    a BBS call for the caller of EXITINFO.BBS in this directory\n"
-    "Only the last parameter counts.\n"
+    "  (none)    a BBS call for the caller of the drop file in this directory:\n"
+    "            EXITINFO.BBS, DOOR32.SYS, DOOR.SYS or DORINFO1.DEF\n"
+    "A parameter naming an existing directory or file is where the drop file is;\n"
+    "of the others only the last counts.\n"
     "\n"
     "Settings (environment):\n"
     "  PLEBS                    the poll's data directory (default: here)\n"
@@ -25,6 +27,8 @@ constexpr std::string_view kUsage =
     "  COMSPEC                  the sysop's shell\n"
     "  PLEBISCAN_LINE           where a remote caller is: auto, stdio, socket[:N],\n"
     "                           serial, or a device path\n"
+    "  PLEBISCAN_CHARSET        the caller's character set: cp437, utf8 or auto\n"
+    "  PLEBISCAN_USER_NAME      real or alias: the name from DOOR32.SYS or DOOR.SYS\n"
     "  PLEBISCAN_DRIVE_C ... _Z the Linux directory of a DOS drive\n"
     "  PLEBISCAN_VIRTUAL_CLOCK  tests only: YYYY-MM-DDTHH:MM:SS\n"
     "\n"

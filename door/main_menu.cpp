@@ -35,6 +35,14 @@ bool AnsScreenExists() {
   return FileExists(Session.DataDir + "PLEBISC.ANS");
 }
 
+// The kit's search for the screen file; where it finds none, the file in the
+// data directory that made the menu take this layout.
+void ShowScreenFile() {
+  if (kit::ShowDisplayFile("PLEBISC", "", 0) == 1) {
+    kit::ShowDisplayFile(Session.DataDir + "PLEBISC.ANS", "", 0);
+  }
+}
+
 void FillMenuBar(bool overAnsScreen) {
   MenuBarRecord& bar = Session.MenuBar;
   bar = MenuBarRecord{};
@@ -95,7 +103,7 @@ void RunMainMenuPass() {
   HideCursor();
   if (!Session.UseAnsScreen) DrawSystemLine();
   FillMenuBar(Session.UseAnsScreen);
-  if (Session.UseAnsScreen) kit::ShowDisplayFile("PLEBISC", "", 0);
+  if (Session.UseAnsScreen) ShowScreenFile();
   switch (RunMenuBar(Session.MenuBar, Session.MenuChoice)) {
     case 0:
       EndFromMenu();

@@ -36,8 +36,20 @@ std::string NormaliseDirectory(std::string value) {
   return value;
 }
 
-std::string LastParameter(int argc, char** argv) {
-  return argc > 1 ? UpperCopy(argv[argc - 1]) : "";
+bool IsModeKeyword(std::string_view upper) {
+  return upper == "/CONFIG" || upper == "/WORK" || upper == "/LOCAL" || upper == "/FORCE";
+}
+
+// The last parameter, upper-cased, passing over those that name where the
+// BBS left its drop file (an existing directory or file).
+std::string ModeParameter(int argc, char** argv) {
+  std::string mode;
+  for (int i = 1; i < argc; ++i) {
+    std::string parameter = UpperCopy(argv[i]);
+    if (!IsModeKeyword(parameter) && kit::TakeDropFilePlace(argv[i])) continue;
+    mode = parameter;
+  }
+  return mode;
 }
 
 void ShowPlebsNotice() {
@@ -105,7 +117,7 @@ void RunDoor(int argc, char** argv) {
   // A change that a kill interrupted is undone before anything reads the
   // poll, in every mode.
   RecoverPollChange(Session.DataDir);
-  Session.CommandParam = LastParameter(argc, argv);
+  Session.CommandParam = ModeParameter(argc, argv);
   Session.KeyEnter = 13;
   Session.KeyBackspace = 8;
   Session.KeyDelete = 127;

@@ -199,9 +199,20 @@ LineSetting ChooseLine(std::string_view setting, int port) {
   return s;
 }
 
-LineSetting ChooseLineFromEnvironment(int port) {
+LineSetting ChooseLineFromEnvironment(int port, std::string_view dropFileSetting) {
   const char* value = std::getenv("PLEBISCAN_LINE");
-  return ChooseLine(value ? value : "", port);
+  std::string_view setting = value ? value : "";
+  if (setting.empty() || setting == "auto") setting = dropFileSetting;
+  return ChooseLine(setting, port);
+}
+
+bool CallerOnStandardInput() {
+  return IsSocket(0) || IsPipe(0);
+}
+
+std::string InheritedDeviceSetting(int fd) {
+  if (fd < 0 || !isatty(fd)) return {};
+  return "/proc/self/fd/" + std::to_string(fd);
 }
 
 bool CallerOnStandardIo() {

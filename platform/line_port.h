@@ -31,7 +31,15 @@ struct LineSetting {
 // the caller's standard input and output; a terminal there is the sysop's,
 // and anything else is no line.
 LineSetting ChooseLine(std::string_view setting, int port);
-LineSetting ChooseLineFromEnvironment(int port);
+// The PLEBISCAN_LINE setting; unset or "auto", the drop file's setting when
+// it names one, else the automatic choice.
+LineSetting ChooseLineFromEnvironment(int port, std::string_view dropFileSetting = {});
+// Standard input is a socket or a pipe: the automatic choice takes the
+// caller from there.
+bool CallerOnStandardInput();
+// The setting for a terminal device the BBS left open on descriptor fd
+// (the line by its /proc path), empty when fd is no open terminal.
+std::string InheritedDeviceSetting(int fd);
 // The setting puts a remote caller on the door's standard input/output, so
 // that terminal is no sysop's screen and keyboard.
 bool CallerOnStandardIo();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/bbs/caller_drop_file.h"
 #include "kit/bbs/config_ra.h"
 #include "kit/bbs/exit_info.h"
 #include "kit/bbs/language.h"
@@ -39,6 +40,14 @@ struct DoorStateRecord {
   bool ExitInfoLoaded = false;
   bool ExitInfoWritten = false;
   bool DorInfoLoaded = false;
+
+  // The drop file the BBS left: its kind and path, the place the door
+  // command named for it (empty: the start directory), and the line it
+  // names, in the words of the PLEBISCAN_LINE setting (empty: none).
+  DropFileKind DropFile = DropFileKind::None;
+  std::string DropFilePath;
+  std::string DropFilePlace;
+  std::string DropFileLine;
 
   ConfigRecord ConfigRec;
   ModemRecord ModemRec;
@@ -94,6 +103,8 @@ struct DoorStateRecord {
   // send-break flag, set where MODEM.RA is read.
   uint16_t FossilPort = 255;
   bool SendBreakOnPurge = false;
+  // CP437 or UTF-8 on the line, and a typed UTF-8 character under way.
+  CallerCharsetState Charset;
 
   // Interpreters of the output pipeline.
   bool AvatarInsertMode = false;
@@ -102,6 +113,7 @@ struct DoorStateRecord {
   AnsiState Ansi;
   TextCodeState TextCodes;
   TextDeviceState Device;
+  StatusLineState StatusLine;
 
   // Where the terminal side calls the parts around it; empty = nothing.
   WatchdogProc RunTimeWatchdogHook = nullptr;         // first step of the input poll

@@ -2,6 +2,7 @@
 // as the BBS wrote it.
 #include "kit/bbs/drop_file.h"
 
+#include "kit/bbs/caller_drop_file.h"
 #include "kit/bbs/date_text.h"
 #include "kit/bbs/door_state.h"
 #include "platform/dos_error.h"
@@ -14,6 +15,8 @@ namespace kit {
 
 void ReadExitInfo() {
   if (DoorState.BbsDetectState != 0 && !DoorState.ExitInfoWritten) return;
+  // A foreign drop file was read once at the start; nothing comes back in it.
+  if (ForeignDropFile()) return;
   platform::File file;
   if (file.Open(DoorState.ExitInfoPath, platform::Access::Read, platform::Share::DenyWrite) !=
       platform::kNoError) {
@@ -29,7 +32,9 @@ void ReadExitInfo() {
   LoadRecord(r, std::span<const uint8_t>(bytes).first(got));
   if (r.TimeLeft == 0) r.TimeLeft = 1;
   DoorState.AnsiOn = (r.UserAttr1 & 0x08) != 0;
-  DoorState.AvatarOn = (r.UserAttr2 & 0x02) != 0;
+  // A UTF-8 caller stays on ANSI (caller_charset.h).
+  DoorState.AvatarOn =
+      (r.UserAttr2 & 0x02) != 0 && DoorState.Charset.Charset != CallerCharset::Utf8;
   DoorState.ExitInfoLoaded = true;
 }
 
@@ -38,6 +43,8 @@ std::string ExitInfoWriteError() {
 }
 
 bool StoreExitInfo() {
+  // Those BBSes never read their drop file back.
+  if (ForeignDropFile()) return true;
   if (!DoorState.ExitInfoLoaded) return false;
   platform::File file;
   if (file.Open(DoorState.ExitInfoPath, platform::Access::ReadWrite, platform::Share::DenyAll) !=

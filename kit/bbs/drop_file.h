@@ -7,11 +7,12 @@
 namespace kit {
 
 // Loads DoorState.ExitInfo from ExitInfoPath; a file that cannot be opened
-// ends the program with exit code 0.
+// ends the program with exit code 0. Nothing for a foreign drop file.
 void ReadExitInfo();
 
 // Writes DoorState.ExitInfo back with CreationTime stamped; a file that
-// cannot be opened ends the program with exit code 0.
+// cannot be opened ends the program with exit code 0. A foreign drop file
+// is never written.
 void WriteExitInfo();
 
 // The same write, reporting failure (the file cannot be opened or written)

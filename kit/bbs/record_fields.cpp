@@ -116,13 +116,13 @@ void FieldIo::Bytes(std::string_view name, size_t offset, std::span<uint8_t> val
   }
 }
 
-namespace {
-
 bool ParseInteger(std::string_view text, int64_t& value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc{} && end == text.data() + text.size() && !text.empty();
 }
+
+namespace {
 
 struct Range {
   int64_t Low, High;

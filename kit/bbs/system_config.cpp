@@ -39,21 +39,41 @@ std::string DirectoryText(std::string_view stored) {
   return dir.empty() ? dir : AddBackslash(platform::MapDosPath(dir));
 }
 
+std::string EnvironmentSystemDir() {
+  const char* ra = std::getenv("RA");
+  return DirectoryText(ra != nullptr ? ra : "");
+}
+
+bool LoadConfigRa() {
+  platform::File file;
+  if (!OpenShared(file, DoorState.StartDir + "Config.Ra", DoorState.SystemDir + "Config.RA")) {
+    return false;
+  }
+  ConfigBytes bytes{};
+  size_t got = ReadPrefix(file, bytes);
+  LoadRecord(DoorState.ConfigRec, std::span<const uint8_t>(bytes).first(got));
+  DoorState.ConfigLoaded = true;
+  return true;
+}
+
+bool LoadModemRa() {
+  platform::File file;
+  if (!OpenShared(file, DoorState.StartDir + "Modem.Ra", DoorState.SystemDir + "Modem.RA")) {
+    return false;
+  }
+  ModemBytes bytes{};
+  size_t got = ReadPrefix(file, bytes);
+  LoadRecord(DoorState.ModemRec, std::span<const uint8_t>(bytes).first(got));
+  DoorState.ModemLoaded = true;
+  DoorState.SendBreakOnPurge = DoorState.ModemRec.BreakOnPurge;
+  return true;
+}
+
 }  // namespace
 
 void ReadSystemConfig() {
-  const char* ra = std::getenv("RA");
-  DoorState.SystemDir = DirectoryText(ra != nullptr ? ra : "");
-
-  platform::File file;
-  if (OpenShared(file, DoorState.StartDir + "Config.Ra", DoorState.SystemDir + "Config.RA")) {
-    ConfigBytes bytes{};
-    size_t got = ReadPrefix(file, bytes);
-    LoadRecord(DoorState.ConfigRec, std::span<const uint8_t>(bytes).first(got));
-    DoorState.ConfigLoaded = true;
-  } else {
-    platform::SysopNotice("\xFE Error opening CONFIG.RA!");
-  }
+  DoorState.SystemDir = EnvironmentSystemDir();
+  if (!LoadConfigRa()) platform::SysopNotice("\xFE Error opening CONFIG.RA!");
 
   DoorState.SystemDir = DirectoryText(DoorState.ConfigRec.SystemDir);
   if (!DoorState.ConfigRec.MultiLine) {
@@ -63,16 +83,18 @@ void ReadSystemConfig() {
     DoorState.BbsDetectState = 2;
     return;
   }
+  if (!LoadModemRa()) platform::SysopNotice("\xFE Error opening MODEM.RA");
+}
 
-  if (OpenShared(file, DoorState.StartDir + "Modem.Ra", DoorState.SystemDir + "Modem.RA")) {
-    ModemBytes bytes{};
-    size_t got = ReadPrefix(file, bytes);
-    LoadRecord(DoorState.ModemRec, std::span<const uint8_t>(bytes).first(got));
-    DoorState.ModemLoaded = true;
-    DoorState.SendBreakOnPurge = DoorState.ModemRec.BreakOnPurge;
-  } else {
-    platform::SysopNotice("\xFE Error opening MODEM.RA");
+void ReadOptionalSystemConfig() {
+  DoorState.SystemDir = EnvironmentSystemDir();
+  if (LoadConfigRa()) {
+    if (std::string dir = DirectoryText(DoorState.ConfigRec.SystemDir); !dir.empty()) {
+      DoorState.SystemDir = dir;
+    }
+    LoadModemRa();
   }
+  DoorState.BbsDetectState = 0;
 }
 
 std::string NodeFileDir() {

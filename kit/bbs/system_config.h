@@ -10,6 +10,11 @@ namespace kit {
 // version 0x0200 sets BbsDetectState to 2.
 void ReadSystemConfig();
 
+// For a foreign drop file the same files are optional: CONFIG.RA (a small
+// one made with rafile serves) and MODEM.RA are read where they are found,
+// silently skipped where not, and the BBS counts as detected.
+void ReadOptionalSystemConfig();
+
 // Where USERDOES and NODE files live: CONFIG.RA's node file directory, or
 // SystemDir when that is empty.
 std::string NodeFileDir();

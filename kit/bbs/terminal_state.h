@@ -33,6 +33,25 @@ struct TextCodeState {
   int DisplayFileDepth = 0;  // display files shown from inside one another
 };
 
+// The caller's character set: CP437 as BBS terminals have it, or UTF-8
+// (kit/terminal/caller_charset.h), and a character the caller is typing in
+// UTF-8: its bits so far and how many bytes are still to come.
+enum class CallerCharset : uint8_t { Cp437, Utf8 };
+
+struct CallerCharsetState {
+  CallerCharset Charset = CallerCharset::Cp437;
+  char32_t TypedCode = 0;
+  int TypedMissing = 0;
+  int TypedReady = -1;  // the CP437 byte of a whole typed character not taken yet
+};
+
+// The status line's clock refresh: the values it last drew.
+struct StatusLineState {
+  uint16_t ShownTimeLeft = 0;
+  bool ShownWantsChat = false;
+  uint32_t LastClockRefresh = 0;  // tick count of the last clock drawn
+};
+
 // The text device between writes.
 struct TextDeviceState {
   unsigned ChunksSincePoll = 0;  // output chunks since the key sources were read

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "kit/bbs/caller_drop_file.h"
 #include "kit/bbs/config_ra.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/dor_info.h"
@@ -16,9 +17,14 @@
 #include "kit/bbs/system_config.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"
+#include "kit/terminal/caller_charset.h"
+#include "kit/terminal/display_file.h"
 #include "kit/terminal/door_exit.h"
+#include "kit/terminal/external_program.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
+#include "kit/terminal/status_line.h"
+#include "kit/terminal/sysop_keys.h"
 #include "kit/terminal/text_device.h"
 #include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
@@ -52,6 +58,11 @@ bool ConfigRaIn(const std::string& dir) {
 }
 
 void DetectBbs() {
+  // Beside another BBS package's drop file RemoteAccess's files are optional.
+  if (ForeignDropFile()) {
+    ReadOptionalSystemConfig();
+    return;
+  }
   DoorState.BbsDetectState = 2;
   const char* ra = std::getenv("RA");
   std::string raDir = AddBackslash(ra != nullptr ? ra : "");
@@ -71,12 +82,6 @@ std::string WrappedText(uint16_t number) {
 }
 
 }  // namespace
-
-void ReadDropFiles() {
-  if (DoorState.BbsDetectState != 0) return;
-  ReadExitInfo();
-  ReadDorInfo();
-}
 
 void OpenLineIfRemote() {
   if (DoorState.LocalCall || DoorState.ExitInfo.UserName.empty()) return;
@@ -121,12 +126,17 @@ void StartDoor() {
   platform::SetTerminationHandler(EndOnCallerHangUp);
   InstallWatchdogs();
   RunTimeWatchdog();
-  if (DoorState.ShowStatusPageHook) DoorState.ShowStatusPageHook(DoorState.ExitInfo.StatusLineMode);
+  // Forced: the page number is already the drop file's.
+  if (DoorState.ShowStatusPageHook) {
+    DoorState.ShowStatusPageHook(DoorState.ExitInfo.StatusLineMode + 10);
+  }
   DoorState.MinuteHook = WarnTimeLeft;
   DoorState.InactivityHook = WarnInactivity;
   WriteUserDoes(kStartBanner);
   DoorState.AnsiOn = (DoorState.ExitInfo.UserAttr1 & 0x08) != 0;
   DoorState.AvatarOn = (DoorState.ExitInfo.UserAttr2 & 0x02) != 0;
+  // Asked of the caller's terminal before anything else reaches it.
+  ChooseCallerCharset();
   ClearScreen();
 }
 
@@ -142,7 +152,11 @@ void InitDoorKit() {
   DoorState.StartDir = AddBackslash(DoorState.StartDirRaw);
   DoorState.ExitInfoPath = DoorState.StartDir + "EXITINFO.BBS";
   ApplyConfigDefaults(DoorState.ConfigRec, DoorState.HomeDir);
-  DoorState.SysopKeyTable = {};
+  InstallSysopKeys();
+  DoorState.ShowStatusPageHook = ShowStatusPage;
+  DoorState.StatusLineClockHook = RefreshStatusClock;
+  DoorState.ShowDisplayFileHook = DisplayFile;
+  DoorState.RunCommandHook = RunExternal;
   DoorState.SysopKeysEnabled = true;
   DoorState.InShell = false;
   DoorState.ComPort = 0;

@@ -4,8 +4,9 @@
 
 namespace kit {
 
-// Notes the program's and the start directories, clears the sysop key
-// table, arms the exit routine and takes over the sysop's terminal.
+// Notes the program's and the start directories, fills the sysop key table
+// and the status line, display file and command hooks with the kit's own,
+// arms the exit routine and takes over the sysop's terminal.
 void InitDoorKit();
 
 // Finds RemoteAccess, reads its files and the drop files, chooses the
@@ -13,9 +14,6 @@ void InitDoorKit();
 // device in place, starts the watchdogs and clears the caller's screen.
 // Returns with the call set up, or ends the program with a message.
 void StartDoor();
-
-// The drop files: EXITINFO.BBS, then DORINFO1.DEF with USERON.BBS.
-void ReadDropFiles();
 
 // Opens the line when the call is remote and has a caller.
 void OpenLineIfRemote();

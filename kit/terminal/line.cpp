@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/caller_charset.h"
 #include "platform/clock.h"
 #include "platform/line_port.h"
 #include "platform/local_screen.h"
@@ -17,6 +18,10 @@ namespace {
 
 bool NoPort() {
   return DoorState.FossilPort == kNoPort;
+}
+
+bool Utf8Caller() {
+  return DoorState.Charset.Charset == CallerCharset::Utf8;
 }
 
 // Why as well, after the driver message: a door without a line often runs
@@ -38,7 +43,8 @@ void DriverMissing(const platform::LineSetting& setting) {
 
 void OpenLine() {
   if (NoPort()) return;
-  platform::LineSetting setting = platform::ChooseLineFromEnvironment(DoorState.FossilPort);
+  platform::LineSetting setting =
+      platform::ChooseLineFromEnvironment(DoorState.FossilPort, DoorState.DropFileLine);
   if (!platform::OpenLinePort(setting)) DriverMissing(setting);
   platform::LineAskCharacterMode();
 }
@@ -64,7 +70,11 @@ void SendByte(uint8_t b) {
 
 uint8_t ReceiveByte() {
   if (NoPort()) return 0;
-  return platform::LineReceiveByte();
+  if (!Utf8Caller()) return platform::LineReceiveByte();
+  if (!ByteWaiting()) return 0;
+  auto b = static_cast<uint8_t>(DoorState.Charset.TypedReady);
+  DoorState.Charset.TypedReady = -1;
+  return b;
 }
 
 void SetDtr(bool on) {
@@ -85,7 +95,13 @@ void PurgeOutput() {
 
 bool ByteWaiting() {
   if (NoPort()) return false;
-  return platform::LineByteWaiting();
+  if (!Utf8Caller()) return platform::LineByteWaiting();
+  // A UTF-8 caller's character is one CP437 byte once it is whole.
+  CallerCharsetState& typed = DoorState.Charset;
+  while (typed.TypedReady < 0 && platform::LineByteWaiting()) {
+    typed.TypedReady = FeedTypedUtf8(typed, platform::LineReceiveByte());
+  }
+  return typed.TypedReady >= 0;
 }
 
 // The carrier bit alone: asked on every poll, it must not read the line.
@@ -98,7 +114,14 @@ void SendString(std::string_view s) {
   // The carrier is what the line last saw; a closed peer shows at the next
   // status or write, and the carrier watchdog ends the call.
   if (NoPort() || DoorState.LocalCall || s.empty()) return;
-  platform::LineQueueOutput(s);
+  if (!Utf8Caller()) {
+    platform::LineQueueOutput(s);
+    return;
+  }
+  static std::string translated;
+  translated.clear();
+  AppendUtf8ForCaller(translated, s);
+  platform::LineQueueOutput(translated);
 }
 
 void WaitOutputDrained() {

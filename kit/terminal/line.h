@@ -15,13 +15,15 @@ inline constexpr uint16_t kByteWaitingBit = 0x0100;
 inline constexpr uint16_t kOutputEmptyBit = 0x4000;
 inline constexpr uint16_t kCarrierBit = 0x0080;
 
-// Opens the line chosen by the PLEBISCAN_LINE setting; without a usable
-// line the program ends after "Unable to initialize fossil driver!!".
+// Opens the line chosen by the PLEBISCAN_LINE setting, or where that is
+// unset by the drop file (DoorState.DropFileLine); without a usable line
+// the program ends after "Unable to initialize fossil driver!!".
 void OpenLine();
 void CloseLine();
 uint16_t LineStatus();
 // Queued with the rest of the current chunk; nothing is sent without
-// carrier or in a local call.
+// carrier or in a local call. A UTF-8 caller gets each byte's glyph in
+// UTF-8, and what the caller types arrives as CP437 bytes.
 void SendByte(uint8_t b);
 uint8_t ReceiveByte();
 void SetDtr(bool on);

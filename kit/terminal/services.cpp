@@ -59,10 +59,6 @@ uint8_t ShowDisplayFile(std::string_view name, std::string_view hotKeys, uint8_t
   return DoorState.ShowDisplayFileHook(std::string(name), std::string(hotKeys), paged);
 }
 
-void ShowStatusPage(int page) {
-  if (DoorState.ShowStatusPageHook) DoorState.ShowStatusPageHook(page);
-}
-
 void SetDoorRunning(bool running) {
   DoorState.DoorRunning = running;
 }

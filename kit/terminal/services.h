@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
-// The BBS side's services (the BBS log, the node's activity file), the
-// kit's start, and the text and clock formatting the door shares with the
-// kit.
+// The BBS side's services (the drop file and where it is, the BBS log, the
+// node's activity file), the kit's start, and the text and clock
+// formatting the door shares with the kit.
 #include "kit/bbs/bbs_log.h"
+#include "kit/bbs/caller_drop_file.h"
 #include "kit/bbs/date_text.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"

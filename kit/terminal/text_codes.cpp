@@ -23,6 +23,7 @@ constexpr char kBacktick = '`';
 constexpr size_t kBacktickCodeLimit = 10;
 constexpr size_t kNameLimit = 81;
 constexpr char kMarker = 'x';
+constexpr int kMaxRepeat = 255;
 
 TextCodeState& Codes() {
   return DoorState.TextCodes;
@@ -72,7 +73,10 @@ void RunBacktickCommand(char command, std::string_view argument) {
       SetForeground(static_cast<uint8_t>(TextToNumber(argument)));
       break;
     case 'D':
-      RepeatChar(static_cast<uint8_t>(TextToNumber(first)), TextToNumber(second));
+      // The count is one byte, as AVATAR sends it: a code cannot make a
+      // display file print a million characters.
+      RepeatChar(static_cast<uint8_t>(TextToNumber(first)),
+                 std::clamp(TextToNumber(second), 0, kMaxRepeat));
       break;
     case 'E':
       ClearToEndOfLine();

@@ -19,11 +19,12 @@ struct DisplayCall {
 };
 
 std::vector<DisplayCall> DisplayCalls;
+bool ScreenFileFound = true;  // the kit's search finds a variant of PLEBISC
 
 uint8_t RecordDisplay(const std::string& name, const std::string& hotKeys, uint8_t paged) {
   bool drawn = platform::CellAt(platform::Screen, 29, 15).Char != ' ';
   DisplayCalls.push_back({name, hotKeys, paged, drawn});
-  return 0;
+  return ScreenFileFound || name != "PLEBISC" ? 0 : 1;
 }
 
 class MainMenuTest : public PollScreenTest {
@@ -31,6 +32,7 @@ class MainMenuTest : public PollScreenTest {
   void SetUp() override {
     PollScreenTest::SetUp();
     DisplayCalls.clear();
+    ScreenFileFound = true;
     kit::DoorState.ShowDisplayFileHook = RecordDisplay;
     MakePoll({});
     std::ofstream(dir_ / "PLEBISC.ANS") << "\x1B[2J";
@@ -62,6 +64,16 @@ TEST_F(MainMenuTest, ACallDrawsTheMenuOverTheScreenFile) {
 
   LeaveAndStay();  // every pass shows the screen file again
   EXPECT_EQ(DisplayCalls.size(), 2u);
+}
+
+TEST_F(MainMenuTest, WhereTheSearchFindsNoVariantTheDataDirectorysFileIsShown) {
+  ScreenFileFound = false;
+  LeaveAndStay();
+  ASSERT_EQ(DisplayCalls.size(), 2u);
+  EXPECT_EQ(DisplayCalls[0].Name, "PLEBISC");
+  EXPECT_EQ(DisplayCalls[1].Name, Session.DataDir + "PLEBISC.ANS");
+  EXPECT_EQ(DisplayCalls[1].HotKeys, "");
+  EXPECT_EQ(DisplayCalls[1].Paged, 0);
 }
 
 TEST_F(MainMenuTest, ALocalRunNeverUsesTheScreenFile) {

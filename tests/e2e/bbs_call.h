@@ -131,6 +131,33 @@ class BbsCallE2e : public ::testing::Test {
   bool CallerAtMenu(int timeoutMs = 5000) {
     return caller_.WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ", timeoutMs);
   }
+  // At the menu: the caller votes 2 on question 1, passes the results by,
+  // leaves through the menu with the message "Prost" and is sent back to
+  // the BBS of that name.
+  void VoteTwoAndLeave(std::string_view bbsName) {
+    caller_.Type(kEnter);  // " Stimme abgeben "
+    ASSERT_TRUE(caller_.WaitForText("Welche ? [1-1,A=Auflisten] ")) << caller_.ScreenText();
+    caller_.Type("1\r");
+    ASSERT_TRUE(caller_.WaitForText("Ihre Wahl? [1-2,0=Quit] ")) << caller_.ScreenText();
+    caller_.Type("2\r");
+    ASSERT_TRUE(caller_.WaitForText("Ergebnisse ansehen? J")) << caller_.ScreenText();
+    caller_.Type("n");
+    ASSERT_TRUE(caller_.WaitForText("Welche ? [1-1,A=Auflisten] ")) << caller_.ScreenText();
+    caller_.Type("\r");
+    ASSERT_TRUE(CallerAtMenu()) << caller_.ScreenText();
+    caller_.Type(kUp);  // round to " Zur Mailbox zurueckkehren "
+    caller_.Type(kEnter);
+    ASSERT_TRUE(caller_.WaitForText("Moechten Sie Plebiscan wirklich verlassen ? "))
+        << caller_.ScreenText();
+    caller_.Type(kEnter);
+    ASSERT_TRUE(caller_.WaitForText("Moeglichkeit zum Eingeben einer Nachricht"))
+        << caller_.ScreenText();
+    caller_.Type("Prost\r");
+    ASSERT_TRUE(caller_.WaitForText("Vielen Dank fuer die Benutzung von Plebiscan v1.0b3 !"))
+        << caller_.ScreenText();
+    ASSERT_TRUE(caller_.WaitForText("Kehre nun zurueck zur " + std::string(bbsName)))
+        << caller_.ScreenText();
+  }
 
   std::string BbsLog() const { return MaskTimes(ReadFileBytes(Path("RA.LOG"))); }
   // The node's activity file, found ignoring case.

@@ -36,27 +36,7 @@ TEST_F(BbsCallE2e, ACallerVotesAndLeavesWithAMessage) {
   EXPECT_EQ(ReadFileBytes(UserDoesFile()), kActivity);
   EXPECT_EQ(BbsLog(), kStartLines);
 
-  caller_.Type(kEnter);  // " Stimme abgeben "
-  ASSERT_TRUE(caller_.WaitForText("Welche ? [1-1,A=Auflisten] ")) << caller_.ScreenText();
-  caller_.Type("1\r");
-  ASSERT_TRUE(caller_.WaitForText("Ihre Wahl? [1-2,0=Quit] ")) << caller_.ScreenText();
-  caller_.Type("2\r");
-  ASSERT_TRUE(caller_.WaitForText("Ergebnisse ansehen? J")) << caller_.ScreenText();
-  caller_.Type("n");
-  ASSERT_TRUE(caller_.WaitForText("Welche ? [1-1,A=Auflisten] ")) << caller_.ScreenText();
-  caller_.Type("\r");
-  ASSERT_TRUE(CallerAtMenu()) << caller_.ScreenText();
-  caller_.Type(kUp);  // round to " Zur Mailbox zurueckkehren "
-  caller_.Type(kEnter);
-  ASSERT_TRUE(caller_.WaitForText("Moechten Sie Plebiscan wirklich verlassen ? "))
-      << caller_.ScreenText();
-  caller_.Type(kEnter);
-  ASSERT_TRUE(caller_.WaitForText("Moeglichkeit zum Eingeben einer Nachricht"))
-      << caller_.ScreenText();
-  caller_.Type("Prost\r");
-  ASSERT_TRUE(caller_.WaitForText("Vielen Dank fuer die Benutzung von Plebiscan v1.0b3 !"))
-      << caller_.ScreenText();
-  ASSERT_TRUE(caller_.WaitForText("Kehre nun zurueck zur Testbox")) << caller_.ScreenText();
+  VoteTwoAndLeave("Testbox");
   EXPECT_EQ(door_->WaitForExit(), 0);
   caller_.Settle();
   EXPECT_TRUE(caller_.Closed());

@@ -155,7 +155,11 @@ void DoorRun::Start() {
       setenv("PLEBISCAN_VIRTUAL_CLOCK", options_.Clock.c_str(), 1);
     }
     if (options_.CallerOnPty) setenv("PLEBISCAN_LINE", "stdio", 1);
-    if (options_.InheritFd >= 0 && dup2(options_.InheritFd, 3) != 3) _exit(126);
+    if (options_.InheritFd >= 0 && options_.InheritOnStandardIo) {
+      if (dup2(options_.InheritFd, 0) != 0 || dup2(options_.InheritFd, 1) != 1) _exit(126);
+    } else if (options_.InheritFd >= 0 && dup2(options_.InheritFd, 3) != 3) {
+      _exit(126);
+    }
     for (const auto& [name, value] : options_.Env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());
@@ -207,6 +211,12 @@ void DoorRun::Type(std::string_view keys) {
     i += n;
     Pump(keys[i - n] == '\x1B' && n == 1 ? 150 : 5);
   }
+}
+
+void DoorRun::Press(std::string_view sequence) {
+  Pump(0);
+  if (master_ >= 0) (void)!write(master_, sequence.data(), sequence.size());
+  Pump(5);
 }
 
 bool DoorRun::WaitForText(std::string_view text, int timeoutMs) {

@@ -46,6 +46,9 @@ struct RunOptions {
   // A descriptor the door inherits as descriptor 3 (a caller's socket);
   // -1 for none.
   int InheritFd = -1;
+  // The inherited descriptor is the door's standard input and output
+  // instead (the caller on standard input/output).
+  bool InheritOnStandardIo = false;
 };
 
 class DoorRun {
@@ -62,6 +65,9 @@ class DoorRun {
   // Starts the binary (path from the PLEBISC_BINARY setting).
   void Start();
   void Type(std::string_view keys);
+  // One key press whose bytes the terminal sends together (ESC h for
+  // ALT-H, ESC [1;3P for ALT-F1), in one write.
+  void Press(std::string_view sequence);
   // Waits until the screen shows the text (UTF-8) anywhere, or at (column,
   // row); false after the timeout (real milliseconds).
   bool WaitForText(std::string_view text, int timeoutMs = 5000);

@@ -93,9 +93,11 @@ TEST(HeadlessE2e, HelpAndVersionAnswerWithoutACall) {
   TempDir dir;
   Ended help = RunHeadless(dir.Path(), {"--help"});
   EXPECT_EQ(help.Code, 0);
-  EXPECT_TRUE(help.Out.starts_with("Usage: plebisc [/CONFIG | /WORK | /LOCAL | /FORCE]\n"))
+  EXPECT_TRUE(help.Out.starts_with(
+      "Usage: plebisc [DROP-FILE-PLACE] [/CONFIG | /WORK | /LOCAL | /FORCE]\n"))
       << help.Out;
   EXPECT_NE(help.Out.find("PLEBISCAN_LINE"), std::string::npos);
+  EXPECT_NE(help.Out.find("PLEBISCAN_CHARSET"), std::string::npos);
   EXPECT_NE(help.Out.find("Exit codes:"), std::string::npos);
   Ended version = RunHeadless(dir.Path(), {"--version"});
   EXPECT_EQ(version.Code, 0);

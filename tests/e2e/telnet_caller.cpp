@@ -48,7 +48,7 @@ const char* CommandName(int type) {
 
 }  // namespace
 
-TelnetCaller::TelnetCaller() {
+TelnetCaller::TelnetCaller(bool utf8Terminal) : utf8_(utf8Terminal) {
   int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -70,6 +70,8 @@ TelnetCaller::TelnetCaller() {
   telnet_ = telnet_init(
       kOptions, [](telnet_t* t, telnet_event_t* event, void* user) { OnEvent(t, event, user); }, 0,
       this);
+  terminal_.OnReply(
+      [this](std::string_view reply) { telnet_send(telnet_, reply.data(), reply.size()); });
 }
 
 TelnetCaller::~TelnetCaller() {
@@ -90,7 +92,7 @@ void TelnetCaller::OnEvent(telnet_t*, void* raw, void* user) {
     case TELNET_EV_DATA: {
       std::string_view bytes(event->data.buffer, event->data.size);
       self.received_.append(bytes);
-      self.terminal_.Feed(FromCp437(bytes));
+      self.terminal_.Feed(self.utf8_ ? std::string(bytes) : FromCp437(bytes));
       break;
     }
     case TELNET_EV_SEND:

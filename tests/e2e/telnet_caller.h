@@ -1,6 +1,7 @@
 // A caller on a real TCP connection to the door: a telnet client (libtelnet)
 // whose screen is read back as cells through libvterm, as a BBS caller's
-// terminal shows the door's CP437 bytes.
+// terminal shows the door's CP437 bytes (or an ordinary terminal UTF-8);
+// the terminal answers the door's status queries.
 #pragma once
 
 #include <string>
@@ -15,7 +16,7 @@ namespace e2e {
 class TelnetCaller {
  public:
   // Connects a loopback TCP pair; DoorSocket() is the door's end.
-  TelnetCaller();
+  explicit TelnetCaller(bool utf8Terminal = false);
   ~TelnetCaller();
   TelnetCaller(const TelnetCaller&) = delete;
   TelnetCaller& operator=(const TelnetCaller&) = delete;
@@ -45,6 +46,7 @@ class TelnetCaller {
   bool Pump(int ms);
   static void OnEvent(telnet_t*, void* event, void* user);
 
+  bool utf8_;
   int caller_ = -1;
   int door_ = -1;
   bool closed_ = false;

@@ -276,6 +276,27 @@ TEST(LineSettingTest, ChoosesTheLineFromTheSetting) {
   }
 }
 
+TEST(LineSettingTest, TheSettingWinsOverTheDropFilesLine) {
+  struct Case {
+    const char* Setting;  // nullptr: unset
+    LineKind Kind;
+    int Fd;
+  };
+  for (Case c :
+       {Case{nullptr, LineKind::TelnetSocket, 5}, Case{"auto", LineKind::TelnetSocket, 5},
+        Case{"socket:4", LineKind::TelnetSocket, 4}, Case{"stdio", LineKind::StandardIo, 0}}) {
+    if (c.Setting) {
+      setenv("PLEBISCAN_LINE", c.Setting, 1);
+    } else {
+      unsetenv("PLEBISCAN_LINE");
+    }
+    LineSetting s = ChooseLineFromEnvironment(0, "socket:5");
+    EXPECT_EQ(s.Kind, c.Kind) << (c.Setting ? c.Setting : "unset");
+    EXPECT_EQ(s.InFd, c.Fd) << (c.Setting ? c.Setting : "unset");
+  }
+  unsetenv("PLEBISCAN_LINE");
+}
+
 TEST(LineSettingTest, AnUnusableLineDoesNotOpen) {
   LineSetting s;
   s.Kind = LineKind::Device;

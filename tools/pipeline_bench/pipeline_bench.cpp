@@ -1,10 +1,10 @@
 // pipeline_bench: pushes door-like ANSI output through the whole pipeline
-// (avatar stage, text codes, local screen, line) into a TCP socket read by
-// another process for at least a second, after writing the same bytes raw
-// into the same socket for a reference; then measures how long a key the
-// caller sends takes to reach GetKey while the door waits. Prints both
-// rates and their ratio, heap allocations and write system calls per chunk
-// and the key latencies.
+// (avatar stage, text codes, local screen, line, the call's watchdogs in
+// the input poll) into a TCP socket read by another process for at least a
+// second, after writing the same bytes raw into the same socket for a
+// reference; then measures how long a key the caller sends takes to reach
+// GetKey while the door waits. Prints both rates and their ratio, heap
+// allocations and write system calls per chunk and the key latencies.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -24,6 +24,7 @@
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
+#include "kit/terminal/watchdogs.h"
 #include "platform/line_port.h"
 
 namespace {
@@ -172,8 +173,9 @@ int main() {
   kit::DoorState.FossilPort = 0;
   kit::DoorState.AnsiOn = true;
   kit::DoorState.KitActive = true;
-  // The carrier check the watchdog makes on every poll.
-  kit::DoorState.RunTimeWatchdogHook = [] { kit::CarrierPresent(); };
+  // The call's watchdogs, with time enough left.
+  kit::DoorState.ExitInfo.TimeLeft = 60;
+  kit::InstallWatchdogs();
   platform::LineSetting setting;
   setting.Kind = platform::LineKind::TelnetSocket;
   setting.InFd = setting.OutFd = line;

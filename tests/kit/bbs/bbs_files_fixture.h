@@ -52,6 +52,32 @@ inline Bytes Pattern(size_t size) {
   return b;
 }
 
+struct RalText {
+  uint8_t Colour;
+  std::string_view Text;
+};
+
+// The index word whose position is p: w - (w div 256) = p.
+inline uint16_t IndexWordFor(uint16_t p) {
+  uint16_t w = p;
+  while (static_cast<uint16_t>(w - (w >> 8)) != p) w = static_cast<uint16_t>(p + (w >> 8));
+  return w;
+}
+
+// A .RAL file laid out by hand: count, index, then each text as colour
+// byte and bytes.
+inline Bytes RalFile(const std::vector<RalText>& texts) {
+  Bytes b(2 + 2 * texts.size());
+  PutU16(b, 0, static_cast<uint16_t>(texts.size()));
+  size_t n = 1;
+  for (RalText t : texts) {
+    PutU16(b, 2 * n++, IndexWordFor(static_cast<uint16_t>(b.size())));
+    b.push_back(t.Colour);
+    b.insert(b.end(), t.Text.begin(), t.Text.end());
+  }
+  return b;
+}
+
 class BbsFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -60,6 +60,13 @@ TEST_F(TextCodesTest, BacktickCodes) {
   }
 }
 
+TEST_F(TextCodesTest, ARepeatCodeRepeatsAtMost255Times) {
+  Write("`D65,9999:");
+  EXPECT_EQ(Received(), std::string(255, 'A'));
+  Write("`D65,-3:");
+  EXPECT_EQ(Received(), "");
+}
+
 TEST_F(TextCodesTest, ACodeMaySpanWrites) {
   Write("`F1");
   Write("4:x");

@@ -1,0 +1,134 @@
+// CP437 to UTF-8 for what the caller is sent, UTF-8 to CP437 for what the
+// caller types, and asking the terminal which of the two it shows.
+#include "kit/terminal/caller_charset.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "kit/bbs/door_state.h"
+#include "kit/bbs/record_fields.h"
+#include "kit/terminal/line.h"
+#include "platform/clock.h"
+#include "platform/cp437.h"
+
+namespace kit {
+
+namespace {
+
+// How long a terminal may take to answer the probe.
+constexpr int64_t kProbeReplyMs = 2000;
+
+std::array<std::string, 128> HighGlyphs() {
+  std::array<std::string, 128> glyphs;
+  for (int b = 128; b < 256; ++b) {
+    platform::AppendUtf8(glyphs[b - 128], platform::Cp437ToUnicode(static_cast<uint8_t>(b)));
+  }
+  return glyphs;
+}
+
+// The probe's answer, up to its final "R" or until the wait runs out.
+std::string ReadProbeReply() {
+  std::string reply;
+  int64_t deadline = platform::NowMs() + kProbeReplyMs;
+  while (CarrierPresent()) {
+    while (ByteWaiting()) {
+      reply.push_back(static_cast<char>(ReceiveByte()));
+      if (reply.back() == 'R' && ReportedColumn(reply) > 0) return reply;
+    }
+    int64_t left = deadline - platform::NowMs();
+    int fd = LineWaitFd();
+    if (left <= 0 || fd < 0) break;
+    platform::WaitForInput({&fd, 1}, static_cast<int>(left));
+  }
+  return reply;
+}
+
+CallerCharset AskTerminal() {
+  SendString(kCharsetProbe);
+  FlushLine();
+  int column = ReportedColumn(ReadProbeReply());
+  SendString(kCharsetProbeWipe);
+  return column == 2 ? CallerCharset::Utf8 : CallerCharset::Cp437;
+}
+
+}  // namespace
+
+CharsetSetting CharsetSettingFromText(std::string_view text) {
+  if (text == "utf8") return CharsetSetting::Utf8;
+  if (text == "auto") return CharsetSetting::Auto;
+  return CharsetSetting::Cp437;
+}
+
+CharsetSetting CharsetSettingFromEnvironment() {
+  const char* value = std::getenv("PLEBISCAN_CHARSET");
+  return CharsetSettingFromText(value ? value : "");
+}
+
+void AppendUtf8ForCaller(std::string& out, std::string_view cp437) {
+  static const std::array<std::string, 128> glyphs = HighGlyphs();
+  for (char c : cp437) {
+    auto b = static_cast<uint8_t>(c);
+    if (b < 128) {
+      out.push_back(c);
+    } else {
+      out += glyphs[b - 128];
+    }
+  }
+}
+
+int FeedTypedUtf8(CallerCharsetState& state, uint8_t b) {
+  if (b < 0x80) {
+    state.TypedMissing = 0;  // a character broken off is dropped
+    return b;
+  }
+  if (b < 0xC0) {
+    if (state.TypedMissing == 0) return -1;  // no character under way
+    state.TypedCode = state.TypedCode << 6 | (b & 0x3F);
+    if (--state.TypedMissing > 0) return -1;
+    return platform::UnicodeToCp437(state.TypedCode);
+  }
+  if (b < 0xE0) {
+    state.TypedCode = b & 0x1F;
+    state.TypedMissing = 1;
+  } else if (b < 0xF0) {
+    state.TypedCode = b & 0x0F;
+    state.TypedMissing = 2;
+  } else if (b < 0xF8) {
+    state.TypedCode = b & 0x07;
+    state.TypedMissing = 3;
+  } else {
+    state.TypedMissing = 0;
+  }
+  return -1;
+}
+
+int ReportedColumn(std::string_view reply) {
+  size_t start = reply.rfind("\x1b[");
+  if (start == std::string_view::npos || !reply.ends_with('R')) return 0;
+  std::string_view report = reply.substr(start + 2, reply.size() - start - 3);
+  size_t semicolon = report.find(';');
+  int64_t row = 0, column = 0;
+  if (semicolon == std::string_view::npos || !ParseInteger(report.substr(0, semicolon), row) ||
+      !ParseInteger(report.substr(semicolon + 1), column) || column < 1 || column > 999) {
+    return 0;
+  }
+  return static_cast<int>(column);
+}
+
+void ChooseCallerCharset() {
+  CallerCharsetState& state = DoorState.Charset;
+  state = CallerCharsetState{};
+  switch (CharsetSettingFromEnvironment()) {
+    case CharsetSetting::Cp437:
+      break;
+    case CharsetSetting::Utf8:
+      state.Charset = CallerCharset::Utf8;
+      break;
+    case CharsetSetting::Auto:
+      if (!DoorState.LocalCall && DoorState.AnsiOn) state.Charset = AskTerminal();
+      break;
+  }
+  if (state.Charset == CallerCharset::Utf8) DoorState.AvatarOn = false;
+}
+
+}  // namespace kit
