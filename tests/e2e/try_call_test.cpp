@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/door_run.h"
 
@@ -28,26 +30,43 @@ int FreePort() {
   return ntohs(address.sin_port);
 }
 
-TEST(TryCallE2e, TelnetCallsTheScriptAndUsesTheMenuWithTheCursorKeys) {
-  TempDir node;
-  std::string port = std::to_string(FreePort());
-  RunOptions sysopOptions;
-  sysopOptions.Program = TRY_CALL_SCRIPT;
-  sysopOptions.DataDir = node.Path();
-  sysopOptions.Clock = "";  // a real call: no minutes skipped while telnet talks
-  sysopOptions.Env = {{"NODE", node.Path()}, {"PLEBISC", PLEBISC_PATH}, {"RAFILE", RAFILE_PATH}};
-  DoorRun sysop({port}, sysopOptions);
-  sysop.Start();
-  ASSERT_TRUE(sysop.WaitForText("Listening on 127.0.0.1:" + port)) << sysop.ScreenText();
+// tools/try-call waiting on a free port with the sysop's screen on one pty,
+// and Debian's telnet calling it from another.
+class TryCallE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunOptions options;
+    options.Program = TRY_CALL_SCRIPT;
+    options.DataDir = node_.Path();
+    options.Clock = "";  // a real call: no minutes skipped while telnet talks
+    options.Env = {{"NODE", node_.Path()}, {"PLEBISC", PLEBISC_PATH}, {"RAFILE", RAFILE_PATH}};
+    sysop_ = std::make_unique<DoorRun>(std::vector<std::string>{port_}, options);
+    sysop_->Start();
+    ASSERT_TRUE(sysop_->WaitForText("Listening on 127.0.0.1:" + port_)) << sysop_->ScreenText();
+  }
 
-  TempDir elsewhere;
-  RunOptions callerOptions;
-  callerOptions.Program = "/usr/bin/telnet";
-  callerOptions.DataDir = elsewhere.Path();
-  callerOptions.CallerOnPty = true;  // telnet shows the door's CP437 bytes as they come
-  callerOptions.Clock = "";
-  DoorRun caller({"localhost", port}, callerOptions);
-  caller.Start();
+  // bbsTerminal: telnet shows the door's CP437 bytes as they come, with the
+  // PC's wrap, as a BBS terminal does; else an ordinary UTF-8 terminal with
+  // xterm's wrap.
+  DoorRun& Call(bool bbsTerminal) {
+    RunOptions options;
+    options.Program = "/usr/bin/telnet";
+    options.DataDir = elsewhere_.Path();
+    options.CallerOnPty = bbsTerminal;
+    options.Clock = "";
+    caller_ = std::make_unique<DoorRun>(std::vector<std::string>{"localhost", port_}, options);
+    caller_->Start();
+    return *caller_;
+  }
+
+  TempDir node_, elsewhere_;
+  std::string port_ = std::to_string(FreePort());
+  std::unique_ptr<DoorRun> sysop_, caller_;
+};
+
+TEST_F(TryCallE2e, TelnetCallsTheScriptAndUsesTheMenuWithTheCursorKeys) {
+  DoorRun& sysop = *sysop_;
+  DoorRun& caller = Call(true);
   ASSERT_TRUE(caller.WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ", 10000))
       << caller.ScreenText();
   ASSERT_TRUE(sysop.WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ")) << sysop.ScreenText();
@@ -76,8 +95,23 @@ TEST(TryCallE2e, TelnetCallsTheScriptAndUsesTheMenuWithTheCursorKeys) {
   ASSERT_TRUE(sysop.WaitForText("plebisc ended with exit code 0")) << sysop.ScreenText();
   EXPECT_EQ(sysop.WaitForExit(), 0);  // the script ends with the door's exit code
   caller.WaitForExit();
-  EXPECT_NE(ReadFileBytes(node.PathOf("RA.LOG")).find(">> Test Caller online <<"),
+  EXPECT_NE(ReadFileBytes(node_.PathOf("RA.LOG")).find(">> Test Caller online <<"),
             std::string::npos);
+}
+
+TEST_F(TryCallE2e, TelnetInAnOrdinaryTerminalSeesTheDoorsCharacters) {
+  DoorRun& caller = Call(false);
+  ASSERT_TRUE(caller.WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ", 10000))
+      << caller.ScreenText();
+  std::string line;
+  for (int i = 0; i < 80; ++i) line += "\u2500";
+  EXPECT_EQ(caller.Row(1), line) << caller.ScreenText();
+  EXPECT_EQ(caller.Row(3), line);
+  EXPECT_NE(caller.Row(2).find("Plebiscan v1.0b3"), std::string::npos);
+  caller.Type("\x1b");
+  ASSERT_TRUE(sysop_->WaitForText("plebisc ended with exit code 0")) << sysop_->ScreenText();
+  EXPECT_EQ(sysop_->WaitForExit(), 0);
+  caller.WaitForExit();
 }
 
 }  // namespace
