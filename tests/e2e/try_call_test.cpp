@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/poll_fixtures.h"
 
 namespace e2e {
 namespace {
@@ -34,7 +35,7 @@ int FreePort() {
 // and Debian's telnet calling it from another.
 class TryCallE2e : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void StartScript() {
     RunOptions options;
     options.Program = TRY_CALL_SCRIPT;
     options.DataDir = node_.Path();
@@ -65,6 +66,7 @@ class TryCallE2e : public ::testing::Test {
 };
 
 TEST_F(TryCallE2e, TelnetCallsTheScriptAndUsesTheMenuWithTheCursorKeys) {
+  StartScript();
   DoorRun& sysop = *sysop_;
   DoorRun& caller = Call(true);
   ASSERT_TRUE(caller.WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ", 10000))
@@ -99,15 +101,21 @@ TEST_F(TryCallE2e, TelnetCallsTheScriptAndUsesTheMenuWithTheCursorKeys) {
             std::string::npos);
 }
 
-TEST_F(TryCallE2e, TelnetInAnOrdinaryTerminalSeesTheDoorsCharacters) {
+TEST_F(TryCallE2e, TelnetInAnOrdinaryTerminalSeesTheDoorsScreens) {
+  WriteFileBytes(node_.PathOf("Plebisc.df"), SettingsBytes().LastMessage("Hallo").Bytes());
+  WriteFileBytes(node_.PathOf("Plebisc.vb"), "");
+  StartScript();
   DoorRun& caller = Call(false);
-  ASSERT_TRUE(caller.WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ", 10000))
+  // Below the title bar, whose lines fill their rows to the last column.
+  ASSERT_TRUE(caller.WaitForTextAt(1, 12, "Der letzte Waehler sagte: \"Hallo\"", 10000))
       << caller.ScreenText();
   std::string line;
   for (int i = 0; i < 80; ++i) line += "\u2500";
   EXPECT_EQ(caller.Row(1), line) << caller.ScreenText();
   EXPECT_EQ(caller.Row(3), line);
   EXPECT_NE(caller.Row(2).find("Plebiscan v1.0b3"), std::string::npos);
+  caller.Type(kEnter);
+  ASSERT_TRUE(caller.WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ")) << caller.ScreenText();
   caller.Type("\x1b");
   ASSERT_TRUE(sysop_->WaitForText("plebisc ended with exit code 0")) << sysop_->ScreenText();
   EXPECT_EQ(sysop_->WaitForExit(), 0);
