@@ -15,6 +15,7 @@ void AvatarStage(std::span<const uint8_t> input);
 void TextCodes(std::span<const uint8_t> input);
 void LocalAnsi(std::span<const uint8_t> input);
 void CallerKeys(std::span<const uint8_t> input);
+void CallerCharset(std::span<const uint8_t> input);
 void Telnet(std::span<const uint8_t> input);
 void KeyDecoder(std::span<const uint8_t> input);
 // The record readers (record_fuzz.cpp).
