@@ -18,6 +18,7 @@ std::span<const FuzzTarget> FuzzTargets() {
       {"poll_records", PollRecords},
       {"kit_records", KitRecords},
       {"language_texts", LanguageTexts},
+      {"text_drop_files", TextDropFiles},
   };
   return targets;
 }

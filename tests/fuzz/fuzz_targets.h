@@ -22,6 +22,7 @@ void KeyDecoder(std::span<const uint8_t> input);
 void PollRecords(std::span<const uint8_t> input);
 void KitRecords(std::span<const uint8_t> input);
 void LanguageTexts(std::span<const uint8_t> input);
+void TextDropFiles(std::span<const uint8_t> input);
 
 struct FuzzTarget {
   std::string_view Name;  // also the directory of its seed corpus
