@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/door_run.h"
@@ -35,12 +36,17 @@ int FreePort() {
 // and Debian's telnet calling it from another.
 class TryCallE2e : public ::testing::Test {
  protected:
-  void StartScript() {
+  // Started in workDir (default: the node directory); env adds to or
+  // replaces the node's settings.
+  void StartScript(std::vector<std::pair<std::string, std::string>> env = {},
+                   std::string workDir = "") {
     RunOptions options;
     options.Program = TRY_CALL_SCRIPT;
     options.DataDir = node_.Path();
+    options.WorkDir = workDir;
     options.Clock = "";  // a real call: no minutes skipped while telnet talks
     options.Env = {{"NODE", node_.Path()}, {"PLEBISC", PLEBISC_PATH}, {"RAFILE", RAFILE_PATH}};
+    options.Env.insert(options.Env.end(), env.begin(), env.end());
     sysop_ = std::make_unique<DoorRun>(std::vector<std::string>{port_}, options);
     sysop_->Start();
     ASSERT_TRUE(sysop_->WaitForText("Listening on 127.0.0.1:" + port_)) << sysop_->ScreenText();
@@ -99,6 +105,14 @@ TEST_F(TryCallE2e, TelnetCallsTheScriptAndUsesTheMenuWithTheCursorKeys) {
   caller.WaitForExit();
   EXPECT_NE(ReadFileBytes(node_.PathOf("RA.LOG")).find(">> Test Caller online <<"),
             std::string::npos);
+}
+
+TEST_F(TryCallE2e, RelativeDirectoriesCountFromWhereItIsStarted) {
+  TempDir here;
+  StartScript({{"NODE", "node"}, {"PLEBS", "poll"}}, here.Path());
+  EXPECT_TRUE(PathExists(here.PathOf("node/EXITINFO.BBS")));
+  EXPECT_TRUE(PathExists(here.PathOf("node/CONFIG.RA")));
+  EXPECT_TRUE(PathExists(here.PathOf("poll/Plebisc.df")));
 }
 
 TEST_F(TryCallE2e, TelnetInAnOrdinaryTerminalSeesTheDoorsScreens) {
