@@ -7,11 +7,18 @@ namespace fuzz {
 
 std::span<const FuzzTarget> FuzzTargets() {
   static const FuzzTarget targets[] = {
-      {"output_pipeline", OutputPipeline}, {"avatar_stage", AvatarStage},
-      {"text_codes", TextCodes},           {"local_ansi", LocalAnsi},
-      {"caller_keys", CallerKeys},         {"telnet", Telnet},
-      {"key_decoder", KeyDecoder},         {"poll_records", PollRecords},
-      {"kit_records", KitRecords},         {"language_texts", LanguageTexts},
+      {"output_pipeline", OutputPipeline},
+      {"avatar_stage", AvatarStage},
+      {"text_codes", TextCodes},
+      {"local_ansi", LocalAnsi},
+      {"caller_keys", CallerKeys},
+      {"caller_charset", CallerCharset},
+      {"telnet", Telnet},
+      {"key_decoder", KeyDecoder},
+      {"poll_records", PollRecords},
+      {"kit_records", KitRecords},
+      {"language_texts", LanguageTexts},
+      {"text_drop_files", TextDropFiles},
   };
   return targets;
 }

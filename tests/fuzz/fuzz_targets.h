@@ -15,12 +15,14 @@ void AvatarStage(std::span<const uint8_t> input);
 void TextCodes(std::span<const uint8_t> input);
 void LocalAnsi(std::span<const uint8_t> input);
 void CallerKeys(std::span<const uint8_t> input);
+void CallerCharset(std::span<const uint8_t> input);
 void Telnet(std::span<const uint8_t> input);
 void KeyDecoder(std::span<const uint8_t> input);
 // The record readers (record_fuzz.cpp).
 void PollRecords(std::span<const uint8_t> input);
 void KitRecords(std::span<const uint8_t> input);
 void LanguageTexts(std::span<const uint8_t> input);
+void TextDropFiles(std::span<const uint8_t> input);
 
 struct FuzzTarget {
   std::string_view Name;  // also the directory of its seed corpus

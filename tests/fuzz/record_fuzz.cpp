@@ -1,6 +1,7 @@
 // Fuzz targets of the record readers: the poll's settings and question
 // records, the kit's field tables of the BBS's records (with the field
-// values rafile shows and parses), and the .RAL language file.
+// values rafile shows and parses), the .RAL language file and the text
+// drop files of other BBS packages.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -11,13 +12,18 @@
 #include <vector>
 
 #include "door/poll_files.h"
+#include "kit/bbs/caller_drop_file.h"
 #include "kit/bbs/config_ra.h"
+#include "kit/bbs/door32_sys.h"
 #include "kit/bbs/door_state.h"
+#include "kit/bbs/door_sys.h"
+#include "kit/bbs/dor_info.h"
 #include "kit/bbs/exit_info.h"
 #include "kit/bbs/language.h"
 #include "kit/bbs/limits.h"
 #include "kit/bbs/modem_ra.h"
 #include "kit/bbs/record_fields.h"
+#include "kit/bbs/text_drop_file.h"
 #include "kit/bbs/user_on.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_targets.h"
@@ -80,7 +86,23 @@ void ReadLanguageTexts(std::span<const uint8_t>) {
   kit::CloseLanguage();
 }
 
+// The input as each kind of text drop file, and the call it describes.
+void ReadTextDropFiles(std::span<const uint8_t> input) {
+  const std::string path = ScratchDir() + "DROP.TXT";
+  WriteFile(path, input);
+  for (auto read : {kit::ReadDoor32Sys, kit::ReadDoorSys, kit::ReadDorInfoCall}) {
+    kit::DropFileCall call;
+    kit::DropFileText text;
+    if (read(path, call, text)) kit::DropFileLineSetting(call);
+  }
+}
+
 }  // namespace
+
+void TextDropFiles(std::span<const uint8_t> input) {
+  StartLocalKit(Caller::Plain);
+  UntilProgramEnds(ReadTextDropFiles, input);
+}
 
 void PollRecords(std::span<const uint8_t> input) {
   StartLocalKit(Caller::Plain);

@@ -1,14 +1,15 @@
 // Fuzz targets of the byte interpreters: the whole output pipeline, the
 // avatar stage, the text codes, the local ANSI interpreter (whose run
 // writes must show what byte-by-byte writes show), the caller's keys, the
-// telnet layer and the local key decoder. Each must end, in bounded memory,
-// for any input.
+// caller's character set, the telnet layer and the local key decoder. Each
+// must end, in bounded memory, for any input.
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/avatar_stage.h"
+#include "kit/terminal/caller_charset.h"
 #include "kit/terminal/caller_keys.h"
 #include "kit/terminal/local_ansi.h"
 #include "kit/terminal/services.h"
@@ -110,6 +111,25 @@ void CallerKeys(std::span<const uint8_t> input) {
   kit::CallerBytesEnded(decoder, keys);
   Require(decoder.Step == kit::CallerKeyStep::Ground);
   Require(keys.size() <= 3 * input.size());
+}
+
+// What a UTF-8 caller types is CP437 again, and the door's CP437 text sent
+// as UTF-8 reads back as the same bytes; a cursor report is any column.
+void CallerCharset(std::span<const uint8_t> input) {
+  kit::CallerCharsetState typed;
+  for (uint8_t b : input) Require(kit::FeedTypedUtf8(typed, b) <= 255);
+  std::string utf8;
+  kit::AppendUtf8ForCaller(utf8, Text(input));
+  Require(utf8.size() <= 3 * input.size());
+  kit::CallerCharsetState back;
+  std::string cp437;
+  for (char c : utf8) {
+    if (int b = kit::FeedTypedUtf8(back, static_cast<uint8_t>(c)); b >= 0) {
+      cp437.push_back(static_cast<char>(b));
+    }
+  }
+  Require(cp437 == Text(input));
+  kit::ReportedColumn(Text(input));
 }
 
 void Telnet(std::span<const uint8_t> input) {
