@@ -1,10 +1,11 @@
 // Reading and writing the paging switch in PAGESTAT.RA.
 #include "kit/bbs/page_stat.h"
 
-#include <charconv>
+#include <cstdint>
 #include <string>
 
 #include "kit/bbs/door_state.h"
+#include "kit/bbs/record_fields.h"
 #include "kit/bbs/text_format.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -30,11 +31,9 @@ uint8_t ReadPageStatus() {
   platform::LineReader lines(file);
   std::string line;
   if (lines.Next(line)) {
-    std::string text = Trim(line);
-    if (!text.empty() && text.front() == '+') text.erase(0, 1);
-    int32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc{} && end == text.data() + text.size() && !text.empty()) {
+    // A 32-bit number, of which the low byte counts.
+    int64_t value = 0;
+    if (ParseInteger(Trim(line), value) && value >= INT32_MIN && value <= INT32_MAX) {
       status = static_cast<uint8_t>(value);
     }
   }
