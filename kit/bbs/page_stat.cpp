@@ -5,7 +5,6 @@
 #include <string>
 
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/record_fields.h"
 #include "kit/bbs/text_format.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
