@@ -124,14 +124,13 @@ DoorRun::~DoorRun() {
   }
 }
 
+std::string DoorBinary() {
+  if (const char* binary = std::getenv("PLEBISC_BINARY")) return binary;
+  return PLEBISC_BINARY_DEFAULT;
+}
+
 void DoorRun::Start() {
-  const char* binary = std::getenv("PLEBISC_BINARY");
-#ifdef PLEBISC_BINARY_DEFAULT
-  if (binary == nullptr) binary = PLEBISC_BINARY_DEFAULT;
-#endif
-  if (!options_.Program.empty()) binary = options_.Program.c_str();
-  if (binary == nullptr) throw std::runtime_error("PLEBISC_BINARY is not set");
-  std::vector<std::string> argv = {binary};
+  std::vector<std::string> argv = {options_.Program.empty() ? DoorBinary() : options_.Program};
   argv.insert(argv.end(), args_.begin(), args_.end());
   std::string workDir = options_.WorkDir.empty() ? dataDir_ : options_.WorkDir;
 
