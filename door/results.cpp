@@ -66,10 +66,7 @@ void WriteAttribution() {
 void WriteAnswerRow(int i) {
   int row = kit::WhereRow();
   uint16_t votes = Question.Votes[i];
-  std::vector<ColouredText> parts = AnswerFigures(votes, Question.TotalVotes);
-  std::vector<ColouredText> bar = BarFigures(SharePercent(votes, Question.TotalVotes));
-  parts.insert(parts.end(), bar.begin(), bar.end());
-  for (const ColouredText& part : parts) {
+  for (const ColouredText& part : AnswerFiguresAndBar(votes, Question.TotalVotes)) {
     kit::SetForeground(part.Colour);
     kit::Write(part.Text);
   }
@@ -109,9 +106,12 @@ std::vector<ColouredText> AnswerFigures(uint16_t votes, uint16_t totalVotes) {
           {kLightGrey, "%)  "}};
 }
 
-std::vector<ColouredText> BarFigures(int percent) {
-  return {{kLightGrey, std::string(kBarCells, kLightShade) + std::string(kBarCells, '\b')},
-          {kLightGreen, std::string(FilledCells(percent), kDarkShade)}};
+std::vector<ColouredText> AnswerFiguresAndBar(uint16_t votes, uint16_t totalVotes) {
+  std::vector<ColouredText> parts = AnswerFigures(votes, totalVotes);
+  parts.push_back({kLightGrey, std::string(kBarCells, kLightShade) + std::string(kBarCells, '\b')});
+  parts.push_back(
+      {kLightGreen, std::string(FilledCells(SharePercent(votes, totalVotes)), kDarkShade)});
+  return parts;
 }
 
 void ShowResults() {

@@ -28,9 +28,9 @@ struct ColouredText {
 // How an answer's row begins, columns 1 to 24: " (", the count, " Stimme(n)  ",
 // the share and "%)  ", each in its colour; the bar follows in column 25.
 std::vector<ColouredText> AnswerFigures(uint16_t votes, uint16_t totalVotes);
-// The bar in column 25 that follows them: ten empty cells in light grey,
-// back to the first, and the filled cells of the share in light green.
-std::vector<ColouredText> BarFigures(int percent);
+// The same, then the bar in column 25: ten empty cells in light grey, back
+// to the first, and the filled cells of the share in light green.
+std::vector<ColouredText> AnswerFiguresAndBar(uint16_t votes, uint16_t totalVotes);
 
 // The results screen of Question (number QuestionNo); waits for RETURN.
 // A question without votes gets a one-line note instead.

@@ -147,10 +147,7 @@ void DrawAttribution(Canvas& canvas, const door::QuestionRecord& q) {
 
 void DrawAnswer(Canvas& canvas, const door::QuestionRecord& q, int answer) {
   uint16_t votes = q.Votes[answer - 1];
-  std::vector<door::ColouredText> parts = door::AnswerFigures(votes, q.TotalVotes);
-  std::vector<door::ColouredText> bar = door::BarFigures(door::SharePercent(votes, q.TotalVotes));
-  parts.insert(parts.end(), bar.begin(), bar.end());
-  for (const door::ColouredText& part : parts) {
+  for (const door::ColouredText& part : door::AnswerFiguresAndBar(votes, q.TotalVotes)) {
     canvas.Foreground(part.Colour);
     canvas.Write(part.Text);
   }
