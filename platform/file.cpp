@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -16,6 +18,8 @@
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/terminal_view.h"
+#include "platform/termination_signals.h"
 
 namespace platform {
 
@@ -44,7 +48,97 @@ std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
 // How long an open waits for another node's lock before it reports the
 // sharing violation; on the program's clock, so tests wait no real time.
 constexpr int64_t kLockWaitMs = 5000;
+// On the virtual clock a wait tries again at this interval of virtual time.
 constexpr int kLockRetryMs = 20;
+// After a blocked wait's limit its timer interrupts it again at this
+// interval, in case the first signal came before the wait began.
+constexpr int64_t kLockTimerRepeatMs = 5;
+
+// The kernel wakes every waiter when a lock is let go and serves whoever
+// asks first, which is most often the node that let go and at once locks
+// again: a waiter can starve. So a lock is taken through a turnstile, one
+// byte past the locked range, held (in the kind asked for) while waiting for
+// the lock itself: who comes later waits at the turnstile, and the waiter is
+// next once the present holders let go. Readers pass it together, but not
+// while a writer waits there.
+constexpr off_t kLockedLength = off_t{1} << 62;
+constexpr off_t kTurnstile = kLockedLength;
+
+int SetLock(int fd, int command, short type, off_t start, off_t length) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = length;
+  return fcntl(fd, command, &fl);
+}
+
+void OnLockTimer(int) {}
+
+int LockTimerSignal() {
+  static const int signal = [] {
+    struct sigaction action {};
+    action.sa_handler = OnLockTimer;  // no SA_RESTART: the wait ends with EINTR
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGRTMIN, &action, nullptr);
+    return SIGRTMIN;
+  }();
+  return signal;
+}
+
+// Interrupts this thread's blocked lock wait once ms have passed.
+class LockTimer {
+ public:
+  explicit LockTimer(int64_t ms) {
+    struct sigevent event {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = LockTimerSignal();
+    event._sigev_un._tid = gettid();
+    armed_ = timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+    if (!armed_) return;
+    itimerspec when{};
+    when.it_value = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+    when.it_interval = {0, kLockTimerRepeatMs * 1000000};
+    timer_settime(timer_, 0, &when, nullptr);
+  }
+  ~LockTimer() {
+    if (armed_) timer_delete(timer_);
+  }
+  LockTimer(const LockTimer&) = delete;
+  LockTimer& operator=(const LockTimer&) = delete;
+  bool Armed() const { return armed_; }
+
+ private:
+  timer_t timer_{};
+  bool armed_ = false;
+};
+
+// Locks the range, waiting for other holders until the deadline (NowMs).
+// On the real clock the wait blocks in the kernel and ends the moment the
+// lock is had; on the virtual clock it tries again after virtual pauses,
+// so a lock that cannot be had costs no real time.
+uint16_t WaitForLock(int fd, short type, off_t start, off_t length, int64_t deadline) {
+  while (true) {
+    if (SetLock(fd, F_OFD_SETLK, type, start, length) == 0) return kNoError;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return DosErrorFromErrno(errno);
+    int64_t left = deadline - NowMs();
+    if (left <= 0) return kAccessDenied;
+    if (ClockIsVirtual()) {
+      Sleep(kLockRetryMs);
+      continue;
+    }
+    // As in any wait: a termination signal is acted on, the sysop sees the screen.
+    CheckTermination();
+    PresentScreen();
+    LockTimer timer(left);
+    if (!timer.Armed()) {
+      Sleep(kLockRetryMs);
+      continue;
+    }
+    if (SetLock(fd, F_OFD_SETLKW, type, start, length) == 0) return kNoError;
+    if (errno != EINTR) return DosErrorFromErrno(errno);
+  }
+}
 
 }  // namespace
 
@@ -262,24 +356,17 @@ uint16_t File::Lock(LockKind kind) {
   if (fd_ < 0) return kFileNotOpen;
   // Open-file-description locks: held per open file, so two opens in one
   // process (or two threads) exclude each other like two nodes do.
-  struct flock fl {};
-  fl.l_type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  int64_t started = NowMs();
-  while (true) {
-    if (fcntl(fd_, F_OFD_SETLK, &fl) == 0) return kNoError;
-    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return DosErrorFromErrno(errno);
-    if (NowMs() - started >= kLockWaitMs) return kAccessDenied;
-    Sleep(kLockRetryMs);
-  }
+  short type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
+  int64_t deadline = NowMs() + kLockWaitMs;
+  if (uint16_t err = WaitForLock(fd_, type, kTurnstile, 1, deadline); err != kNoError) return err;
+  uint16_t err = WaitForLock(fd_, type, 0, kLockedLength, deadline);
+  (void)SetLock(fd_, F_OFD_SETLK, F_UNLCK, kTurnstile, 1);
+  return err;
 }
 
 uint16_t File::Unlock() {
   if (fd_ < 0) return kFileNotOpen;
-  struct flock fl {};
-  fl.l_type = F_UNLCK;
-  fl.l_whence = SEEK_SET;
-  return fcntl(fd_, F_OFD_SETLK, &fl) == 0 ? kNoError : DosErrorFromErrno(errno);
+  return SetLock(fd_, F_OFD_SETLK, F_UNLCK, 0, 0) == 0 ? kNoError : DosErrorFromErrno(errno);
 }
 
 bool LineReader::Next(std::string& line) {

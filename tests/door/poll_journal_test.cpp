@@ -149,6 +149,25 @@ TEST_F(PollJournalTest, AJournalThatIsNotWholeIsRemovedWithoutRollback) {
   }
 }
 
+// The journal as a begun change leaves it, byte for byte: the region of
+// Plebisc.vb, Plebisc.U1's size and the missing Plebisc.U2.
+TEST_F(PollJournalTest, TheJournalHoldsEachPlaceAtItsOffsets) {
+  WriteBefore();
+  PollChange change(dataDir_);
+  change.Keep("Plebisc.vb", 4, 4);
+  change.KeepSize("Plebisc.U1");
+  change.KeepWhole("Plebisc.U2");
+  change.Begin();
+  using namespace std::string_literals;
+  EXPECT_EQ(scratch_.Read("Plebisc.jnl"),
+            "PLEBJNL1\x03\x00"s
+            "\x0APlebisc.vb\x01\x08\x00\x00\x00\x04\x00\x00\x00\x04\x00\x00\x00"s
+            "abcd"
+            "\x0APlebisc.U1\x01\x06\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"s
+            "\x0APlebisc.U2\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"s
+            "END!"s);
+}
+
 TEST_F(PollJournalTest, ASavedNameOutsideTheDataDirectoryIsNotFollowed) {
   WriteBefore();
   std::string journal = "PLEBJNL1";

@@ -193,6 +193,9 @@ class KitDoorE2e : public BbsCallE2e {
     options.Env = {{"RA", node_.Path()}, {"PLEBISCAN_LINE", "socket:3"}};
     options.InheritFd = caller_.DoorSocket();
     options.Program = KIT_TEST_DOOR_PATH;
+    // Real time: on the virtual clock a moment without keys skips a minute
+    // of the caller's time, and the status line shows the time left.
+    options.Clock.clear();
     door_ = std::make_unique<DoorRun>(std::vector<std::string>{}, options);
     door_->Start();
     caller_.ReleaseDoorSocket();

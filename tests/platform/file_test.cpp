@@ -3,10 +3,14 @@
 #include "platform/file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
@@ -139,6 +143,91 @@ TEST_F(FileTest, FileLockHoldsForItsScope) {
     EXPECT_EQ(b.Lock(LockKind::Shared), kAccessDenied);
   }
   EXPECT_EQ(b.Lock(LockKind::Shared), kNoError);
+}
+
+// On the real clock a waiter blocks until the lock is free, and gives up at
+// the same limit as on the virtual clock.
+TEST_F(FileTest, ABlockedWaitForALockStopsAtTheLimit) {
+  UseRealClock();
+  MakeFile("Plebisc.vb", "records");
+  File holder, waiter;
+  ASSERT_EQ(holder.Open(dir_ + "Plebisc.vb", Access::ReadWrite, Share::DenyAll), kNoError);
+  int64_t before = NowMs();
+  EXPECT_EQ(waiter.Open(dir_ + "Plebisc.vb", Access::ReadWrite, Share::DenyAll), kAccessDenied);
+  EXPECT_GE(NowMs() - before, 5000);
+}
+
+// Nodes that lock the file again the moment they let go, holding the lock
+// across writes and flushes as a change does; killed when they go out of
+// scope.
+class BusyNodes {
+ public:
+  BusyNodes(const std::string& path, int count) {
+    int started[2];
+    if (pipe(started) != 0) return;
+    for (int node = 0; node < count; ++node) {
+      pid_t pid = fork();
+      if (pid == 0) Run(path, started[1]);
+      if (pid > 0) pids_.push_back(pid);
+    }
+    close(started[1]);
+    char byte;
+    for (size_t node = 0; node < pids_.size(); ++node) {
+      if (read(started[0], &byte, 1) != 1) break;
+    }
+    close(started[0]);
+  }
+  ~BusyNodes() {
+    for (pid_t pid : pids_) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  BusyNodes(const BusyNodes&) = delete;
+  BusyNodes& operator=(const BusyNodes&) = delete;
+  size_t Count() const { return pids_.size(); }
+  // True while every node is still locking (none stopped on an error).
+  bool AllBusy() const {
+    int status;
+    for (pid_t pid : pids_) {
+      if (waitpid(pid, &status, WNOHANG) != 0) return false;
+    }
+    return true;
+  }
+
+ private:
+  [[noreturn]] static void Run(const std::string& path, int started) {
+    const uint8_t record[] = {'n', 'o', 'd', 'e'};
+    File file;
+    if (file.Open(path, Access::ReadWrite) != kNoError) _exit(1);
+    for (bool first = true;; first = false) {
+      if (file.Lock(LockKind::Exclusive) != kNoError) _exit(2);
+      if (first && write(started, "x", 1) != 1) _exit(3);
+      for (int i = 0; i < 3; ++i) {
+        if (file.WriteAt(0, record) != kNoError || file.Sync() != kNoError) _exit(4);
+        usleep(kFlushUs);  // a disk slower than this one
+      }
+      if (file.Unlock() != kNoError) _exit(5);
+    }
+  }
+  static constexpr int kFlushUs = 500;
+  std::vector<pid_t> pids_;
+};
+
+// The kernel serves whoever asks first once a lock is free, most often the
+// node that just let go; a third node must still get its turn every time.
+TEST_F(FileTest, AWaiterIsNotStarvedByNodesThatLockAgainAtOnce) {
+  UseRealClock();
+  MakeFile("Plebisc.vb", "records");
+  BusyNodes others(dir_ + "Plebisc.vb", 2);
+  ASSERT_EQ(others.Count(), 2u);
+  File waiter;
+  ASSERT_EQ(waiter.Open(dir_ + "Plebisc.vb", Access::ReadWrite), kNoError);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(waiter.Lock(LockKind::Exclusive), kNoError) << "lock " << i;
+    ASSERT_EQ(waiter.Unlock(), kNoError);
+  }
+  EXPECT_TRUE(others.AllBusy());
 }
 
 TEST_F(FileTest, LineReaderTakesEveryLineEnd) {
