@@ -43,7 +43,8 @@ void WriteQuotedQuestion() {
   int last = text[2].empty() ? 1 : 2;
   for (int line = 1; line <= 2; ++line) {
     if (text[line].empty()) continue;
-    kit::WriteLine(" " + kit::CallerText(text[line]) + (line == last ? "\"" : ""));
+    kit::WriteLine(
+        std::string(" ").append(kit::CallerText(text[line])).append(line == last ? "\"" : ""));
   }
 }
 

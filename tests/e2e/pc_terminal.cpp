@@ -231,7 +231,7 @@ ScreenCell PcTerminal::Cell(int column, int row) const {
   if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell)) return out;
   out.Text.clear();
   if (cell.chars[0] == 0) {
-    out.Text = " ";
+    out.Text = std::string(1, ' ');
   } else {
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
       AppendUtf8(out.Text, cell.chars[i]);

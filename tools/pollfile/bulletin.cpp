@@ -122,7 +122,8 @@ void DrawQuestion(Canvas& canvas, const door::QuestionRecord& q,
   }
   canvas.WriteLine(Typed(lines[0]));
   for (size_t i = 1; i < lines.size(); ++i) {
-    canvas.WriteLine(" " + Typed(lines[i]) + (i + 1 == lines.size() ? "\"" : ""));
+    canvas.WriteLine(
+        std::string(" ").append(Typed(lines[i])).append(i + 1 == lines.size() ? "\"" : ""));
   }
 }
 
