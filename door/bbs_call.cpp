@@ -14,8 +14,6 @@ namespace door {
 
 namespace {
 
-constexpr int kNoStatusLine = 10;
-
 [[noreturn]] void ShowMissingDropFile() {
   NoticePage();
   kit::MoveCursor(2, 5);
@@ -109,7 +107,7 @@ void RunBbsCallStart() {
     ShowMissingDropFile();
   }
   kit::StartDoor();
-  kit::ShowStatusPage(kNoStatusLine);
+  kit::ShowStatusPage(kit::kStatusPageOff);
   kit::SetDoorRunning(true);
   kit::FreeSysopKey(kScanUp);
   kit::FreeSysopKey(kScanDown);

@@ -105,12 +105,16 @@ struct QuestionFieldNames {
 
 const QuestionFieldNames& Names() {
   static const QuestionFieldNames names = [] {
-    auto index = [](size_t i) { return "[" + std::to_string(i + 1) + "]"; };
+    auto index = [](size_t i) {
+      return std::string("[").append(std::to_string(i + 1)).append("]");
+    };
     QuestionFieldNames n;
-    for (size_t i = 0; i < 3; ++i) n.QuestionText[i] = "QuestionText" + index(i);
+    for (size_t i = 0; i < 3; ++i) n.QuestionText[i] = std::string("QuestionText").append(index(i));
     for (size_t a = 0; a < kMaxAnswers; ++a) {
-      for (size_t j = 0; j < 3; ++j) n.Answers[a][j] = "Answers" + index(a) + index(j);
-      n.Votes[a] = "Votes" + index(a);
+      for (size_t j = 0; j < 3; ++j) {
+        n.Answers[a][j] = std::string("Answers").append(index(a)).append(index(j));
+      }
+      n.Votes[a] = std::string("Votes").append(index(a));
     }
     return n;
   }();

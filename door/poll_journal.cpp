@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "door/poll_files.h"
 #include "platform/dos_error.h"
@@ -49,17 +52,29 @@ std::string DirectoryOf(const std::string& dataDir) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void PutU8(std::string& out, uint8_t value) {
-  out.push_back(static_cast<char>(value));
-}
-
-void PutU16(std::string& out, uint16_t value) {
-  PutU8(out, static_cast<uint8_t>(value));
-  PutU8(out, static_cast<uint8_t>(value >> 8));
-}
-
-void PutU32(std::string& out, uint64_t value) {
-  for (int shift = 0; shift < 32; shift += 8) PutU8(out, static_cast<uint8_t>(value >> shift));
+// The bytes of a journal: what ParseJournal reads.
+std::string EncodeJournal(const std::vector<JournalEntry>& entries) {
+  size_t size = kMagic.size() + 2 + kEnd.size();
+  for (const JournalEntry& e : entries) size += 1 + e.FileName.size() + 13 + e.Bytes.size();
+  std::string journal(size, '\0');
+  platform::RecordWriter w(std::span(reinterpret_cast<uint8_t*>(journal.data()), size));
+  journal.replace(0, kMagic.size(), kMagic);
+  size_t at = kMagic.size();
+  w.U16(at, static_cast<uint16_t>(entries.size()));
+  at += 2;
+  for (const JournalEntry& e : entries) {
+    w.Str(at, 255, e.FileName);
+    at += 1 + e.FileName.size();
+    w.Bool(at++, e.Existed);
+    w.U32(at, static_cast<uint32_t>(e.OldSize));
+    w.U32(at + 4, static_cast<uint32_t>(e.Offset));
+    w.U32(at + 8, static_cast<uint32_t>(e.Bytes.size()));
+    at += 12;
+    journal.replace(at, e.Bytes.size(), e.Bytes);
+    at += e.Bytes.size();
+  }
+  journal.replace(at, kEnd.size(), kEnd);
+  return journal;
 }
 
 // The entries of a journal, or false when it is not whole.
@@ -198,22 +213,9 @@ void PollChange::KeepSize(std::string_view fileName) {
 }
 
 void PollChange::Begin() {
-  std::string journal(kMagic);
-  PutU16(journal, static_cast<uint16_t>(saved_.size()));
-  for (const JournalEntry& saved : saved_) {
-    PutU8(journal, static_cast<uint8_t>(saved.FileName.size()));
-    journal += saved.FileName;
-    PutU8(journal, saved.Existed ? 1 : 0);
-    PutU32(journal, saved.OldSize);
-    PutU32(journal, saved.Offset);
-    PutU32(journal, saved.Bytes.size());
-    journal += saved.Bytes;
-  }
-  journal += kEnd;
-
   platform::File file;
   platform::CheckIo(file.Create(UnfinishedJournalName(dataDir_)));
-  platform::CheckIo(file.Append(journal));
+  platform::CheckIo(file.Append(EncodeJournal(saved_)));
   PollStepDone();
   platform::CheckIo(file.Sync());
   PollStepDone();

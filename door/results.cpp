@@ -17,8 +17,6 @@ namespace {
 
 constexpr char kLightShade = '\xB0';  // ░
 constexpr char kDarkShade = '\xB2';   // ▓
-constexpr int kAnswerFieldColumn = 37;
-constexpr int kAnswerFieldWidth = 43;
 
 uint8_t CountColour(uint16_t votes) {
   if (votes == 0) return kLightGrey;
@@ -45,7 +43,8 @@ void WriteQuotedQuestion() {
   int last = text[2].empty() ? 1 : 2;
   for (int line = 1; line <= 2; ++line) {
     if (text[line].empty()) continue;
-    kit::WriteLine(" " + kit::CallerText(text[line]) + (line == last ? "\"" : ""));
+    kit::WriteLine(
+        std::string(" ").append(kit::CallerText(text[line])).append(line == last ? "\"" : ""));
   }
 }
 
@@ -63,23 +62,15 @@ void WriteAttribution() {
   }
 }
 
-void WriteBar(int percent) {
-  kit::SetForeground(kLightGrey);
-  kit::Write(std::string(kBarCells, kLightShade) + std::string(kBarCells, '\b'));
-  kit::SetForeground(kLightGreen);
-  kit::Write(std::string(FilledCells(percent), kDarkShade));
-}
-
 // One answer: count, share and bar from column 1, the answer's first line on
 // the blue field, further lines below it.
 void WriteAnswerRow(int i) {
   int row = kit::WhereRow();
   uint16_t votes = Question.Votes[i];
-  for (const ColouredText& part : AnswerFigures(votes, Question.TotalVotes)) {
+  for (const ColouredText& part : AnswerFiguresAndBar(votes, Question.TotalVotes)) {
     kit::SetForeground(part.Colour);
     kit::Write(part.Text);
   }
-  WriteBar(SharePercent(votes, Question.TotalVotes));
 
   const AnswerText& answer = Question.Answers[i];
   kit::SetBackground(kBlue);
@@ -114,6 +105,14 @@ std::vector<ColouredText> AnswerFigures(uint16_t votes, uint16_t totalVotes) {
           {kLightGrey, " Stimme(n)  "},
           {votes == 0 ? kLightRed : kGreen, kit::NumberText(SharePercent(votes, totalVotes), 3)},
           {kLightGrey, "%)  "}};
+}
+
+std::vector<ColouredText> AnswerFiguresAndBar(uint16_t votes, uint16_t totalVotes) {
+  std::vector<ColouredText> parts = AnswerFigures(votes, totalVotes);
+  parts.push_back({kLightGrey, std::string(kBarCells, kLightShade) + std::string(kBarCells, '\b')});
+  parts.push_back(
+      {kLightGreen, std::string(FilledCells(SharePercent(votes, totalVotes)), kDarkShade)});
+  return parts;
 }
 
 void ShowResults() {

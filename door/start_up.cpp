@@ -95,7 +95,7 @@ void ShowLastMessage() {
   kit::Write("Der letzte Waehler sagte: ");
   SetColours(kBlue, kWhite);
   // Typed by the last caller: shown as typed, never acted on as codes.
-  kit::WriteLine("\"" + kit::CallerText(Settings.LastMessage) + "\"");
+  kit::WriteLine(std::string("\"").append(kit::CallerText(Settings.LastMessage)).append("\""));
   SetColours(kBlack, kLightGrey);
   kit::WriteLine();
   HideCursor();

@@ -6,7 +6,6 @@
 #include <signal.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,13 +22,40 @@ struct ClockState {
   bool Virtual = false;
   int64_t VirtualMs = 0;             // monotonic virtual time
   std::time_t VirtualWallStart = 0;  // local wall time at VirtualMs == 0
+  int SharedReadings = 0;            // SharedClockReading objects alive
+  bool SharedValid = false;          // SharedNs holds their reading
+  int64_t SharedNs = 0;
 };
 
 ClockState Clock;
 
 int64_t RealMonotonicMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  return RealNs() / 1'000'000;
+}
+
+// The tick count at the given milliseconds since a local midnight, 18.2
+// ticks a second.
+uint32_t TicksOfDay(int64_t ms) {
+  constexpr int64_t kMsPerDay = 86400000;
+  ms = ((ms % kMsPerDay) + kMsPerDay) % kMsPerDay;
+  return static_cast<uint32_t>(ms * 182 / 10000);
+}
+
+// Monotonic milliseconds, shifted so that 0 is local midnight, as ticks.
+uint32_t RealTicks(int64_t realMs) {
+  static int64_t realOffset = [] {
+    std::time_t seconds = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&seconds, &tm);
+    return ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000LL - RealMonotonicMs();
+  }();
+  return TicksOfDay(realMs + realOffset);
+}
+
+uint32_t VirtualTicks() {
+  std::tm tm{};
+  localtime_r(&Clock.VirtualWallStart, &tm);
+  return TicksOfDay(((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000LL + Clock.VirtualMs);
 }
 
 DateTime FromTm(const std::tm& tm, int hundredths) {
@@ -61,25 +87,36 @@ DateTime LocalNow() {
 }
 
 uint32_t TickCount() {
-  // Monotonic milliseconds, shifted so that 0 is local midnight, at 18.2
-  // ticks a second.
-  static int64_t realOffset = [] {
-    std::time_t seconds = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&seconds, &tm);
-    return ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000LL - RealMonotonicMs();
-  }();
-  int64_t ms;
-  if (Clock.Virtual) {
-    std::tm tm{};
-    localtime_r(&Clock.VirtualWallStart, &tm);
-    ms = ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000LL + Clock.VirtualMs;
-  } else {
-    ms = RealMonotonicMs() + realOffset;
+  return Clock.Virtual ? VirtualTicks() : RealTicks(RealMonotonicMs());
+}
+
+int64_t RealNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  int64_t ns = static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+  // The shared reading is never older than the latest one.
+  if (Clock.SharedReadings > 0) {
+    Clock.SharedNs = ns;
+    Clock.SharedValid = true;
   }
-  constexpr int64_t kMsPerDay = 86400000;
-  ms = ((ms % kMsPerDay) + kMsPerDay) % kMsPerDay;
-  return static_cast<uint32_t>(ms * 182 / 10000);
+  return ns;
+}
+
+SharedClockReading::SharedClockReading() {
+  ++Clock.SharedReadings;
+  Clock.SharedValid = false;
+}
+
+SharedClockReading::~SharedClockReading() {
+  if (--Clock.SharedReadings == 0) Clock.SharedValid = false;
+}
+
+int64_t SharedRealNs() {
+  return Clock.SharedReadings > 0 && Clock.SharedValid ? Clock.SharedNs : RealNs();
+}
+
+uint32_t SharedTickCount() {
+  return Clock.Virtual ? VirtualTicks() : RealTicks(SharedRealNs() / 1'000'000);
 }
 
 void UseVirtualClock(const DateTime& start) {
@@ -119,6 +156,7 @@ void UseVirtualClockFromEnvironment() {
 }
 
 int WaitForInput(std::span<const int> fds, int timeoutMs) {
+  Clock.SharedValid = false;  // real time passes
   CheckTermination();
   // The sysop sees the screen as it is whenever the program waits.
   if (timeoutMs != 0) PresentScreen();

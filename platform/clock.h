@@ -32,6 +32,26 @@ int64_t NowMs();
 // wrapping to 0 at midnight like the BIOS counter.
 uint32_t TickCount();
 
+// Nanoseconds on the real monotonic clock (the virtual clock does not move
+// it): the deadlines of the line's real input and output.
+int64_t RealNs();
+
+// While one exists, the checks that run after every output chunk (the
+// line's gathering and carrier, the watchdogs' ticks) share one reading of
+// the real clock instead of reading it each time. A wait ends the reading;
+// the next check takes a new one.
+class SharedClockReading {
+ public:
+  SharedClockReading();
+  ~SharedClockReading();
+  SharedClockReading(const SharedClockReading&) = delete;
+  SharedClockReading& operator=(const SharedClockReading&) = delete;
+};
+// RealNs, or the shared reading while a SharedClockReading exists.
+int64_t SharedRealNs();
+// TickCount at SharedRealNs (on the virtual clock the same as TickCount).
+uint32_t SharedTickCount();
+
 // The local date and time.
 DateTime LocalNow();
 

@@ -13,12 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <time.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/line_device.h"
 #include "platform/program_exit.h"
 
@@ -37,12 +36,6 @@ constexpr int64_t kGatherNs = 5'000'000;
 // The other end's closing is looked for at most this often (the carrier
 // is asked on every poll; a failed read or write shows it at once).
 constexpr int64_t kPeerCheckNs = 1'000'000;
-
-int64_t RealNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 bool IsSocket(int fd) {
   struct stat st {};
@@ -150,7 +143,7 @@ ssize_t WriteOnce(const char* data, size_t size) {
 }
 
 bool PeerClosed() {
-  int64_t now = RealNs();
+  int64_t now = SharedRealNs();
   if (now - LinePort.PeerCheckedNs < kPeerCheckNs) return false;
   LinePort.PeerCheckedNs = now;
   pollfd p[2] = {{LinePort.InFd, POLLRDHUP, 0}, {LinePort.OutFd, 0, 0}};
@@ -296,7 +289,7 @@ uint8_t LineReceiveByte() {
 
 void LineQueueOutput(std::string_view bytes) {
   if (LinePort.Kind == LineKind::None || LinePort.HungUp || bytes.empty()) return;
-  if (LinePort.Out.empty()) LinePort.OutSinceNs = RealNs();
+  if (LinePort.Out.empty()) LinePort.OutSinceNs = SharedRealNs();
   bool escape = LinePort.Kind == LineKind::TelnetSocket &&
                 std::memchr(bytes.data(), 0xFF, bytes.size()) != nullptr;
   if (escape) {
@@ -308,7 +301,7 @@ void LineQueueOutput(std::string_view bytes) {
 }
 
 void LineEndOfChunk() {
-  if (LinePort.Out.size() >= kGatherBytes || RealNs() - LinePort.OutSinceNs >= kGatherNs) {
+  if (LinePort.Out.size() >= kGatherBytes || SharedRealNs() - LinePort.OutSinceNs >= kGatherNs) {
     LineFlushOutput();
   }
 }

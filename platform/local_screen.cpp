@@ -117,7 +117,8 @@ size_t CharacterRun(std::string_view text, int stop) {
   uint8_t attr = Screen.TextAttr;
   for (size_t i = 0; i < n; ++i) cells[i] = Cell{static_cast<uint8_t>(text[i]), attr};
   Screen.CursorX += static_cast<int>(n);
-  if (Screen.CursorX > w.Right) {
+  Screen.Wrapped = Screen.CursorX > w.Right;
+  if (Screen.Wrapped) {
     Screen.CursorX = w.Left;
     LineFeed();
   }
@@ -132,6 +133,7 @@ size_t WriteText(std::string_view text, int stop) {
     auto byte = static_cast<uint8_t>(text[done]);
     if (byte == stop) break;
     if (IsConsoleControl(byte)) {
+      if (byte != 7) Screen.Wrapped = false;
       changed = ControlByte(byte) || changed;
       ++done;
     } else {
@@ -164,6 +166,7 @@ void GotoXY(int column, int row) {
   if (column < 1 || row < 1 || x > w.Right || y > w.Bottom) return;
   Screen.CursorX = x;
   Screen.CursorY = y;
+  Screen.Wrapped = false;
   Touch();
 }
 
@@ -183,6 +186,7 @@ void SetWindow(int left, int top, int right, int bottom) {
   Screen.Window = ScreenWindow{left - 1, top - 1, right - 1, bottom - 1};
   Screen.CursorX = left - 1;
   Screen.CursorY = top - 1;
+  Screen.Wrapped = false;
   Touch();
 }
 
@@ -191,6 +195,7 @@ void ClearWindow() {
   for (int y = w.Top; y <= w.Bottom; ++y) BlankRow(y, w.Left, w.Right);
   Screen.CursorX = w.Left;
   Screen.CursorY = w.Top;
+  Screen.Wrapped = false;
   Touch();
 }
 

@@ -34,6 +34,10 @@ struct LocalScreen {
   ScreenWindow Window;
   uint8_t TextAttr = 7;  // the colour every write uses
   bool CursorVisible = true;
+  // The last character filled the row's last column and the cursor wrapped
+  // to the next row: a terminal with xterm's deferred wrap still holds it
+  // in that column.
+  bool Wrapped = false;
   uint64_t Generation = 0;  // changes whenever anything visible changes
 };
 

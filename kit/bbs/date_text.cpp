@@ -29,9 +29,10 @@ std::string TodayText() {
 
 std::string ClockText(bool withSeconds, bool withHundredths) {
   platform::DateTime now = platform::LocalNow();
-  std::string text = Two(now.Hour) + ":" + Two(now.Minute);
-  if (withSeconds) text += ":" + Two(now.Second);
-  if (withHundredths) text += "." + Two(now.Hundredths);
+  std::string text = Two(now.Hour);
+  text.append(":").append(Two(now.Minute));
+  if (withSeconds) text.append(":").append(Two(now.Second));
+  if (withHundredths) text.append(".").append(Two(now.Hundredths));
   return text;
 }
 

@@ -121,7 +121,7 @@ struct DoorStateRecord {
   StatusPageProc ShowStatusPageHook = nullptr;        // status line page
   WatchdogProc StatusLineClockHook = nullptr;         // the status line's time fields
   DisplayFileProc ShowDisplayFileHook = nullptr;      // display file, abort keys, mode
-  CommandProc RunCommandHook = nullptr;               // DOS shell for a command
+  CommandProc RunCommandHook = nullptr;               // a command run as a program
 };
 
 extern DoorStateRecord DoorState;

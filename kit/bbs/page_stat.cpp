@@ -1,7 +1,7 @@
 // Reading and writing the paging switch in PAGESTAT.RA.
 #include "kit/bbs/page_stat.h"
 
-#include <charconv>
+#include <cstdint>
 #include <string>
 
 #include "kit/bbs/door_state.h"
@@ -30,11 +30,9 @@ uint8_t ReadPageStatus() {
   platform::LineReader lines(file);
   std::string line;
   if (lines.Next(line)) {
-    std::string text = Trim(line);
-    if (!text.empty() && text.front() == '+') text.erase(0, 1);
-    int32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc{} && end == text.data() + text.size() && !text.empty()) {
+    // A 32-bit number, of which the low byte counts.
+    int64_t value = 0;
+    if (ParseInteger(Trim(line), value) && value >= INT32_MIN && value <= INT32_MAX) {
       status = static_cast<uint8_t>(value);
     }
   }

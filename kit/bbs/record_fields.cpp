@@ -1,9 +1,9 @@
 // Moving named fields between record bytes, members and text.
 #include "kit/bbs/record_fields.h"
 
-#include <charconv>
 #include <limits>
 
+#include "kit/bbs/text_format.h"
 #include "platform/record_codec.h"
 
 namespace kit {
@@ -114,12 +114,6 @@ void FieldIo::Bytes(std::string_view name, size_t offset, std::span<uint8_t> val
       platform::RecordWriter(out_).U8(offset + i, value[i]);
     }
   }
-}
-
-bool ParseInteger(std::string_view text, int64_t& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc{} && end == text.data() + text.size() && !text.empty();
 }
 
 namespace {

@@ -115,9 +115,6 @@ std::string FieldValueText(const FieldLayout& field, std::span<const uint8_t> by
 std::string SetFieldValue(const FieldLayout& field, std::span<uint8_t> bytes,
                           std::string_view text);
 
-// A whole decimal number, "+" allowed, nothing else around it.
-bool ParseInteger(std::string_view text, int64_t& value);
-
 const FieldLayout* FindField(std::span<const FieldLayout> fields, std::string_view name);
 
 }  // namespace kit

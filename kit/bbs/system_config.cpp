@@ -39,11 +39,6 @@ std::string DirectoryText(std::string_view stored) {
   return dir.empty() ? dir : AddBackslash(platform::MapDosPath(dir));
 }
 
-std::string EnvironmentSystemDir() {
-  const char* ra = std::getenv("RA");
-  return DirectoryText(ra != nullptr ? ra : "");
-}
-
 bool LoadConfigRa() {
   platform::File file;
   if (!OpenShared(file, DoorState.StartDir + "Config.Ra", DoorState.SystemDir + "Config.RA")) {
@@ -70,6 +65,11 @@ bool LoadModemRa() {
 }
 
 }  // namespace
+
+std::string EnvironmentSystemDir() {
+  const char* ra = std::getenv("RA");
+  return DirectoryText(ra != nullptr ? ra : "");
+}
 
 void ReadSystemConfig() {
   DoorState.SystemDir = EnvironmentSystemDir();

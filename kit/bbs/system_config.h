@@ -6,6 +6,11 @@
 
 namespace kit {
 
+// The RemoteAccess system directory the RA setting names, with its
+// separator (a DOS path mapped as the BBS's stored paths are); empty when
+// RA is unset.
+std::string EnvironmentSystemDir();
+
 // Sets SystemDir, ConfigRec, ExitInfoPath and ModemRec; a CONFIG.RA below
 // version 0x0200 sets BbsDetectState to 2.
 void ReadSystemConfig();

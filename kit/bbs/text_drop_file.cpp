@@ -4,7 +4,6 @@
 
 #include <limits>
 
-#include "kit/bbs/record_fields.h"
 #include "kit/bbs/text_format.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"

@@ -1,5 +1,8 @@
-// Numbers, alignment, flags, trimming, CP437 upper case and hexadecimal.
+// Numbers written and read, alignment, flags, trimming, CP437 upper case and
+// hexadecimal.
 #include "kit/bbs/text_format.h"
+
+#include <charconv>
 
 namespace kit {
 
@@ -106,24 +109,18 @@ std::string UpCaseText(std::string_view s) {
   return text;
 }
 
+bool ParseInteger(std::string_view text, int64_t& value) {
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return false;
+  }
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc{} && end == text.data() + text.size() && !text.empty();
+}
+
 int32_t TextToNumber(std::string_view s) {
-  std::string text = Trim(s);
-  if (text.empty()) return 0;
-  size_t i = 0;
-  bool negative = false;
-  if (text[0] == '+' || text[0] == '-') {
-    negative = text[0] == '-';
-    i = 1;
-  }
-  if (i == text.size()) return 0;
   int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return 0;
-    value = value * 10 + (text[i] - '0');
-    if (value > 2147483648LL) return 0;
-  }
-  if (negative) value = -value;
-  if (value > 2147483647LL) return 0;
+  if (!ParseInteger(Trim(s), value) || value < INT32_MIN || value > INT32_MAX) return 0;
   return static_cast<int32_t>(value);
 }
 

@@ -1,5 +1,5 @@
-// Pure text formatting the whole kit shares: numbers, alignment, flags,
-// trimming, upper case, hexadecimal. Texts are CP437 byte strings.
+// Pure text formatting the whole kit shares: numbers written and read,
+// alignment, flags, trimming, upper case, hexadecimal. Texts are CP437 byte strings.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,11 @@ std::string UpCaseAsciiText(std::string_view s);
 // Code page 437 upper case: a to z and the accented lower-case letters.
 char UpCaseChar(char c);
 std::string UpCaseText(std::string_view s);
-// 0 for anything but an optionally signed decimal number in 32 bits.
+// A whole decimal number in 64 bits, one sign allowed before it, nothing
+// else around it.
+bool ParseInteger(std::string_view text, int64_t& value);
+// 0 for anything but an optionally signed decimal number in 32 bits,
+// blanks around it allowed.
 int32_t TextToNumber(std::string_view s);
 std::string HexByte(uint8_t b);
 uint8_t HexToByte(std::string_view s);

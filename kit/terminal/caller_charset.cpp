@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/record_fields.h"
+#include "kit/bbs/text_format.h"
 #include "kit/terminal/line.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"

@@ -10,6 +10,7 @@
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"
 #include "kit/terminal/line.h"
+#include "kit/terminal/services.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 #include "platform/speaker.h"
@@ -18,8 +19,6 @@
 namespace kit {
 
 namespace {
-
-constexpr int kBlankStatusPage = 10;
 
 std::string Hex4(uint16_t value) {
   return HexByte(static_cast<uint8_t>(value >> 8)) + HexByte(static_cast<uint8_t>(value));
@@ -36,7 +35,7 @@ void StopWatchdogsAndKeys() {
 
 void HandBackCall() {
   StopWatchdogsAndKeys();
-  if (DoorState.ShowStatusPageHook) DoorState.ShowStatusPageHook(kBlankStatusPage);
+  if (DoorState.ShowStatusPageHook) DoorState.ShowStatusPageHook(kStatusPageOff);
   DoorState.ExitInfo.StatusLineMode = DoorState.ChosenStatusPage;
 
   const platform::ProgramExitState& exit = platform::ProgramExit;

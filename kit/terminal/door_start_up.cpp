@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include <cstdlib>
-
 #include "kit/bbs/caller_drop_file.h"
 #include "kit/bbs/config_ra.h"
 #include "kit/bbs/door_state.h"
@@ -64,8 +62,7 @@ void DetectBbs() {
     return;
   }
   DoorState.BbsDetectState = 2;
-  const char* ra = std::getenv("RA");
-  std::string raDir = AddBackslash(ra != nullptr ? ra : "");
+  std::string raDir = EnvironmentSystemDir();
   if (ConfigRaIn(DoorState.StartDir) || (!raDir.empty() && ConfigRaIn(raDir))) {
     DoorState.BbsDetectState = 0;
     ReadSystemConfig();

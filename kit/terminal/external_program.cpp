@@ -54,7 +54,7 @@ bool MacroText(char m, bool forCommandProcessor, ExpandedCommand& run, std::stri
       text = forCommandProcessor ? "" : NamePart(UpCaseChar(m) == 'F');
       break;
     case 'G':
-      text = DoorState.AnsiOn ? "1" : "0";
+      text = std::string(1, DoorState.AnsiOn ? '1' : '0');
       break;
     case 'N':
       text = NumberText(DoorState.NodeNumber);

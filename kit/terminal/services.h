@@ -73,6 +73,7 @@ DateTime Now();
 
 // The status line page (1 to 10; 11 to 20 force the redraw; 10 is none).
 // BBS calls only.
+inline constexpr int kStatusPageOff = 10;
 void ShowStatusPage(int page);
 // The door owns the whole screen: no page keys, no status-line prompts.
 void SetDoorRunning(bool running);

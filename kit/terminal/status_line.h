@@ -10,8 +10,6 @@
 
 namespace kit {
 
-inline constexpr int kStatusPageOff = 10;
-
 // ShowStatusPage (services.h) is defined here: page n (1 to 10) unless it
 // is the current page, n + 10 redraws it in any case. Pages 1 to 9 leave
 // the caller's screen rows 1 to 23, page 10 all.

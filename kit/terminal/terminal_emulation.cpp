@@ -65,7 +65,7 @@ std::string AvatarCursor(int column, int row, int x, int y) {
   return {kAvatarLead, 8, static_cast<char>(y), static_cast<char>(x)};
 }
 
-std::string AnsiCursor(int column, int row, int x, int y) {
+std::string AnsiCursor(int column, int row, int x, int y, bool relative) {
   std::string esc = "\x1b[";
   std::string best = esc + std::to_string(y) + ";" + std::to_string(x) + "H";
   auto consider = [&best](std::string candidate) {
@@ -74,6 +74,7 @@ std::string AnsiCursor(int column, int row, int x, int y) {
   if (x == 1) consider(esc + std::to_string(y) + "H");
   if (y == 1) consider(esc + ";" + std::to_string(x) + "H");
   if (x == 1 && y == 1) consider(esc + "H");
+  if (!relative) return best;
   if (x == column) consider(esc + std::to_string(std::abs(y - row)) + (y < row ? "A" : "B"));
   if (y == row) consider(esc + std::to_string(std::abs(x - column)) + (x < column ? "D" : "C"));
   return best;
@@ -118,13 +119,13 @@ std::string ColourSequence(uint8_t from, uint8_t to, Emulation emulation) {
   return emulation == Emulation::Avatar ? AvatarColour(from, to) : AnsiColour(from, to);
 }
 
-std::string CursorSequence(int column, int row, int x, int y, Emulation emulation) {
+std::string CursorSequence(int column, int row, int x, int y, Emulation emulation, bool afterWrap) {
   if (column == x && row == y) return {};
   switch (emulation) {
     case Emulation::Avatar:
       return AvatarCursor(column, row, x, y);
     case Emulation::Ansi:
-      return AnsiCursor(column, row, x, y);
+      return AnsiCursor(column, row, x, y, !afterWrap);
     case Emulation::Plain:
       break;
   }
@@ -196,7 +197,7 @@ void MoveCursor(int column, int row) {
     return;
   }
   if (emulation == Emulation::Avatar) DoorState.AvatarInsertMode = false;
-  SendString(CursorSequence(fromX, fromY, x, y, emulation));
+  SendString(CursorSequence(fromX, fromY, x, y, emulation, platform::Screen.Wrapped));
   platform::GotoXY(x, y);
 }
 

@@ -23,7 +23,11 @@ Emulation CallerEmulation();
 std::string ColourSequence(uint8_t from, uint8_t to, Emulation emulation);
 // The shortest sequence that moves the cursor from (column, row) to
 // (x, y), all 1-based; plain callers get none (they are moved by text).
-std::string CursorSequence(int column, int row, int x, int y, Emulation emulation);
+// After a wrap (afterWrap) an ANSI terminal may still hold the cursor in
+// the last column of the row above, as xterm does, or have moved it on, as
+// the PC does: only an absolute move is right on both.
+std::string CursorSequence(int column, int row, int x, int y, Emulation emulation,
+                           bool afterWrap = false);
 
 // Sends the colour difference between LocalAttr and RemoteAttr.
 void SendColour();

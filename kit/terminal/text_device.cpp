@@ -277,6 +277,8 @@ void DeviceWrite(std::string_view text) {
   do {
     std::string_view chunk = text.substr(0, kChunkSize);
     text.remove_prefix(chunk.size());
+    // The chunk's end and the watchdogs after it read the clock once.
+    platform::SharedClockReading reading;
     ProcessOutputChunk(chunk);
     PollAfterOutput();
   } while (!text.empty());

@@ -29,7 +29,7 @@ bool Ending() {
 }
 
 void AccountTicks() {
-  uint32_t now = platform::TickCount();
+  uint32_t now = platform::SharedTickCount();
   uint32_t last = DoorState.LastBiosTicks;
   if (static_cast<int32_t>(now) > static_cast<int32_t>(last) && static_cast<int32_t>(last) > 0) {
     auto d = static_cast<uint16_t>(now - last);

@@ -81,8 +81,6 @@ TEST_F(PollJournalTest, AFinishedChangeLeavesNoJournal) {
   EXPECT_EQ(scratch_.Read("Plebisc.df"), "settings");
 }
 
-int killAfter = 0;
-
 TEST_F(PollJournalTest, AKillAfterAnyStepIsRolledBackOrFinished) {
   WriteBefore();
   ChangeThreeFiles();
@@ -93,11 +91,7 @@ TEST_F(PollJournalTest, AKillAfterAnyStepIsRolledBackOrFinished) {
     WriteBefore();
     EXPECT_EXIT(
         {
-          ResetPollSteps();
-          killAfter = kill;
-          PollSteps.AfterStep = [](int step) {
-            if (step == killAfter) std::raise(SIGKILL);
-          };
+          KillAfterStep(kill);
           ChangeThreeFiles();
           std::exit(0);
         },
@@ -117,9 +111,7 @@ TEST_F(PollJournalTest, TheRecoveryTellsWhatItDid) {
   WriteBefore();
   EXPECT_EXIT(
       {
-        PollSteps.AfterStep = [](int step) {
-          if (step == 6) std::raise(SIGKILL);  // all three written, none flushed
-        };
+        KillAfterStep(6);  // all three written, none flushed
         ChangeThreeFiles();
         std::exit(0);
       },
@@ -147,6 +139,25 @@ TEST_F(PollJournalTest, AJournalThatIsNotWholeIsRemovedWithoutRollback) {
     EXPECT_FALSE(PollChangeInterrupted(dataDir_));
     EXPECT_TRUE(IsBefore());
   }
+}
+
+// The journal as a begun change leaves it, byte for byte: the region of
+// Plebisc.vb, Plebisc.U1's size and the missing Plebisc.U2.
+TEST_F(PollJournalTest, TheJournalHoldsEachPlaceAtItsOffsets) {
+  WriteBefore();
+  PollChange change(dataDir_);
+  change.Keep("Plebisc.vb", 4, 4);
+  change.KeepSize("Plebisc.U1");
+  change.KeepWhole("Plebisc.U2");
+  change.Begin();
+  using namespace std::string_literals;
+  EXPECT_EQ(scratch_.Read("Plebisc.jnl"),
+            "PLEBJNL1\x03\x00"s
+            "\x0APlebisc.vb\x01\x08\x00\x00\x00\x04\x00\x00\x00\x04\x00\x00\x00"s
+            "abcd"
+            "\x0APlebisc.U1\x01\x06\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"s
+            "\x0APlebisc.U2\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"s
+            "END!"s);
 }
 
 TEST_F(PollJournalTest, ASavedNameOutsideTheDataDirectoryIsNotFollowed) {

@@ -17,34 +17,6 @@
 
 namespace e2e {
 
-// A binary record of the BBS, fields at their offsets.
-class RecordBytes {
- public:
-  explicit RecordBytes(size_t size) : bytes_(size, '\0') {}
-  RecordBytes& Byte(size_t offset, unsigned v) {
-    bytes_[offset] = static_cast<char>(v);
-    return *this;
-  }
-  RecordBytes& Word(size_t offset, uint16_t v) {
-    bytes_[offset] = static_cast<char>(v & 0xFF);
-    bytes_[offset + 1] = static_cast<char>(v >> 8);
-    return *this;
-  }
-  RecordBytes& Text(size_t offset, std::string_view v) {
-    bytes_[offset] = static_cast<char>(v.size());
-    bytes_.replace(offset + 1, v.size(), v);
-    return *this;
-  }
-  uint16_t WordAt(size_t offset) const {
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes_[offset]) |
-                                 static_cast<uint8_t>(bytes_[offset + 1]) << 8);
-  }
-  const std::string& Bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
-};
-
 // Offsets of the drop file's fields the tests set or look at.
 inline constexpr size_t kConnectSpeed = 0, kUserName = 241, kUserLocation = 277, kUserAttr1 = 675,
                         kUserAttr2 = 676, kSecurityLevel = 691, kMinutesUsedToday = 721,
@@ -93,17 +65,6 @@ class BbsCallE2e : public ::testing::Test {
     WriteConfig();
     WriteExitInfo(CallerExitInfo());
     WritePoll(SettingsBytes().LocalSysopName("SYSOP").QuestionCount(1), Question("Bier?").Bytes());
-  }
-  static QuestionBytes Question(std::string_view text) {
-    return QuestionBytes()
-        .Line(1, text)
-        .Answer(1, "Ja")
-        .Answer(2, "Nein")
-        .AnswerCount(2)
-        .Creator("Eva")
-        .CreationDay(24)
-        .CreationDate("24 Dez 95")
-        .Named(true);
   }
 
   // Starts the door in the node directory for a caller on its TCP

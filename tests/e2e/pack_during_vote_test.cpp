@@ -58,7 +58,8 @@ TEST_F(PackDuringVote, TheAnswerLandsOnTheQuestionShownOrIsRefused) {
 
     DoorRun caller({"/LOCAL"}, options);
     StartAtMenu(caller);
-    caller.Type("\r" + std::to_string(c.Shown) + "\r");  // " Stimme abgeben "
+    caller.Type(
+        std::string("\r").append(std::to_string(c.Shown)).append("\r"));  // " Stimme abgeben "
     ASSERT_TRUE(caller.WaitForText(c.Shown == 2 ? "Zweite?" : "Dritte?")) << caller.ScreenText();
     ASSERT_TRUE(caller.WaitForText("Ihre Wahl? [1-2,0=Quit]")) << caller.ScreenText();
 

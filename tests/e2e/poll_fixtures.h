@@ -1,5 +1,6 @@
-// Settings and question records laid out by hand, byte for byte, for the end-to-end
-// tests to write before a run and to compare with afterwards.
+// Records laid out by hand, byte for byte, for the end-to-end tests to write
+// before a run and to compare with afterwards: any record by its offsets,
+// and the poll's settings and question records by their fields.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +9,39 @@
 
 namespace e2e {
 
-// The 107 bytes of a settings record; fields at their offsets.
-class SettingsBytes {
+// A binary record, fields at their offsets; a counted string is its length
+// byte, then the characters.
+class RecordBytes {
  public:
-  SettingsBytes& MinSecurity(int16_t v) {
-    auto u = static_cast<uint16_t>(v);
-    bytes_[0] = static_cast<char>(u & 0xFF);
-    bytes_[1] = static_cast<char>(u >> 8);
+  explicit RecordBytes(size_t size) : bytes_(size, '\0') {}
+  RecordBytes& Byte(size_t offset, unsigned v) {
+    bytes_[offset] = static_cast<char>(v);
     return *this;
   }
+  RecordBytes& Word(size_t offset, uint16_t v) {
+    bytes_[offset] = static_cast<char>(v & 0xFF);
+    bytes_[offset + 1] = static_cast<char>(v >> 8);
+    return *this;
+  }
+  RecordBytes& Text(size_t offset, std::string_view v) {
+    bytes_[offset] = static_cast<char>(v.size());
+    bytes_.replace(offset + 1, v.size(), v);
+    return *this;
+  }
+  uint16_t WordAt(size_t offset) const {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes_[offset]) |
+                                 static_cast<uint8_t>(bytes_[offset + 1]) << 8);
+  }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// The 107 bytes of a settings record.
+class SettingsBytes {
+ public:
+  SettingsBytes& MinSecurity(int16_t v) { return Word(0, static_cast<uint16_t>(v)); }
   SettingsBytes& OneVote(bool v) { return Byte(2, v); }
   SettingsBytes& UserAnswers(bool v) { return Byte(3, v); }
   SettingsBytes& MultiLine(bool v) { return Byte(4, v); }
@@ -24,22 +49,25 @@ class SettingsBytes {
   SettingsBytes& LastMessage(std::string_view v) { return Text(6, 78, v); }
   SettingsBytes& DaysToKeep(uint8_t v) { return Byte(85, v); }
   SettingsBytes& LocalSysopName(std::string_view v) { return Text(86, 20, v); }
-  const std::string& Bytes() const { return bytes_; }
+  const std::string& Bytes() const { return record_.Bytes(); }
 
  private:
   SettingsBytes& Byte(size_t offset, unsigned v) {
-    bytes_[offset] = static_cast<char>(v);
+    record_.Byte(offset, v);
+    return *this;
+  }
+  SettingsBytes& Word(size_t offset, uint16_t v) {
+    record_.Word(offset, v);
     return *this;
   }
   SettingsBytes& Text(size_t offset, size_t capacity, std::string_view v) {
-    bytes_[offset] = static_cast<char>(v.size());
-    bytes_.replace(offset + 1, v.size(), v.substr(0, capacity));
+    record_.Text(offset, v.substr(0, capacity));
     return *this;
   }
-  std::string bytes_ = std::string(107, '\0');
+  RecordBytes record_{107};
 };
 
-// The 2613 bytes of a question record; fields at their offsets.
+// The 2613 bytes of a question record.
 class QuestionBytes {
  public:
   QuestionBytes& Line(int i, std::string_view v) { return Text(76 * (i - 1), 75, v); }
@@ -57,24 +85,35 @@ class QuestionBytes {
   QuestionBytes& UserAnswers(bool v) { return Byte(2610, v); }
   QuestionBytes& Named(bool v) { return Byte(2611, v); }
   QuestionBytes& MultiLine(bool v) { return Byte(2612, v); }
-  const std::string& Bytes() const { return bytes_; }
+  const std::string& Bytes() const { return record_.Bytes(); }
 
  private:
   QuestionBytes& Byte(size_t offset, unsigned v) {
-    bytes_[offset] = static_cast<char>(v);
+    record_.Byte(offset, v);
     return *this;
   }
   QuestionBytes& Word(size_t offset, uint16_t v) {
-    bytes_[offset] = static_cast<char>(v & 0xFF);
-    bytes_[offset + 1] = static_cast<char>(v >> 8);
+    record_.Word(offset, v);
     return *this;
   }
   QuestionBytes& Text(size_t offset, size_t capacity, std::string_view v) {
-    bytes_[offset] = static_cast<char>(v.size());
-    bytes_.replace(offset + 1, v.size(), v.substr(0, capacity));
+    record_.Text(offset, v.substr(0, capacity));
     return *this;
   }
-  std::string bytes_ = std::string(2613, '\0');
+  RecordBytes record_{2613};
 };
+
+// Eva's named question of 24 Dec 95 with the answers "Ja" and "Nein".
+inline QuestionBytes Question(std::string_view text) {
+  return QuestionBytes()
+      .Line(1, text)
+      .Answer(1, "Ja")
+      .Answer(2, "Nein")
+      .AnswerCount(2)
+      .Creator("Eva")
+      .CreationDay(24)
+      .CreationDate("24 Dez 95")
+      .Named(true);
+}
 
 }  // namespace e2e

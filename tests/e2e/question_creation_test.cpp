@@ -15,7 +15,7 @@ TEST_F(QuestionCreationE2e, ThreeAnswersAndTheCreatorsVote) {
   door_.Settle();
   EXPECT_EQ(Trimmed(door_, 5), "Dies ist Frage Nummer #1");
   EXPECT_EQ(door_.Cell(1, 5).Foreground, 2);
-  EXPECT_EQ(door_.Row(8), "[" + Dashes(75) + "]" + std::string(3, ' '));
+  EXPECT_EQ(door_.Row(8), std::string("[").append(Dashes(75)).append("]   "));
   EXPECT_EQ(door_.Cell(1, 9).Text, ">");
   EXPECT_EQ(door_.Cell(2, 9).Attr(), 0x1F);
   EXPECT_EQ(door_.Cell(76, 9).Attr(), 0x1F);

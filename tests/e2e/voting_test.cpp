@@ -8,18 +8,6 @@ namespace {
 
 using VotingE2e = PollDoorE2e;
 
-QuestionBytes Question(std::string_view text) {
-  return QuestionBytes()
-      .Line(1, text)
-      .Answer(1, "Ja")
-      .Answer(2, "Nein")
-      .AnswerCount(2)
-      .Creator("Eva")
-      .CreationDay(24)
-      .CreationDate("24 Dez 95")
-      .Named(true);
-}
-
 TEST_F(VotingE2e, OneVoteQuestionRefusesTheSecondVote) {
   WritePoll(SettingsBytes().OneVote(true).LocalSysopName("SYSOP").QuestionCount(1),
             Question("Nur einmal?").OneVoteOnly(true).Bytes());

@@ -21,7 +21,7 @@ struct ProgramEnded {};
 
 // Part of every input poll: a key wait always ends.
 void PressEnter() {
-  if (kit::DoorState.LocalKeyQueue.empty()) kit::DoorState.LocalKeyQueue = "\r";
+  if (kit::DoorState.LocalKeyQueue.empty()) kit::DoorState.LocalKeyQueue = std::string(1, '\r');
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 bool ParseAssignment(std::string_view arg, Assignment& out, std::string& error) {
   size_t equals = arg.find('=');
   if (equals == std::string_view::npos || equals == 0) {
-    error = "\"" + std::string(arg) + "\" is not Field=value";
+    error = std::string("\"").append(arg).append("\" is not Field=value");
     return false;
   }
   std::string_view name = arg.substr(0, equals);
@@ -21,7 +21,7 @@ bool ParseAssignment(std::string_view arg, Assignment& out, std::string& error) 
     std::optional<size_t> index;
     if (name.back() == ']') index = ParseIndex(name.substr(open + 1, name.size() - open - 2));
     if (!index) {
-      error = "\"" + std::string(name) + "\" has no valid record number";
+      error = std::string("\"").append(name).append("\" has no valid record number");
       return false;
     }
     out.Index = *index;

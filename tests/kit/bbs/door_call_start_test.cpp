@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "bbs_files_fixture.h"
-#include "kit/terminal/door_start_up.h"
 #include "kit/bbs/exit_info.h"
 #include "kit/bbs/modem_ra.h"
+#include "kit/terminal/door_start_up.h"
 #include "kit/terminal/line.h"
 #include "platform/line_port.h"
 #include "platform/termination_signals.h"
@@ -73,6 +73,26 @@ TEST_F(DoorCallStartTest, TheStartBannerReachesOnlyTheActivityFile) {
   StartDoor();
   EXPECT_EQ(ReadText(Ra("UserDoes.1")), "Entering a door\r\n");
   for (int row = 0; row < 25; ++row) EXPECT_EQ(ScreenRow(row), "") << row;
+}
+
+// RA in DOS form is mapped to its Linux directory as CONFIG.RA's own paths
+// are, both where the BBS is detected and where CONFIG.RA is read.
+TEST_F(DoorCallStartTest, CONFIGRAIsFoundInADosFormRA) {
+  std::filesystem::remove(Node("CONFIG.RA"));
+  std::filesystem::create_directories(Root / "ra" / "RA");
+  Bytes config(6331);
+  PutU16(config, 0, 0x0200);
+  PutStr(config, 1056, Ra(""));
+  PutStr(config, 1258, "Dosbox");
+  config[1538] = 1;
+  WriteFile((Root / "ra" / "RA" / "CONFIG.RA").string(), config);
+  setenv("PLEBISCAN_DRIVE_C", Ra("").c_str(), 1);
+  setenv("RA", "C:\\RA", 1);
+  StartDoor();
+  unsetenv("RA");
+  unsetenv("PLEBISCAN_DRIVE_C");
+  EXPECT_EQ(DoorState.BbsDetectState, 0);
+  EXPECT_EQ(DoorState.ConfigRec.SystemName, "Dosbox");
 }
 
 TEST_F(DoorCallStartTest, ALocalCallNeverOpensTheLine) {

@@ -80,14 +80,35 @@ TEST_P(TextToNumberTable, Reads) {
   EXPECT_EQ(TextToNumber(GetParam().Text), GetParam().Value) << GetParam().Text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, TextToNumberTable,
-                         testing::Values(NumberCase{"42", 42}, NumberCase{"  42 ", 42},
-                                         NumberCase{"-7", -7}, NumberCase{"+7", 7},
-                                         NumberCase{"007", 7}, NumberCase{"", 0},
-                                         NumberCase{"4x", 0}, NumberCase{"-", 0},
-                                         NumberCase{"4 2", 0}, NumberCase{"2147483647", INT32_MAX},
-                                         NumberCase{"-2147483648", INT32_MIN},
-                                         NumberCase{"2147483648", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, TextToNumberTable,
+    testing::Values(NumberCase{"42", 42}, NumberCase{"  42 ", 42}, NumberCase{"-7", -7},
+                    NumberCase{"+7", 7}, NumberCase{"007", 7}, NumberCase{"", 0},
+                    NumberCase{"4x", 0}, NumberCase{"-", 0}, NumberCase{"4 2", 0},
+                    NumberCase{"2147483647", INT32_MAX}, NumberCase{"-2147483648", INT32_MIN},
+                    NumberCase{"2147483648", 0}, NumberCase{"-2147483649", 0}, NumberCase{"+", 0},
+                    NumberCase{"+-7", 0}, NumberCase{"-+7", 0},
+                    NumberCase{"99999999999999999999", 0}));
+
+// The whole text is the number: one sign, no blanks, 64 bits.
+TEST(TextFormatTest, ParseIntegerTakesOnlyAWholeNumber) {
+  struct Case {
+    std::string_view Text;
+    bool Read;
+    int64_t Value;
+  };
+  for (Case c :
+       {Case{"42", true, 42}, Case{"+42", true, 42}, Case{"-42", true, -42},
+        Case{"9223372036854775807", true, INT64_MAX}, Case{"", false, 0}, Case{"+", false, 0},
+        Case{"-", false, 0}, Case{"+-5", false, 0}, Case{"--5", false, 0}, Case{" 5", false, 0},
+        Case{"5 ", false, 0}, Case{"5x", false, 0}, Case{"9223372036854775808", false, 0}}) {
+    int64_t value = 0;
+    EXPECT_EQ(ParseInteger(c.Text, value), c.Read) << c.Text;
+    if (c.Read) {
+      EXPECT_EQ(value, c.Value) << c.Text;
+    }
+  }
+}
 
 TEST(TextFormatTest, HexToByteShiftsInDigitsAndSkipsTheRest) {
   EXPECT_EQ(HexToByte("1f"), 31);

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/terminal/display_file.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/page_stat.h"
 #include "kit/terminal/caller_line.h"
+#include "kit/terminal/display_file.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/status_line.h"
@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
 #include "tests/platform/pty_pair.h"
+#include "tests/scratch_dir.h"
 
 namespace kit {
 namespace {
@@ -43,16 +44,11 @@ class SysopKeysTest : public CallerLine {
     r.TimeLeft = 45;
     DoorState.ExitInfo.StatusLineMode = 10;
     ShowStatusPage(1);
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sysop_keys_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     DoorState.SystemDir = dir_.string() + "/";
   }
   void TearDown() override {
     platform::CloseLocalKeyboard();
     platform::ResetLocalKeyboard();
-    std::filesystem::remove_all(dir_);
     CallerLine::TearDown();
   }
   // The sysop presses a key, typed ahead with what its prompt reads.
@@ -61,7 +57,8 @@ class SysopKeysTest : public CallerLine {
     PollInput();
   }
 
-  std::filesystem::path dir_;
+  tests::ScratchDir scratch_{"sysop-keys"};
+  const std::filesystem::path dir_ = scratch_.Path();
 };
 
 // Each key as an xterm (metaSendsEscape, the default modified function

@@ -39,6 +39,7 @@ TEST(CursorSequenceTest, ChoosesTheShortestMove) {
     int Column, Row, X, Y;
     Emulation Kind;
     std::string Bytes;
+    bool AfterWrap = false;
   };
   const Case cases[] = {
       {1, 5, 1, 1, Emulation::Ansi, "\x1b[H"},
@@ -57,10 +58,16 @@ TEST(CursorSequenceTest, ChoosesTheShortestMove) {
       {10, 5, 9, 5, Emulation::Avatar, {22, 5}},
       {10, 5, 7, 9, Emulation::Avatar, {22, 8, 9, 7}},
       {3, 3, 3, 3, Emulation::Ansi, ""},
+      // After a wrap only absolute moves: the terminal's cursor may be at
+      // the end of the row above.
+      {1, 4, 1, 12, Emulation::Ansi, "\x1b[12H", true},
+      {1, 4, 20, 4, Emulation::Ansi, "\x1b[4;20H", true},
+      {1, 2, 1, 1, Emulation::Ansi, "\x1b[H", true},
+      {1, 4, 1, 5, Emulation::Avatar, {22, 4}, true},  // AVATAR terminals wrap as the PC does
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CursorSequence(c.Column, c.Row, c.X, c.Y, c.Kind), c.Bytes)
-        << c.Column << "," << c.Row << "->" << c.X << "," << c.Y;
+    EXPECT_EQ(CursorSequence(c.Column, c.Row, c.X, c.Y, c.Kind, c.AfterWrap), c.Bytes)
+        << c.Column << "," << c.Row << "->" << c.X << "," << c.Y << (c.AfterWrap ? " wrapped" : "");
   }
 }
 
@@ -94,6 +101,15 @@ TEST_F(EmulationTest, MovesAreSentAndMirrored) {
   EXPECT_EQ(Received(), "\x1b[5;10H\x1b[1B");
   EXPECT_EQ(WhereColumn(), 10);
   EXPECT_EQ(WhereRow(), 6);
+}
+
+TEST_F(EmulationTest, AMoveAfterAWrapIsAbsolute) {
+  MoveCursor(1, 3);
+  Write(std::string(80, '-'));  // the cursor wraps to (1,4)
+  MoveCursor(1, 12);
+  MoveCursor(1, 13);  // no wrap in between: relative again
+  EXPECT_EQ(Received(), "\x1b[3H" + std::string(80, '-') + "\x1b[12H\x1b[1B");
+  EXPECT_EQ(WhereRow(), 13);
 }
 
 TEST_F(EmulationTest, APlainCallerIsMovedByTextAndNeverUp) {

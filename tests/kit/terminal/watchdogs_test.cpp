@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/program_exit.h"
 #include "tests/kit/terminal/caller_line.h"
+#include "tests/scratch_dir.h"
 
 namespace kit {
 namespace {
@@ -28,8 +29,6 @@ class WatchdogsTest : public CallerLine {
   void SetUp() override {
     platform::ResetProgramExit();
     CallerLine::SetUp();
-    log_ = std::filesystem::temp_directory_path() / ("WD" + std::to_string(::getpid()) + ".LOG");
-    std::filesystem::remove(log_);
     DoorState.ConfigRec.LogFileName = log_.string();
     DoorState.ConfigRec.ShortLogLines = true;
     DoorState.ExitInfo.TimeLeft = 60;
@@ -43,7 +42,6 @@ class WatchdogsTest : public CallerLine {
   }
   void TearDown() override {
     CallerLine::TearDown();
-    std::filesystem::remove(log_);
     platform::ResetProgramExit();
   }
   // The BBS log with its times as hh:mm:ss.
@@ -64,7 +62,8 @@ class WatchdogsTest : public CallerLine {
     platform::AdvanceClock(ms);
     PollInput();
   }
-  std::filesystem::path log_;
+  tests::ScratchDir scratch_{"watchdogs"};
+  const std::filesystem::path log_ = scratch_.Path() / "WD.LOG";
 };
 
 TEST_F(WatchdogsTest, TicksCountIdleTimeAndMinutesButNotInTheShell) {
