@@ -17,8 +17,6 @@ namespace {
 
 constexpr char kLightShade = '\xB0';  // ░
 constexpr char kDarkShade = '\xB2';   // ▓
-constexpr int kAnswerFieldColumn = 37;
-constexpr int kAnswerFieldWidth = 43;
 
 uint8_t CountColour(uint16_t votes) {
   if (votes == 0) return kLightGrey;
@@ -64,23 +62,15 @@ void WriteAttribution() {
   }
 }
 
-void WriteBar(int percent) {
-  kit::SetForeground(kLightGrey);
-  kit::Write(std::string(kBarCells, kLightShade) + std::string(kBarCells, '\b'));
-  kit::SetForeground(kLightGreen);
-  kit::Write(std::string(FilledCells(percent), kDarkShade));
-}
-
 // One answer: count, share and bar from column 1, the answer's first line on
 // the blue field, further lines below it.
 void WriteAnswerRow(int i) {
   int row = kit::WhereRow();
   uint16_t votes = Question.Votes[i];
-  for (const ColouredText& part : AnswerFigures(votes, Question.TotalVotes)) {
+  for (const ColouredText& part : AnswerFiguresAndBar(votes, Question.TotalVotes)) {
     kit::SetForeground(part.Colour);
     kit::Write(part.Text);
   }
-  WriteBar(SharePercent(votes, Question.TotalVotes));
 
   const AnswerText& answer = Question.Answers[i];
   kit::SetBackground(kBlue);
@@ -115,6 +105,14 @@ std::vector<ColouredText> AnswerFigures(uint16_t votes, uint16_t totalVotes) {
           {kLightGrey, " Stimme(n)  "},
           {votes == 0 ? kLightRed : kGreen, kit::NumberText(SharePercent(votes, totalVotes), 3)},
           {kLightGrey, "%)  "}};
+}
+
+std::vector<ColouredText> AnswerFiguresAndBar(uint16_t votes, uint16_t totalVotes) {
+  std::vector<ColouredText> parts = AnswerFigures(votes, totalVotes);
+  parts.push_back({kLightGrey, std::string(kBarCells, kLightShade) + std::string(kBarCells, '\b')});
+  parts.push_back(
+      {kLightGreen, std::string(FilledCells(SharePercent(votes, totalVotes)), kDarkShade)});
+  return parts;
 }
 
 void ShowResults() {

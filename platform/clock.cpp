@@ -2,6 +2,8 @@
 #include "platform/clock.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -172,6 +174,7 @@ int WaitForInput(std::span<const int> fds, int timeoutMs) {
   std::vector<pollfd> polls;
   for (int fd : fds) polls.push_back(pollfd{fd, POLLIN, 0});
   int64_t started = RealMonotonicMs();
+  const sigset_t termination = TerminationSignalSet();
   int ready;
   while (true) {
     int left = timeoutMs;
@@ -179,8 +182,20 @@ int WaitForInput(std::span<const int> fds, int timeoutMs) {
       int64_t waited = RealMonotonicMs() - started;
       left = waited >= timeoutMs ? 0 : static_cast<int>(timeoutMs - waited);
     }
-    ready = poll(polls.data(), polls.size(), left);
-    if (ready >= 0 || errno != EINTR) break;
+    // A termination signal that came after the last check would leave the
+    // wait blocked: they are held back until ppoll lets them in.
+    sigset_t open;
+    pthread_sigmask(SIG_BLOCK, &termination, &open);
+    if (PendingTerminationSignal() != 0) {
+      pthread_sigmask(SIG_SETMASK, &open, nullptr);
+      CheckTermination();
+      pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+    }
+    timespec limit{left / 1000, (left % 1000) * 1000000L};
+    ready = ppoll(polls.data(), polls.size(), left < 0 ? nullptr : &limit, &open);
+    int err = errno;
+    pthread_sigmask(SIG_SETMASK, &open, nullptr);
+    if (ready >= 0 || err != EINTR) break;
     CheckTermination();
     PresentScreen();  // a signal (a resized terminal) may want a new frame
   }

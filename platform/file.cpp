@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -50,8 +51,10 @@ std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
 constexpr int64_t kLockWaitMs = 5000;
 // On the virtual clock a wait tries again at this interval of virtual time.
 constexpr int kLockRetryMs = 20;
-// After a blocked wait's limit its timer interrupts it again at this
-// interval, in case the first signal came before the wait began.
+// A blocked wait is interrupted at least this often to look for a
+// termination signal that came just before it blocked, and again at the
+// shorter interval in case the timer's signal came before the wait began.
+constexpr int64_t kLockTimerMs = 100;
 constexpr int64_t kLockTimerRepeatMs = 5;
 
 // The kernel wakes every waiter when a lock is let go and serves whoever
@@ -130,7 +133,7 @@ uint16_t WaitForLock(int fd, short type, off_t start, off_t length, int64_t dead
     // As in any wait: a termination signal is acted on, the sysop sees the screen.
     CheckTermination();
     PresentScreen();
-    LockTimer timer(left);
+    LockTimer timer(std::min(left, kLockTimerMs));
     if (!timer.Armed()) {
       Sleep(kLockRetryMs);
       continue;

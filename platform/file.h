@@ -77,6 +77,8 @@ class File {
 
   // Advisory lock on the whole file, waiting for other holders (up to a few
   // seconds, then kAccessDenied as a DOS sharing violation would give).
+  // Waiters are served in turn, not whoever asks again first. A lock held
+  // is let go before it is taken again in the other kind.
   [[nodiscard]] uint16_t Lock(LockKind kind);
   [[nodiscard]] uint16_t Unlock();
 

@@ -89,6 +89,13 @@ int PendingTerminationSignal() {
   return PendingSignal;
 }
 
+sigset_t TerminationSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kTerminationSignals) sigaddset(&set, sig);
+  return set;
+}
+
 void CheckTermination() {
   if (PendingSignal == 0 || ProgramExit.Ending) return;
   if (Handler) Handler(PendingSignal);

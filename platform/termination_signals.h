@@ -6,6 +6,8 @@
 // kTerminationGraceSeconds, or a second signal, dies as by default.
 #pragma once
 
+#include <csignal>
+
 namespace platform {
 
 inline constexpr int kTerminationGraceSeconds = 10;
@@ -34,5 +36,9 @@ int PendingTerminationSignal();
 // Ends the program when a termination signal is pending, unless the exit
 // procedures already run. Every wait and input poll calls it.
 void CheckTermination();
+
+// The termination signals, for a wait that holds them back from its check
+// until it blocks (ppoll), so that one coming in between still wakes it.
+sigset_t TerminationSignalSet();
 
 }  // namespace platform

@@ -212,8 +212,6 @@ void StartListAndVote() {
   std::exit(0);
 }
 
-int killAfterStep = 0;
-
 TEST_F(PackingTest, AKillAtAnyStepLeavesThePollAsBeforeOrAsAfter) {
   WritePoll(kFiveWithTwoAndFourMarked);
   auto before = scratch_.Poll(5);
@@ -227,11 +225,7 @@ TEST_F(PackingTest, AKillAtAnyStepLeavesThePollAsBeforeOrAsAfter) {
     WritePoll(kFiveWithTwoAndFourMarked);
     EXPECT_EXIT(
         {
-          ResetPollSteps();
-          killAfterStep = kill;
-          PollSteps.AfterStep = [](int step) {
-            if (step == killAfterStep) std::raise(SIGKILL);
-          };
+          KillAfterStep(kill);
           Pack();
           std::exit(0);
         },

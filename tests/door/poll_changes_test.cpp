@@ -116,7 +116,6 @@ const std::vector<Change> kChanges = {
 };
 
 const Change* killed = nullptr;
-int killAfterStep = 0;
 
 TEST_F(PollChangesTest, AKillAfterAnyWriteOrFlushLeavesThePollAsBeforeOrAsAfter) {
   for (const Change& change : kChanges) {
@@ -137,13 +136,9 @@ TEST_F(PollChangesTest, AKillAfterAnyWriteOrFlushLeavesThePollAsBeforeOrAsAfter)
       SCOPED_TRACE("killed after step " + std::to_string(kill));
       WritePoll();
       killed = &change;
-      killAfterStep = kill;
       EXPECT_EXIT(
           {
-            ResetPollSteps();
-            PollSteps.AfterStep = [](int step) {
-              if (step == killAfterStep) std::raise(SIGKILL);
-            };
+            KillAfterStep(kill);
             for (const auto& step : killed->Steps) step();
             std::exit(0);
           },
@@ -168,9 +163,7 @@ TEST_F(PollChangesTest, AStaleJournalIsRolledBackBeforeTheNextChange) {
   StoredPoll before = scratch_.Poll(4);
   EXPECT_EXIT(
       {
-        PollSteps.AfterStep = [](int step) {
-          if (step == 4) std::raise(SIGKILL);  // the record written, the voter not yet
-        };
+        KillAfterStep(4);  // the record written, the voter not yet
         StoreVote(OneVote(), {1, 2, {}}, Voter::Caller, "Erika");
         std::exit(0);
       },

@@ -1,7 +1,9 @@
 // A test's scratch directory holding a poll: files written and read whole,
-// and the poll's files as they stand, to compare before and after a change.
+// the poll's files as they stand, to compare before and after a change, and
+// a kill in the middle of one.
 #pragma once
 
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <string_view>
 
 #include "door/poll_files.h"
+#include "door/poll_journal.h"
 #include "platform/file.h"
 #include "tests/scratch_dir.h"
 
@@ -37,5 +40,16 @@ class PollDir : public tests::ScratchDir {
     return files;
   }
 };
+
+// From now on the process is killed, as a power cut would, right after the
+// step-th write or flush of the changes it makes (a death test's child).
+inline int KillStep = 0;
+inline void KillAfterStep(int step) {
+  ResetPollSteps();
+  KillStep = step;
+  PollSteps.AfterStep = [](int done) {
+    if (done == KillStep) std::raise(SIGKILL);
+  };
+}
 
 }  // namespace door

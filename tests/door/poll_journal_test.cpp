@@ -81,8 +81,6 @@ TEST_F(PollJournalTest, AFinishedChangeLeavesNoJournal) {
   EXPECT_EQ(scratch_.Read("Plebisc.df"), "settings");
 }
 
-int killAfter = 0;
-
 TEST_F(PollJournalTest, AKillAfterAnyStepIsRolledBackOrFinished) {
   WriteBefore();
   ChangeThreeFiles();
@@ -93,11 +91,7 @@ TEST_F(PollJournalTest, AKillAfterAnyStepIsRolledBackOrFinished) {
     WriteBefore();
     EXPECT_EXIT(
         {
-          ResetPollSteps();
-          killAfter = kill;
-          PollSteps.AfterStep = [](int step) {
-            if (step == killAfter) std::raise(SIGKILL);
-          };
+          KillAfterStep(kill);
           ChangeThreeFiles();
           std::exit(0);
         },
@@ -117,9 +111,7 @@ TEST_F(PollJournalTest, TheRecoveryTellsWhatItDid) {
   WriteBefore();
   EXPECT_EXIT(
       {
-        PollSteps.AfterStep = [](int step) {
-          if (step == 6) std::raise(SIGKILL);  // all three written, none flushed
-        };
+        KillAfterStep(6);  // all three written, none flushed
         ChangeThreeFiles();
         std::exit(0);
       },

@@ -124,14 +124,13 @@ DoorRun::~DoorRun() {
   }
 }
 
+std::string DoorBinary() {
+  if (const char* binary = std::getenv("PLEBISC_BINARY")) return binary;
+  return PLEBISC_BINARY_DEFAULT;
+}
+
 void DoorRun::Start() {
-  const char* binary = std::getenv("PLEBISC_BINARY");
-#ifdef PLEBISC_BINARY_DEFAULT
-  if (binary == nullptr) binary = PLEBISC_BINARY_DEFAULT;
-#endif
-  if (!options_.Program.empty()) binary = options_.Program.c_str();
-  if (binary == nullptr) throw std::runtime_error("PLEBISC_BINARY is not set");
-  std::vector<std::string> argv = {binary};
+  std::vector<std::string> argv = {options_.Program.empty() ? DoorBinary() : options_.Program};
   argv.insert(argv.end(), args_.begin(), args_.end());
   std::string workDir = options_.WorkDir.empty() ? dataDir_ : options_.WorkDir;
 
@@ -197,16 +196,9 @@ bool DoorRun::Pump(int ms) {
 
 void DoorRun::Type(std::string_view keys) {
   Pump(0);
-  // Each key apart, so that an escape sequence is never split from or
-  // glued to its neighbours by timing.
   size_t i = 0;
   while (i < keys.size()) {
-    size_t n = 1;
-    if (keys[i] == '\x1B' && i + 1 < keys.size() && keys[i + 1] == '[') {
-      n = 2;
-      while (i + n < keys.size() && !(keys[i + n] >= 0x40 && keys[i + n] <= 0x7E)) ++n;
-      n = std::min(keys.size() - i, n + 1);
-    }
+    size_t n = KeyLength(keys, i);
     if (master_ >= 0) (void)!write(master_, keys.data() + i, n);
     i += n;
     Pump(keys[i - n] == '\x1B' && n == 1 ? 150 : 5);

@@ -62,7 +62,7 @@ class DoorRun {
   const std::string& Dir() const { return dataDir_; }
   std::string PathOf(std::string_view name) const { return dataDir_ + "/" + std::string(name); }
 
-  // Starts the binary (path from the PLEBISC_BINARY setting).
+  // Starts the program of the options, else the door (DoorBinary).
   void Start();
   void Type(std::string_view keys);
   // One key press whose bytes the terminal sends together (ESC h for
@@ -109,6 +109,9 @@ class DoorRun {
   PcTerminal terminal_;
   std::string transcript_;
 };
+
+// The door the runs start: PLEBISC_BINARY, else the one this build made.
+std::string DoorBinary();
 
 // A fresh temporary directory, removed with everything in it at the end
 // (kept when PLEBISCAN_E2E_KEEP is set).

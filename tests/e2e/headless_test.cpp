@@ -46,7 +46,8 @@ Ended RunHeadless(const std::string& dir, std::vector<std::string> args) {
     setenv("RA", dir.c_str(), 1);
     setenv("PLEBISCAN_VIRTUAL_CLOCK", "2026-12-22T10:00:00", 1);
     setenv("PLEBISCAN_LINE", "stdio", 1);
-    std::vector<char*> argv{const_cast<char*>(PLEBISC_PATH)};
+    std::string binary = DoorBinary();
+    std::vector<char*> argv{binary.data()};
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());

@@ -4,6 +4,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <climits>
@@ -299,6 +300,13 @@ void SettleScreen(const PcTerminal& terminal, const PumpFn& pump, int quietMs) {
     if (!pump(quietMs)) return;
     if (terminal.Text() == before) return;
   }
+}
+
+size_t KeyLength(std::string_view keys, size_t i) {
+  if (keys[i] != '\x1B' || i + 1 >= keys.size() || keys[i + 1] != '[') return 1;
+  size_t n = 2;
+  while (i + n < keys.size() && !(keys[i + n] >= 0x40 && keys[i + n] <= 0x7E)) ++n;
+  return std::min(keys.size() - i, n + 1);
 }
 
 }  // namespace e2e

@@ -94,4 +94,9 @@ bool WaitForScreenTextAt(const PcTerminal& terminal, const PumpFn& pump, int col
 // Pumps until the screen stays the same for quietMs (5 s at most).
 void SettleScreen(const PcTerminal& terminal, const PumpFn& pump, int quietMs);
 
+// The length of the key that starts at keys[i]: a whole escape sequence
+// (ESC [ to its final byte), else one byte. Keys are typed one at a time, so
+// that a sequence is never split from or glued to its neighbours by timing.
+size_t KeyLength(std::string_view keys, size_t i);
+
 }  // namespace e2e

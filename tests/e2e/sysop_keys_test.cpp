@@ -23,7 +23,11 @@ class SysopKeysE2e : public BbsCallE2e {
 };
 
 TEST_F(SysopKeysE2e, AltQEndsTheCallWithTheDropFileBack) {
-  StartAtSysopMenu();
+  WriteNode();
+  // Real time: on the virtual clock a moment without keys uses a minute.
+  door_ = StartCallFor(caller_, {}, "");
+  ASSERT_TRUE(CallerAtMenu()) << caller_.ScreenText();
+  ASSERT_TRUE(door_->WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ")) << door_->ScreenText();
   door_->Press(kAltQ);
   EXPECT_EQ(door_->WaitForExit(), 0);
   caller_.Settle();

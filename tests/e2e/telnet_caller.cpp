@@ -133,10 +133,7 @@ void TelnetCaller::Type(std::string_view keys) {
   Pump(0);
   size_t i = 0;
   while (i < keys.size()) {
-    size_t n = 1;
-    if (keys[i] == '\x1B' && i + 1 < keys.size() && keys[i + 1] == '[') {
-      n = std::min<size_t>(3, keys.size() - i);
-    }
+    size_t n = KeyLength(keys, i);
     telnet_send(telnet_, keys.data() + i, n);
     i += n;
     Pump(5);

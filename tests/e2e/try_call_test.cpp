@@ -45,7 +45,7 @@ class TryCallE2e : public ::testing::Test {
     options.DataDir = node_.Path();
     options.WorkDir = workDir;
     options.Clock = "";  // a real call: no minutes skipped while telnet talks
-    options.Env = {{"NODE", node_.Path()}, {"PLEBISC", PLEBISC_PATH}, {"RAFILE", RAFILE_PATH}};
+    options.Env = {{"NODE", node_.Path()}, {"PLEBISC", DoorBinary()}, {"RAFILE", RAFILE_PATH}};
     options.Env.insert(options.Env.end(), env.begin(), env.end());
     sysop_ = std::make_unique<DoorRun>(std::vector<std::string>{port_}, options);
     sysop_->Start();

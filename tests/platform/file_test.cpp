@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/termination_signals.h"
 #include "tests/scratch_dir.h"
 
 namespace platform {
@@ -155,6 +156,29 @@ TEST_F(FileTest, ABlockedWaitForALockStopsAtTheLimit) {
   int64_t before = NowMs();
   EXPECT_EQ(waiter.Open(dir_ + "Plebisc.vb", Access::ReadWrite, Share::DenyAll), kAccessDenied);
   EXPECT_GE(NowMs() - before, 5000);
+}
+
+// The BBS's termination signal ends a node that waits for a lock through
+// the exit chain, as it would end a wait for the caller.
+TEST_F(FileTest, ATerminationSignalEndsAWaitForALock) {
+  UseRealClock();
+  MakeFile("Plebisc.vb", "records");
+  File holder;
+  ASSERT_EQ(holder.Open(dir_ + "Plebisc.vb", Access::ReadWrite, Share::DenyAll), kNoError);
+  EXPECT_EXIT(
+      {
+        EndOnTerminationSignals();
+        pid_t waiting = getpid();
+        if (fork() == 0) {
+          usleep(50 * 1000);
+          kill(waiting, SIGTERM);
+          _exit(0);
+        }
+        File waiter;
+        (void)waiter.Open(dir_ + "Plebisc.vb", Access::ReadWrite, Share::DenyAll);
+        _exit(2);
+      },
+      testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 // Nodes that lock the file again the moment they let go, holding the lock

@@ -28,10 +28,6 @@ using door::kYellow;
 constexpr int kColumns = 80;
 constexpr int kTitleRows = 3;
 constexpr uint8_t kFormFeed = 12;
-constexpr char kLightShade = '\xB0';  // ░
-constexpr char kDarkShade = '\xB2';   // ▓
-constexpr int kAnswerFieldColumn = 37;
-constexpr int kAnswerFieldWidth = 43;
 
 struct Cell {
   uint8_t Char = ' ';
@@ -152,20 +148,16 @@ void DrawAttribution(Canvas& canvas, const door::QuestionRecord& q) {
 
 void DrawAnswer(Canvas& canvas, const door::QuestionRecord& q, int answer) {
   uint16_t votes = q.Votes[answer - 1];
-  for (const door::ColouredText& part : door::AnswerFigures(votes, q.TotalVotes)) {
+  for (const door::ColouredText& part : door::AnswerFiguresAndBar(votes, q.TotalVotes)) {
     canvas.Foreground(part.Colour);
     canvas.Write(part.Text);
   }
-  canvas.Foreground(kLightGrey);
-  canvas.Write(std::string(door::kBarCells, kLightShade) + std::string(door::kBarCells, '\b'));
-  canvas.Foreground(kLightGreen);
-  canvas.Write(std::string(door::FilledCells(door::SharePercent(votes, q.TotalVotes)), kDarkShade));
 
   std::vector<std::string> lines = ShownAnswerLines(q, answer);
   canvas.Background(kBlue);
-  canvas.ToColumn(kAnswerFieldColumn);
-  canvas.Write(std::string(kAnswerFieldWidth, ' '));
-  canvas.ToColumn(kAnswerFieldColumn);
+  canvas.ToColumn(door::kAnswerFieldColumn);
+  canvas.Write(std::string(door::kAnswerFieldWidth, ' '));
+  canvas.ToColumn(door::kAnswerFieldColumn);
   canvas.Foreground(kLightCyan);
   canvas.WriteLine(Typed(lines[0]));
   canvas.Background(kBlack);

@@ -12,7 +12,7 @@
 #include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "tests/kit/bbs/bbs_files_fixture.h"
-#include "tests/kit/reading_caller.h"
+#include "tests/kit/terminal/reading_caller.h"
 
 namespace kit {
 namespace {

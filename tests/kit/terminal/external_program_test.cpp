@@ -20,7 +20,7 @@
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 #include "tests/kit/bbs/bbs_files_fixture.h"
-#include "tests/kit/reading_caller.h"
+#include "tests/kit/terminal/reading_caller.h"
 
 namespace kit {
 namespace {
