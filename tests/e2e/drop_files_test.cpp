@@ -120,6 +120,9 @@ class CharsetE2e : public DropFilesE2e {
     WriteFileBytes(Path("door32.sys"), kDoor32);
     RunOptions options;
     options.Env = {{"PLEBISCAN_CHARSET", std::string(charset)}};
+    // Real time: on the virtual clock the moments the screens are read in
+    // pass as minutes of silence, and a warning would join what is sent.
+    options.Clock.clear();
     door_ = Start(caller, options);
     Seen seen;
     EXPECT_TRUE(caller.WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ")) << caller.ScreenText();
