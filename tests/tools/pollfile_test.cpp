@@ -483,7 +483,7 @@ TEST_F(PollfileTest, RefusalsTakeOneLineAndWriteNothing) {
       {"export --csv --json " + d, "not --csv and --json"},
       {"bulletin --ans " + d, "takes the data directory and a file"},
       {"bulletin " + d + " " + d + "/OUT", "takes --ans, --avt or --asc"},
-      {"bulletin --ans -q 4 " + d + " " + d + "/OUT", "no question 4: the poll has 3"},
+      {"bulletin --ans -q 4 " + d + " " + d + "/OUT", "no question 4: the poll has 3 questions"},
       {"bulletin --ans -q 0 " + d + " " + d + "/OUT", "-q takes a question number"},
       {"bulletin --ans -q x " + d + " " + d + "/OUT", "-q takes a question number"},
       {"bulletin --ans " + d + " " + d + "/nowhere/OUT", "cannot write"},

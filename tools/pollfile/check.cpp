@@ -54,11 +54,11 @@ CountPlan PlanCount(const PollSnapshot& poll) {
   return plan;
 }
 
+}  // namespace
+
 std::string Plural(int n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
-
-}  // namespace
 
 std::vector<Fault> FindFaults(const PollSnapshot& poll) {
   std::vector<Fault> faults;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/pollfile/poll_snapshot.h"
@@ -14,6 +15,9 @@ struct Fault {
   std::string Text;  // one line
   bool Repairable = false;
 };
+
+// "1 question", "3 questions": the count with its noun.
+std::string Plural(int n, std::string_view one, std::string_view many);
 
 std::vector<Fault> FindFaults(const PollSnapshot& poll);
 

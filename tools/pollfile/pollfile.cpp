@@ -148,7 +148,7 @@ int Bulletin(const Options& options) {
   int question = options.Question.value_or(0);
   if (question > poll.QuestionCount()) {
     return Fail("no question " + std::to_string(question) + ": the poll has " +
-                std::to_string(poll.QuestionCount()));
+                Plural(poll.QuestionCount(), "question", "questions"));
   }
   kit::Emulation form = HasFlag(options, "--ans")   ? kit::Emulation::Ansi
                         : HasFlag(options, "--avt") ? kit::Emulation::Avatar
