@@ -219,6 +219,26 @@ size_t PlainRun(std::string_view bytes) {
   return run;
 }
 
+// Bytes to the caller and onto the local screen. The PC wraps as soon as a
+// character fills the row's last column; a UTF-8 caller's terminal, of the
+// xterm family, defers that wrap, so it is told CR LF there to stay on the
+// PC's row.
+void SendAndShow(std::string_view bytes) {
+  if (DoorState.Charset.Charset != CallerCharset::Utf8) {
+    SendString(bytes);
+    LocalWrite(bytes);
+    return;
+  }
+  std::string sent;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bool wrapped = platform::Screen.Wrapped;
+    LocalWrite(bytes.substr(i, 1));
+    sent += bytes[i];
+    if (!wrapped && platform::Screen.Wrapped) sent += "\r\n";
+  }
+  SendString(sent);
+}
+
 // One byte through abort watching, the avatar stage and the text codes.
 void OutputByte(uint8_t b) {
   if (!DoorState.AbortKeys.empty()) {
@@ -227,8 +247,7 @@ void OutputByte(uint8_t b) {
   }
   for (char q : AvatarStage(b)) {
     std::string shown = ExpandTextCode(static_cast<uint8_t>(q));
-    SendString(shown);
-    LocalWrite(shown);
+    SendAndShow(shown);
   }
 }
 
@@ -263,8 +282,7 @@ void ProcessOutputChunk(std::string_view chunk) {
     if (DoorState.AbortKeys.empty()) {
       // A run that no stage changes goes to the caller in one piece.
       if (size_t run = PlainRun(bytes); run > 0) {
-        SendString(bytes.substr(0, run));
-        LocalWrite(bytes.substr(0, run));
+        SendAndShow(bytes.substr(0, run));
         bytes.remove_prefix(run);
         continue;
       }

@@ -110,7 +110,8 @@ TEST_F(DropFilesE2e, AParameterNamingAPlaceIsNoMode) {
 class CharsetE2e : public DropFilesE2e {
  protected:
   struct Seen {
-    std::string Menu, Results, Received;
+    std::string Menu, Vote, Results, Received;
+    std::string SysopVote;     // the sysop's screen with the vote's
     std::string SysopResults;  // the sysop's screen meanwhile
   };
   Seen Call(TelnetCaller& caller, std::string_view charset) {
@@ -132,6 +133,10 @@ class CharsetE2e : public DropFilesE2e {
     EXPECT_TRUE(caller.WaitForText("Welche ? [1-1,A=Auflisten] ")) << caller.ScreenText();
     caller.Type("1\r");
     EXPECT_TRUE(caller.WaitForText("Ihre Wahl? [1-2,0=Quit] ")) << caller.ScreenText();
+    caller.Settle();
+    seen.Vote = caller.ScreenText();
+    door_->Settle();
+    seen.SysopVote = door_->ScreenText();
     caller.Type("1\r");
     EXPECT_TRUE(caller.WaitForText("Ergebnisse ansehen? J")) << caller.ScreenText();
     caller.Type("\r");
@@ -151,11 +156,27 @@ class CharsetE2e : public DropFilesE2e {
   }
 };
 
+// Rows first to last of a screen's text.
+std::string Rows(const std::string& text, int first, int last) {
+  std::string rows;
+  size_t at = 0;
+  for (int row = 1; row <= last && at < text.size(); ++row) {
+    size_t end = text.find('\n', at);
+    if (row >= first) rows += text.substr(at, end + 1 - at);
+    at = end + 1;
+  }
+  return rows;
+}
+
 TEST_F(CharsetE2e, AUtf8CallerSeesWhatACp437CallerSees) {
   Seen cp437 = Call(caller_, "cp437");
   TelnetCaller utf8Caller(true);
   Seen utf8 = Call(utf8Caller, "auto");
   EXPECT_EQ(utf8.Menu, cp437.Menu);
+  // A terminal of the xterm family holds the cursor at a full row's end;
+  // the voting screen's full-width line is followed by a line end.
+  EXPECT_EQ(utf8.Vote, cp437.Vote);
+  EXPECT_EQ(Rows(utf8.Vote, 1, 23), Rows(utf8.SysopVote, 1, 23));
   EXPECT_EQ(utf8.Results, cp437.Results);
   EXPECT_EQ(utf8.SysopResults, cp437.SysopResults);  // the local screen is unchanged
   // The title bar's lines, the bars and the umlaut reached the UTF-8

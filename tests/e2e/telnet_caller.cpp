@@ -48,7 +48,7 @@ const char* CommandName(int type) {
 
 }  // namespace
 
-TelnetCaller::TelnetCaller(bool utf8Terminal) : utf8_(utf8Terminal) {
+TelnetCaller::TelnetCaller(bool utf8Terminal) : utf8_(utf8Terminal), terminal_(!utf8Terminal) {
   int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;

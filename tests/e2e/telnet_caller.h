@@ -51,7 +51,7 @@ class TelnetCaller {
   int door_ = -1;
   bool closed_ = false;
   telnet_t* telnet_ = nullptr;
-  PcTerminal terminal_{true};
+  PcTerminal terminal_;  // a UTF-8 terminal wraps as xterm does
   std::string received_;
   std::string negotiations_;
 };
