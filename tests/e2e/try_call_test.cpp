@@ -1,13 +1,15 @@
 // The one-caller try-out: tools/try-call waits on a loopback port with the
 // sysop's screen on one pty, Debian's telnet client calls it from another
 // and moves through the main menu with the cursor keys; the script ends
-// with the door's exit code.
+// with the door's exit code; and the script as a socket-activation
+// service's door.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 
 #include "tests/e2e/door_run.h"
 #include "tests/e2e/poll_fixtures.h"
+#include "tests/e2e/telnet_caller.h"
 
 namespace e2e {
 namespace {
@@ -134,6 +137,32 @@ TEST_F(TryCallE2e, TelnetInAnOrdinaryTerminalSeesTheDoorsScreens) {
   ASSERT_TRUE(sysop_->WaitForText("plebisc ended with exit code 0")) << sysop_->ScreenText();
   EXPECT_EQ(sysop_->WaitForExit(), 0);
   caller.WaitForExit();
+}
+
+// A socket-activation service's door: the connection on standard input
+// and output, a fresh node directory that goes with the call, the call's
+// BBS log on standard error (here the pty).
+TEST_F(TryCallE2e, AnInetdCallLeavesNoNodeDirectoryBehind) {
+  TempDir tmp;
+  TelnetCaller caller;
+  RunOptions options;
+  options.Program = TRY_CALL_SCRIPT;
+  options.DataDir = node_.Path();  // the shared poll
+  options.Clock = "";
+  options.InheritFd = caller.DoorSocket();
+  options.InheritOnStandardIo = true;
+  options.Env = {{"TMPDIR", tmp.Path()}, {"PLEBISC", DoorBinary()}, {"RAFILE", RAFILE_PATH}};
+  DoorRun door({"--inetd"}, options);
+  door.Start();
+  caller.ReleaseDoorSocket();
+  ASSERT_TRUE(caller.WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ", 10000))
+      << caller.ScreenText();
+  EXPECT_FALSE(std::filesystem::is_empty(tmp.Path()));  // the node meanwhile
+  caller.Type(kEscape);
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_TRUE(door.WaitForText(">> Test Caller online <<")) << door.ScreenText();
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
+  EXPECT_TRUE(PathExists(node_.PathOf("Plebisc.df")));
 }
 
 }  // namespace
