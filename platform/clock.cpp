@@ -49,7 +49,14 @@ uint32_t RealTicks(int64_t realMs) {
     localtime_r(&seconds, &tm);
     return ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000LL - RealMonotonicMs();
   }();
-  return TicksOfDay(realMs + realOffset);
+  // Readings come many to a millisecond after output chunks.
+  static int64_t lastMs = -1;
+  static uint32_t lastTicks = 0;
+  if (realMs != lastMs) {
+    lastMs = realMs;
+    lastTicks = TicksOfDay(realMs + realOffset);
+  }
+  return lastTicks;
 }
 
 uint32_t VirtualTicks() {

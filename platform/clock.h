@@ -38,8 +38,8 @@ int64_t RealNs();
 
 // While one exists, the checks that run after every output chunk (the
 // line's gathering and carrier, the watchdogs' ticks) share one reading of
-// the real clock instead of reading it each time. A wait ends the reading;
-// the next check takes a new one.
+// the real clock instead of reading it each time. A newer reading (RealNs)
+// replaces it; a wait ends it, and the next check takes a new one.
 class SharedClockReading {
  public:
   SharedClockReading();

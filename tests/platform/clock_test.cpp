@@ -1,6 +1,7 @@
 // The wait for the caller on the virtual clock: nothing coming means the
 // clock moves on to the wait's end after a short real wait; a byte that
-// is there ends the wait at once.
+// is there ends the wait at once. The shared reading of the real clock
+// holds until its scope ends, a newer reading or a wait.
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,34 @@ TEST_F(WaitForCallerTest, AShortWaitIsAnOrdinaryOne) {
   int64_t moved = NowMs() - virtualStart;
   EXPECT_GE(moved, 20);
   EXPECT_LT(moved, 1'000);
+}
+
+TEST(SharedClockReadingTest, HoldsUntilANewerReadingAWaitOrItsEnd) {
+  int64_t before = SharedRealNs();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "k", 1), 1);
+  {
+    SharedClockReading reading;
+    int64_t first = SharedRealNs();
+    EXPECT_GE(first, before);
+    EXPECT_EQ(SharedRealNs(), first);
+    int64_t fresh = RealNs();
+    EXPECT_EQ(SharedRealNs(), fresh);
+    {
+      SharedClockReading inner;
+      EXPECT_GT(SharedRealNs(), fresh);
+    }
+    int64_t held = SharedRealNs();
+    EXPECT_EQ(SharedRealNs(), held);
+    // A wait that returns at once still ends the reading.
+    EXPECT_EQ(WaitForInput({&fds[0], 1}, 0), 1);
+    EXPECT_GT(SharedRealNs(), held);
+  }
+  int64_t after = SharedRealNs();
+  EXPECT_GT(SharedRealNs(), after);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace
