@@ -47,9 +47,53 @@ uint8_t CursorKeyScan(uint8_t x) {
     case 'H':
       return 71;  // home
     case 'K':
+    case 'F':
       return 79;  // end
     default:
       return 0;
+  }
+}
+
+// The final byte of ESC O x: cursor keys in keypad mode and F1 to F4.
+uint8_t KeypadKeyScan(uint8_t x) {
+  if (x >= 'P' && x <= 'S') return static_cast<uint8_t>(59 + (x - 'P'));
+  return CursorKeyScan(x);
+}
+
+// ESC [ n ~ as VT220-style terminals (tmux, the Linux console) send their
+// editing keys; 0 = not a key.
+uint8_t TildeKeyScan(int n) {
+  switch (n) {
+    case 1:
+    case 7:
+      return 71;  // home
+    case 2:
+      return 82;  // insert
+    case 3:
+      return 83;  // delete
+    case 4:
+    case 8:
+      return 79;  // end
+    case 5:
+      return 73;  // page up
+    case 6:
+      return 81;  // page down
+    default:
+      return 0;
+  }
+}
+
+bool IsDigit(uint8_t b) {
+  return b >= '0' && b <= '9';
+}
+
+// Only the first parameter names a key; the number stops growing past any
+// key's, so a caller's endless digits cost nothing.
+void AddParameterByte(CallerKeyDecoder& decoder, uint8_t b) {
+  if (b == ';') {
+    decoder.PastNumber = true;
+  } else if (!decoder.PastNumber && decoder.Number < 100) {
+    decoder.Number = decoder.Number * 10 + (b - '0');
   }
 }
 
@@ -76,14 +120,41 @@ void FeedCallerByte(CallerKeyDecoder& decoder, uint8_t b, std::string& keys) {
         decoder.Step = CallerKeyStep::AfterEscBracket;
         return;
       }
+      if (b == 'O') {
+        decoder.Step = CallerKeyStep::AfterEscO;
+        return;
+      }
       keys.push_back(static_cast<char>(kEsc));
       keys.push_back(static_cast<char>(b));
       break;
     case CallerKeyStep::AfterEscBracket:
+      if (IsDigit(b) || b == ';') {
+        decoder.Step = CallerKeyStep::InEscParameters;
+        AddParameterByte(decoder, b);
+        return;
+      }
       if (uint8_t scan = CursorKeyScan(b)) {
         Extended(keys, scan);
       } else {
         keys += "\x1b[";
+        keys.push_back(static_cast<char>(b));
+      }
+      break;
+    case CallerKeyStep::InEscParameters:
+      if (IsDigit(b) || b == ';') {
+        AddParameterByte(decoder, b);
+        return;
+      }
+      // A sequence that is no key is dropped whole: its ESC would end the door's menus.
+      if (uint8_t scan = b == '~' ? TildeKeyScan(decoder.Number) : CursorKeyScan(b)) {
+        Extended(keys, scan);
+      }
+      break;
+    case CallerKeyStep::AfterEscO:
+      if (uint8_t scan = KeypadKeyScan(b)) {
+        Extended(keys, scan);
+      } else {
+        keys += "\x1bO";
         keys.push_back(static_cast<char>(b));
       }
       break;
@@ -94,6 +165,7 @@ void FeedCallerByte(CallerKeyDecoder& decoder, uint8_t b, std::string& keys) {
 void CallerBytesEnded(CallerKeyDecoder& decoder, std::string& keys) {
   if (decoder.Step == CallerKeyStep::AfterEsc) keys.push_back(static_cast<char>(kEsc));
   if (decoder.Step == CallerKeyStep::AfterEscBracket) keys += "\x1b[";
+  if (decoder.Step == CallerKeyStep::AfterEscO) keys += "\x1bO";
   decoder.Step = CallerKeyStep::Ground;
 }
 

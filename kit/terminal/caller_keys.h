@@ -8,14 +8,18 @@
 namespace kit {
 
 enum class CallerKeyStep {
-  Ground,          // between keys
-  AfterNull,       // a 0 came: its scan code may follow at once
-  AfterEsc,        // ESC came: '[' may follow within about 100 ms
-  AfterEscBracket  // ESC [ came: the final byte follows
+  Ground,           // between keys
+  AfterNull,        // a 0 came: its scan code may follow at once
+  AfterEsc,         // ESC came: '[' may follow within about 100 ms
+  AfterEscBracket,  // ESC [ came: the final byte or a number follows
+  InEscParameters,  // ESC [ and digits or ';' came (VT220 keys, modifiers)
+  AfterEscO         // ESC O came: the key's letter follows (keypad mode)
 };
 
 struct CallerKeyDecoder {
   CallerKeyStep Step = CallerKeyStep::Ground;
+  int Number = 0;           // the first parameter of ESC [ n ~
+  bool PastNumber = false;  // a ';' came: what follows (a modifier) is not looked at
 };
 
 // One received byte; the keys it completes are appended to keys.

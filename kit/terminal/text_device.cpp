@@ -124,6 +124,8 @@ void CompleteCallerKey(CallerKeyDecoder& decoder, std::string& keys) {
         }
         break;
       case CallerKeyStep::AfterEscBracket:
+      case CallerKeyStep::InEscParameters:
+      case CallerKeyStep::AfterEscO:
         while (!fed && CarrierPresent()) {
           RunWatchdogPass();
           if (ByteWaiting()) {

@@ -50,6 +50,29 @@ TEST_F(BbsCallE2e, ACallerVotesAndLeavesWithAMessage) {
   EXPECT_LE(MinutesUsed(CallerExitInfo()), 10);  // virtual minutes pass between keys
 }
 
+// Terminals of the VT220 kind (tmux, the Linux console) send Home and End
+// as ESC [ 1 ~ and ESC [ 4 ~: they move the bar, and their ESC never ends
+// the door.
+TEST_F(BbsCallE2e, VtHomeAndEndMoveTheMenuBar) {
+  WriteNode();
+  StartAtMenu();
+  caller_.Settle(30);
+  uint8_t bar = caller_.Screen().Cell(31, 9).Attr();
+  uint8_t plain = caller_.Screen().Cell(31, 10).Attr();
+  ASSERT_NE(bar, plain);
+  caller_.Type("\x1b[4~");
+  caller_.Settle(30);
+  EXPECT_EQ(caller_.Screen().Cell(31, 9).Attr(), plain) << caller_.ScreenText();
+  EXPECT_EQ(caller_.Screen().Cell(31, 13).Attr(), bar);
+  caller_.Type("\x1b[1~");
+  caller_.Settle(30);
+  EXPECT_EQ(caller_.Screen().Cell(31, 9).Attr(), bar) << caller_.ScreenText();
+  caller_.Type("\x1b[3~");  // Delete: no key of the menu
+  caller_.Settle(30);
+  EXPECT_EQ(caller_.Screen().Cell(31, 9).Attr(), bar);
+  EXPECT_FALSE(caller_.Closed());
+}
+
 // The caller hangs up: the call ends at once, as a carrier loss, with
 // the drop file back and no half-written vote.
 class HangUpE2e : public BbsCallE2e {
