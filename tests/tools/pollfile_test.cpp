@@ -749,6 +749,7 @@ TEST_F(PollfileTest, ShowReadsWholeRecordsWhileDoorProcessesWriteThem) {
   // the text, the creator and the votes, so a read torn between two writes
   // shows two numbers.
   QuestionRecord stamped = MakeQuestion("Runde 0", {"Eins", "Zwei"});
+  stamped.Creator = "Knoten 0";  // stamp 0 throughout, for a read before the first write
   MakePoll({MakeQuestion("Vorne", {"A", "B"}), stamped});
   CloseDataFiles();
   constexpr int kNodes = 4, kWrites = 150;
