@@ -110,6 +110,29 @@ TEST_F(CallerCharsetLineTest, ACp437CallersBytesAreUnchanged) {
   EXPECT_EQ(DeviceGetKey(), 0xA4);
 }
 
+// The PC wraps as a character fills the last column; a UTF-8 caller's
+// terminal holds the cursor there, so it is told CR LF; a CP437 caller's
+// bytes stay as they are.
+TEST_F(CallerCharsetLineTest, AUtf8CallerIsToldOfThePcsWrap) {
+  const std::string full(80, '-');
+  struct Case {
+    CallerCharset Charset;
+    std::string Text, Bytes;
+  };
+  const Case cases[] = {
+      {CallerCharset::Utf8, full + "\r\nJa", full + "\r\n\r\nJa"},
+      {CallerCharset::Utf8, full + full + "x", full + "\r\n" + full + "\r\nx"},
+      {CallerCharset::Utf8, std::string(79, '-') + "\r\n", std::string(79, '-') + "\r\n"},
+      {CallerCharset::Cp437, full + "\r\nJa", full + "\r\nJa"},
+  };
+  for (const Case& c : cases) {
+    DoorState.Charset.Charset = c.Charset;
+    platform::GotoXY(1, 3);
+    Write(c.Text);
+    EXPECT_EQ(Received(), c.Bytes) << c.Text;
+  }
+}
+
 TEST_F(CallerCharsetLineTest, AutoAsksTheTerminal) {
   CallerTypes("\x1b[1;2R");
   EXPECT_EQ(Choose("auto"), CallerCharset::Utf8);
