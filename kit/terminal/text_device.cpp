@@ -229,14 +229,17 @@ void SendAndShow(std::string_view bytes) {
     LocalWrite(bytes);
     return;
   }
-  std::string sent;
+  size_t start = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
     bool wrapped = platform::Screen.Wrapped;
     LocalWrite(bytes.substr(i, 1));
-    sent += bytes[i];
-    if (!wrapped && platform::Screen.Wrapped) sent += "\r\n";
+    if (!wrapped && platform::Screen.Wrapped) {
+      SendString(bytes.substr(start, i + 1 - start));
+      SendString("\r\n");
+      start = i + 1;
+    }
   }
-  SendString(sent);
+  SendString(bytes.substr(start));
 }
 
 // One byte through abort watching, the avatar stage and the text codes.
