@@ -204,7 +204,9 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
   // A file is truncated only once its lock is held, so a node that is
   // refused never destroys what another node is reading.
   bool truncate = (flags & O_TRUNC) != 0;
-  int fd = ::open(resolved.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC, 0644);
+  // The umask decides who else may write: nodes that run as users of one
+  // group share the directory under umask 002. No file holds a secret.
+  int fd = ::open(resolved.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC, 0666);
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT) {
