@@ -6,7 +6,7 @@
 
 #include "door/door_session.h"
 #include "door/screen_helpers.h"
-#include "kit/bbs/text_format.h"
+#include "kit/terminal/services.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 

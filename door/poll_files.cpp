@@ -6,7 +6,6 @@
 #include "door/door_session.h"
 #include "door/poll_journal.h"
 #include "kit/bbs/record_fields.h"
-#include "kit/bbs/text_format.h"
 #include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "platform/program_exit.h"
