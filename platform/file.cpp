@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -44,6 +45,24 @@ std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
   }
   closedir(d);
   return found;
+}
+
+// The directory whose files are opened without following a final link
+// (SetOwnDirectory), by device and inode so that any spelling of it counts.
+struct OwnDirectoryState {
+  bool Set = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+};
+OwnDirectoryState OwnDirectory;
+
+bool InOwnDirectory(const std::string& resolved) {
+  if (!OwnDirectory.Set) return false;
+  size_t slash = resolved.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : resolved.substr(0, slash);
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && st.st_dev == OwnDirectory.Device &&
+         st.st_ino == OwnDirectory.Inode;
 }
 
 // How long an open waits for another node's lock before it reports the
@@ -168,6 +187,20 @@ std::string ResolvePath(std::string_view path) {
   return result;
 }
 
+void SetOwnDirectory(std::string_view dir) {
+  OwnDirectory = {};
+  const char* follow = std::getenv("PLEBISCAN_FOLLOW_LINKS");
+  if (follow != nullptr && std::string_view(follow) == "yes") return;
+  std::string resolved = ResolvePath(dir);
+  struct stat st;
+  if (stat(resolved.empty() ? "." : resolved.c_str(), &st) != 0) return;
+  OwnDirectory = {true, st.st_dev, st.st_ino};
+}
+
+void ClearOwnDirectory() {
+  OwnDirectory = {};
+}
+
 std::string FullPath(std::string_view path) {
   std::error_code error;
   std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), error);
@@ -206,7 +239,13 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
   bool truncate = (flags & O_TRUNC) != 0;
   // The umask decides who else may write: nodes that run as users of one
   // group share the directory under umask 002. No file holds a secret.
-  int fd = ::open(resolved.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  int openFlags = (flags & ~O_TRUNC) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = ::open(resolved.c_str(), openFlags | O_NOFOLLOW, 0666);
+  if (fd < 0 && errno == ELOOP) {
+    // A link in the own directory is refused; elsewhere it is followed.
+    if (InOwnDirectory(resolved)) return kAccessDenied;
+    fd = ::open(resolved.c_str(), openFlags, 0666);
+  }
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT) {
@@ -254,6 +293,12 @@ uint16_t File::Open(std::string_view path, Access access, Share share) {
 
 uint16_t File::Create(std::string_view path, Share share) {
   return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC, share);
+}
+
+uint16_t File::CreateNew(std::string_view path, Share share) {
+  uint16_t err = DeleteFile(path);
+  if (err != kNoError && err != kFileNotFound && err != kPathNotFound) return err;
+  return OpenWith(path, O_RDWR | O_CREAT | O_EXCL, share);
 }
 
 uint16_t File::OpenAppend(std::string_view path, Share share) {

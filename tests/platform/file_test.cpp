@@ -276,5 +276,63 @@ TEST_F(FileTest, RenameReplacesTheTarget) {
   EXPECT_FALSE(FileExists(dir_ + "PL1UTBD.$$$"));
 }
 
+// A link in the poll's own directory would take the door's writes to its
+// target: it is refused there, the target left as it was, and followed
+// only elsewhere or where the sysop allows links. A temporary file is made
+// afresh in a link's place.
+TEST_F(FileTest, LinksInTheOwnDirectoryAreNotFollowed) {
+  fs::create_directory(dir_ + "own");
+  fs::create_directory(dir_ + "bbs");
+  const struct {
+    const char* name;
+    const char* dir;
+    bool followLinks;
+    uint16_t (*open)(File&, const std::string&);
+    uint16_t result;
+    const char* target;  // the link's target afterwards
+    bool replacesLink;   // a plain file stands in the link's place
+  } cases[] = {
+      {"append in the own directory", "own/", false,
+       [](File& f, const std::string& p) { return f.OpenAppend(p); }, kAccessDenied, "kept", false},
+      {"create in the own directory", "own/", false,
+       [](File& f, const std::string& p) { return f.Create(p); }, kAccessDenied, "kept", false},
+      {"open in the own directory", "own/", false,
+       [](File& f, const std::string& p) { return f.Open(p, Access::ReadWrite); }, kAccessDenied,
+       "kept", false},
+      {"a temporary file in the own directory", "own/", false,
+       [](File& f, const std::string& p) { return f.CreateNew(p); }, kNoError, "kept", true},
+      {"a temporary file elsewhere", "bbs/", false,
+       [](File& f, const std::string& p) { return f.CreateNew(p); }, kNoError, "kept", true},
+      {"append elsewhere", "bbs/", false,
+       [](File& f, const std::string& p) { return f.OpenAppend(p); }, kNoError, "kept+", false},
+      {"append where the sysop allows links", "own/", true,
+       [](File& f, const std::string& p) { return f.OpenAppend(p); }, kNoError, "kept+", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.followLinks) setenv("PLEBISCAN_FOLLOW_LINKS", "yes", 1);
+    SetOwnDirectory(dir_ + "own\\");
+    unsetenv("PLEBISCAN_FOLLOW_LINKS");
+    MakeFile("target", "kept");
+    std::string link = dir_ + c.dir + "Plebisc.log";
+    fs::remove(link);
+    fs::create_symlink(dir_ + "target", link);
+    File file;
+    EXPECT_EQ(c.open(file, link), c.result);
+    if (file.IsOpen()) {
+      EXPECT_EQ(file.Append("+"), kNoError);
+    }
+    EXPECT_EQ(file.Close(), kNoError);
+    std::string content;
+    EXPECT_EQ(ReadWholeFile(dir_ + "target", content), kNoError);
+    EXPECT_EQ(content, c.target);
+    EXPECT_EQ(fs::is_symlink(link), !c.replacesLink);
+    if (c.replacesLink) {
+      EXPECT_EQ(fs::file_size(link), 1u);
+    }
+  }
+  ClearOwnDirectory();
+}
+
 }  // namespace
 }  // namespace platform

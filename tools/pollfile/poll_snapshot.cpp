@@ -49,6 +49,7 @@ int PollSnapshot::QuestionCount() const {
 void UseDataDir(std::string dir) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
   door::Session.DataDir = dir;
+  platform::SetOwnDirectory(dir);
 }
 
 bool PollLocks::Take(platform::LockKind kind, std::string& error) {
