@@ -743,6 +743,36 @@ TEST_F(PollfileCheckTest, APackKilledAfterAnyStepIsFoundAndRolledBack) {
   }
 }
 
+// The check reads the voter files and looks for a change's journal under
+// the locks it read the records with: a node voting meanwhile never makes
+// a sound poll look unsound.
+TEST_F(PollfileCheckTest, ASoundPollStaysSoundWhileANodeVotes) {
+  constexpr int kVotes = 150;
+  pid_t node = fork();
+  ASSERT_GE(node, 0);
+  if (node == 0) {
+    platform::UseRealClock();  // a node waits for a lock in real time
+    OpenDataFiles();
+    for (int i = 1; i <= kVotes; ++i) {
+      if (StoreVote(questions_[0], {1, 1, {}}, Voter::Caller, "Knoten " + std::to_string(i)) !=
+          VoteOutcome::Stored) {
+        _exit(1);
+      }
+    }
+    CloseDataFiles();
+    _exit(0);
+  }
+  int checks = 0, status = 0;
+  for (bool voting = true; voting || checks < 3; ++checks) {
+    voting = waitpid(node, &status, WNOHANG) == 0;
+    tools::ToolRun run = Pollfile("check " + Dir());
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_TRUE(run.Output.starts_with("sound: 3 questions, ")) << run.Output;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(StoredQuestion(1).TotalVotes, 2 + kVotes);
+}
+
 TEST_F(PollfileTest, ShowReadsWholeRecordsWhileDoorProcessesWriteThem) {
   // Question 2's record crosses a page of the file: its text lies before
   // the boundary, its votes after it. Each write stamps one number into
