@@ -595,6 +595,12 @@ TEST_F(PollfileCheckTest, DamageIsFoundAndRepairedWithEveryQuestionAndVoteKept) 
       {"a record that is no question past the count", [&] { PutQuestion(4, QuestionRecord{}); },
        "Plebisc.vb holds 4 question records, but QuestionCount is 3",
        "repaired: Plebisc.vb cut from 10452 to 7839 bytes (3 records)\n"},
+      // Read no further than the 99 questions a poll can have, not 4 GB.
+      {"an oversized sparse file",
+       [&] { std::filesystem::resize_file(dir_ / "Plebisc.vb", uint64_t{1} << 32); },
+       "Plebisc.vb holds 1643692 question records, more than the 99 a poll can have; those past "
+       "the 99th were not read",
+       "repaired: Plebisc.vb cut from 4294967296 to 7839 bytes (3 records)\n"},
       {"a partial record at the end",
        [&] { WriteText("Plebisc.vb", FileText("Plebisc.vb") + std::string(100, 'x')); },
        "Plebisc.vb ends in a partial record of 100 bytes",
