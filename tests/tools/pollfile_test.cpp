@@ -579,6 +579,23 @@ TEST_F(PollfileCheckTest, ASoundPollIsSaidToBeSound) {
   EXPECT_EQ(run.Output, "sound: 3 questions, 8 votes\n");
 }
 
+// The total stops at 65535 where the answers' votes add up to more, as the
+// door's counter does: that is sound, and --repair leaves it.
+TEST_F(PollfileCheckTest, ATotalStoppedAtItsLargestValueIsSound) {
+  QuestionRecord q = questions_[1];
+  q.Votes = {40000, 40000, 0};
+  q.TotalVotes = 65535;
+  PutQuestion(2, q);
+  std::string vb = FileText("Plebisc.vb");
+  for (const char* command : {"check ", "check --repair "}) {
+    SCOPED_TRACE(command);
+    tools::ToolRun run = Pollfile(command + Dir());
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output, "sound: 3 questions, 65538 votes\n");
+    EXPECT_TRUE(FileText("Plebisc.vb") == vb);
+  }
+}
+
 TEST_F(PollfileCheckTest, DamageIsFoundAndRepairedWithEveryQuestionAndVoteKept) {
   struct Case {
     std::string Damage;

@@ -150,6 +150,7 @@ TEST_F(SysopKeysTest, AltSTakesTheTypedLevel) {
       {"escape keeps the old level", "3\x1b", 100},
       {"a fifth digit past 65535 is ignored", "70000\r", 7000},
       {"up to 65535", "65535\r", 65535},
+      {"65536 stops before its last digit", "65536\r", 6553},
       {"backspace after typing", "123\b\r", 12},
       {"other keys are not taken", "4x" + Ext(72) + "2\r", 42},
   };
