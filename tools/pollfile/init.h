@@ -15,14 +15,14 @@ namespace pollfile {
 // OneVoteAllowed, UserAnswersAllowed, MultiLineAllowed (true or false)
 // and LocalSysopName (UTF-8). False with a one-line error for any other
 // name or a bad value.
-bool ParseSettings(std::span<const tools::Assignment> changes, door::SettingsRecord& settings,
-                   std::string& error);
+[[nodiscard]] bool ParseSettings(std::span<const tools::Assignment> changes,
+                                 door::SettingsRecord& settings, std::string& error);
 
 // Makes the poll in the data directory in use: the settings, an empty
 // question file and no voter files. An existing poll (either record file,
 // or a change's journal) is refused unless replace is set; it is then
 // replaced under the door's exclusive locks, so that no node is half-way
 // through a change meanwhile.
-bool InitPoll(const door::SettingsRecord& settings, bool replace, std::string& error);
+[[nodiscard]] bool InitPoll(const door::SettingsRecord& settings, bool replace, std::string& error);
 
 }  // namespace pollfile

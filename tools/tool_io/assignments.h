@@ -21,18 +21,18 @@ struct Assignment {
 };
 
 // A record or text number from 1.
-std::optional<size_t> ParseIndex(std::string_view text);
+[[nodiscard]] std::optional<size_t> ParseIndex(std::string_view text);
 
-bool ParseAssignment(std::string_view arg, Assignment& out, std::string& error);
-bool ParseAssignments(std::span<char* const> args, std::vector<Assignment>& out,
-                      std::string& error);
+[[nodiscard]] bool ParseAssignment(std::string_view arg, Assignment& out, std::string& error);
+[[nodiscard]] bool ParseAssignments(std::span<char* const> args, std::vector<Assignment>& out,
+                                    std::string& error);
 
 // Fields shown and set as text (CP437 in the file, UTF-8 outside).
 bool IsText(const kit::FieldLayout& field);
 
 // The value (UTF-8 for a text field) into the field of the record's bytes.
 // False with a one-line error saying what is wrong, the bytes unchanged.
-bool AssignField(const kit::FieldLayout& field, std::span<uint8_t> record, const Assignment& change,
-                 std::string& error);
+[[nodiscard]] bool AssignField(const kit::FieldLayout& field, std::span<uint8_t> record,
+                               const Assignment& change, std::string& error);
 
 }  // namespace tools
