@@ -9,6 +9,7 @@
 #include "door/number_input.h"
 #include "door/poll_files.h"
 #include "door/question_list.h"
+#include "door/question_prompt.h"
 #include "door/results.h"
 #include "door/screen_helpers.h"
 #include "kit/terminal/services.h"
@@ -151,13 +152,6 @@ bool OwnAnswerOffered() {
   return Question.UserAnswers && Question.AnswerCount < kMaxAnswers;
 }
 
-int PromptQuestionNo() {
-  while (SelectQuestion()) {
-    if (Session.QuestionNo >= 0) return Session.QuestionNo;
-  }
-  return 0;
-}
-
 VoteOutcome VoteOnDueQuestion(Voter voter) {
   // The creator's new question, and a question shown once, is followed by
   // what makes it the question across a pack on another node.
@@ -179,28 +173,6 @@ VoteOutcome VoteOnDueQuestion(Voter voter) {
     VoteOutcome outcome = StoreShownVote(voter);
     if (outcome == VoteOutcome::Stored) FinishVote();
     if (outcome != VoteOutcome::QuestionFull) return outcome;
-  }
-}
-
-bool SelectQuestion() {
-  kit::WriteLine();
-  if (Session.NoQuestions) {
-    HideCursor();
-    PulseText("Bitte druecken Sie <ENTER>", 10, 12, false, true);
-    Session.NoQuestions = false;
-    return false;
-  }
-  while (true) {
-    // Other nodes may have added questions meanwhile.
-    kit::Write("Welche ? [1-" + std::to_string(RefreshQuestionCount()) + ",A=Auflisten] ");
-    std::string entry = UpperCopy(EditAtCursor(2));
-    if (entry == "A") {
-      ListQuestions(ListForm::Plain);
-      continue;
-    }
-    if (entry.empty()) return false;
-    Session.QuestionNo = NumberFromEntry(entry);
-    return true;
   }
 }
 
