@@ -14,6 +14,9 @@ struct ProgramExitState {
   uint16_t ErrorSegment = 0;
   uint16_t ErrorOffset = 0;
   bool Ending = false;  // the exit procedures are running
+  // After a termination signal the caller's output is given up at this
+  // time (RealNs), so that the end fits the signal's grace time; 0: never.
+  int64_t GiveUpOutputNs = 0;
 };
 
 extern ProgramExitState ProgramExit;

@@ -10,6 +10,7 @@
 #include "kit/terminal/line.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/event_loop.h"
 
 namespace kit {
 

@@ -5,7 +5,7 @@
 namespace kit {
 
 // Called on every turn of a wait. There is no multitasker (DESQview) to
-// find or tell on Linux: the waits block in poll().
+// find or tell on Linux: the waits block in the event loop.
 void GiveUpTimeSlice();
 
 }  // namespace kit
