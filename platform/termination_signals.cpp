@@ -88,7 +88,7 @@ void SetTerminationHandler(TerminationHandler handler) {
 }
 
 int PendingTerminationSignal() {
-  return PendingSignal;
+  return Acted ? 0 : PendingSignal;
 }
 
 sigset_t TerminationSignalSet() {
@@ -105,6 +105,7 @@ void CheckTermination() {
   alarm(kTerminationGraceSeconds);
   ProgramExit.GiveUpOutputNs = RealNs() + kSignalDrainMs * 1'000'000LL;
   if (ProgramExit.Ending) return;
+  ProgramExit.Signal = PendingSignal;
   if (Handler) Handler(PendingSignal);
   EndProgram(128 + PendingSignal);
 }
