@@ -52,11 +52,11 @@ struct LinePortState {
   int SavedOutFlags = -1;      // OutFd made non-blocking for the call: its flags before
   std::string Received;        // bytes from the caller not yet taken
   size_t ReceivedPos = 0;
-  std::string Out;            // bytes of the current chunks
-  size_t OutSent = 0;         // how many of them are written
-  int64_t OutSinceNs = 0;     // when the oldest of them was queued
+  std::string Out;              // bytes of the current chunks
+  size_t OutSent = 0;           // how many of them are written
+  int64_t OutSinceNs = 0;       // when the oldest of them was queued
   int64_t StalledSinceMs = -1;  // when a write last found no room (NowMs), -1: it moves
-  int64_t PeerCheckedNs = 0;  // when the other end's closing was last looked for
+  int64_t PeerCheckedNs = 0;    // when the other end's closing was last looked for
   TelnetLink Telnet;
   uint64_t WriteCalls = 0;  // system calls that wrote to the line
   // A caller whose terminal takes no byte for this long (on the NowMs

@@ -4,8 +4,8 @@
 // it through the exit routine within the bound: exit code 128 + N, the drop
 // file back, USERDOES gone, a line in the BBS log.
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -111,8 +111,8 @@ TEST_P(StalledCallerSignalE2e, EndsThroughTheExitRoutineWithinTheBound) {
   auto signalled = std::chrono::steady_clock::now();
   kill(door_->Pid(), sig);
   EXPECT_EQ(door_->WaitForExit(platform::kTerminationGraceSeconds * 1000), 128 + sig);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - signalled)
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                  signalled)
                 .count();
   // The drain's bound and a little for the files.
   EXPECT_LT(ms, platform::kSignalDrainMs + 2000);
