@@ -16,10 +16,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/line_device.h"
 #include "platform/program_exit.h"
@@ -217,8 +217,8 @@ LineSetting ChooseLine(std::string_view setting, int port) {
 }
 
 LineSetting ChooseLineFromEnvironment(int port, std::string_view dropFileSetting) {
-  const char* value = std::getenv("PLEBISCAN_LINE");
-  std::string_view setting = value ? value : "";
+  std::string value = EnvironmentValue("PLEBISCAN_LINE");
+  std::string_view setting = value;
   if (setting.empty() || setting == "auto") setting = dropFileSetting;
   return ChooseLine(setting, port);
 }
@@ -281,9 +281,10 @@ void CloseLinePort() {
   RestoreLineModes();
   StopTelnet(LinePort.Telnet);
   if (LinePort.OwnsFd) close(LinePort.InFd);
-  uint64_t writes = LinePort.WriteCalls;
+  uint64_t writes = LinePort.WriteCalls, written = LinePort.BytesWritten;
   ResetLinePort();
   LinePort.WriteCalls = writes;
+  LinePort.BytesWritten = written;
 }
 
 bool LinePortOpen() {
@@ -340,6 +341,7 @@ void LineFlushOutput() {
     ssize_t n = WriteOnce(out.data() + LinePort.OutSent, out.size() - LinePort.OutSent);
     if (n > 0) {
       LinePort.OutSent += static_cast<size_t>(n);
+      LinePort.BytesWritten += static_cast<uint64_t>(n);
       LinePort.StalledSinceMs = -1;
     } else if (n < 0 && errno == EINTR) {
       continue;
@@ -456,7 +458,7 @@ void ResetLinePort() {
   LinePort.OutSent = 0;
   LinePort.StalledSinceMs = -1;
   LinePort.Telnet.AfterCr = false;
-  LinePort.WriteCalls = 0;
+  LinePort.WriteCalls = LinePort.BytesWritten = 0;
   LinePort.PeerCheckedNs = 0;
   LinePort.DrainQueued = -1;
 }

@@ -58,7 +58,8 @@ struct LinePortState {
   int64_t StalledSinceMs = -1;  // when a write last found no room (NowMs), -1: it moves
   int64_t PeerCheckedNs = 0;    // when the other end's closing was last looked for
   TelnetLink Telnet;
-  uint64_t WriteCalls = 0;  // system calls that wrote to the line
+  uint64_t WriteCalls = 0;    // system calls that wrote to the line
+  uint64_t BytesWritten = 0;  // the bytes they wrote
   // A caller whose terminal takes no byte for this long (on the NowMs
   // clock) is gone.
   int64_t StalledWriteNs = 60'000'000'000;
@@ -69,7 +70,7 @@ struct LinePortState {
 extern LinePortState LinePort;
 
 // Opens the line; false when it is unusable.
-bool OpenLinePort(const LineSetting& setting);
+[[nodiscard]] bool OpenLinePort(const LineSetting& setting);
 // Writes what is pending, puts terminal modes back and forgets the line;
 // inherited descriptors stay open for the programs that come after.
 void CloseLinePort();
