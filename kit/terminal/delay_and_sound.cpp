@@ -4,7 +4,6 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/paging_hours.h"
-#include "kit/terminal/services.h"
 #include "kit/terminal/text_device.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"

@@ -13,7 +13,7 @@
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"
 #include "kit/terminal/line.h"
-#include "kit/terminal/services.h"
+#include "kit/terminal/status_line.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 #include "platform/speaker.h"

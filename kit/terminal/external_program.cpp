@@ -11,7 +11,6 @@
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_on.h"
-#include "kit/terminal/door_start_up.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/status_line.h"
 #include "platform/child_program.h"

@@ -49,6 +49,13 @@ void OpenLine() {
   platform::LineAskCharacterMode();
 }
 
+void OpenLineIfRemote() {
+  if (DoorState.LocalCall || DoorState.ExitInfo.UserName.empty()) return;
+  // Without DORINFO1.DEF the port is COM0, which no line has.
+  DoorState.LineInUse = true;
+  OpenLine();
+}
+
 void CloseLine() {
   if (NoPort()) return;
   platform::CloseLinePort();

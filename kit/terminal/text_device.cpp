@@ -14,7 +14,6 @@
 #include "kit/terminal/delay_and_sound.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/local_ansi.h"
-#include "kit/terminal/services.h"
 #include "kit/terminal/terminal_emulation.h"
 #include "kit/terminal/text_codes.h"
 #include "kit/terminal/watchdogs.h"
@@ -416,6 +415,36 @@ uint8_t WaitForAbortKey() {
   if (!DoorState.LocalCall) PurgeOutput();
   DoorState.AbortKeys.clear();
   return key;
+}
+
+void Write(std::string_view text) {
+  if (DoorState.KitActive) {
+    DeviceWrite(text);
+  } else {
+    platform::ConsoleWrite(text);
+  }
+}
+
+void WriteLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  Write(line);
+}
+
+uint8_t GetKey() {
+  return DoorState.KitActive ? DeviceGetKey() : platform::ReadLocalKey();
+}
+
+bool KeyWaiting() {
+  return PollInput();
+}
+
+uint8_t WaitForKeyFrom(std::string_view accepted) {
+  while (true) {
+    uint8_t key = GetKey();
+    if (key == 0) GetKey();  // the scan code of an extended key
+    if (accepted.find(static_cast<char>(key)) != std::string_view::npos) return key;
+  }
 }
 
 }  // namespace kit
