@@ -186,12 +186,12 @@ TEST_F(FileTest, ATerminationSignalEndsAWaitForALock) {
 // scope.
 class BusyNodes {
  public:
-  BusyNodes(const std::string& path, int count) {
+  BusyNodes(const std::string& path, int count, LockKind kind) {
     int started[2];
     if (pipe(started) != 0) return;
     for (int node = 0; node < count; ++node) {
       pid_t pid = fork();
-      if (pid == 0) Run(path, started[1]);
+      if (pid == 0) Run(path, started[1], kind);
       if (pid > 0) pids_.push_back(pid);
     }
     close(started[1]);
@@ -220,15 +220,19 @@ class BusyNodes {
   }
 
  private:
-  [[noreturn]] static void Run(const std::string& path, int started) {
-    const uint8_t record[] = {'n', 'o', 'd', 'e'};
+  // Writers write and flush under their lock; readers read under theirs,
+  // each one's lock overlapping the others'.
+  [[noreturn]] static void Run(const std::string& path, int started, LockKind kind) {
+    uint8_t record[] = {'n', 'o', 'd', 'e'};
     File file;
     if (file.Open(path, Access::ReadWrite) != kNoError) _exit(1);
     for (bool first = true;; first = false) {
-      if (file.Lock(LockKind::Exclusive) != kNoError) _exit(2);
+      if (file.Lock(kind) != kNoError) _exit(2);
       if (first && write(started, "x", 1) != 1) _exit(3);
       for (int i = 0; i < 3; ++i) {
-        if (file.WriteAt(0, record) != kNoError || file.Sync() != kNoError) _exit(4);
+        uint16_t err =
+            kind == LockKind::Exclusive ? file.WriteAt(0, record) : file.ReadAt(0, record);
+        if (err != kNoError || (kind == LockKind::Exclusive && file.Sync() != kNoError)) _exit(4);
         usleep(kFlushUs);  // a disk slower than this one
       }
       if (file.Unlock() != kNoError) _exit(5);
@@ -239,19 +243,28 @@ class BusyNodes {
 };
 
 // The kernel serves whoever asks first once a lock is free, most often the
-// node that just let go; a third node must still get its turn every time.
+// node that just let go, and grants a shared lock beside shared ones while
+// a writer waits; a writer must still get its turn every time.
 TEST_F(FileTest, AWaiterIsNotStarvedByNodesThatLockAgainAtOnce) {
   UseRealClock();
   MakeFile("Plebisc.vb", "records");
-  BusyNodes others(dir_ + "Plebisc.vb", 2);
-  ASSERT_EQ(others.Count(), 2u);
-  File waiter;
-  ASSERT_EQ(waiter.Open(dir_ + "Plebisc.vb", Access::ReadWrite), kNoError);
-  for (int i = 0; i < 20; ++i) {
-    ASSERT_EQ(waiter.Lock(LockKind::Exclusive), kNoError) << "lock " << i;
-    ASSERT_EQ(waiter.Unlock(), kNoError);
+  const struct {
+    const char* name;
+    LockKind others;
+    int count;
+  } cases[] = {{"writers", LockKind::Exclusive, 2}, {"overlapping readers", LockKind::Shared, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BusyNodes others(dir_ + "Plebisc.vb", c.count, c.others);
+    ASSERT_EQ(others.Count(), size_t(c.count));
+    File waiter;
+    ASSERT_EQ(waiter.Open(dir_ + "Plebisc.vb", Access::ReadWrite), kNoError);
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_EQ(waiter.Lock(LockKind::Exclusive), kNoError) << "lock " << i;
+      ASSERT_EQ(waiter.Unlock(), kNoError);
+    }
+    EXPECT_TRUE(others.AllBusy());
   }
-  EXPECT_TRUE(others.AllBusy());
 }
 
 TEST_F(FileTest, LineReaderTakesEveryLineEnd) {
