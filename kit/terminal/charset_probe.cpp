@@ -8,6 +8,7 @@
 #include "kit/terminal/caller_charset.h"
 #include "kit/terminal/line.h"
 #include "platform/clock.h"
+#include "platform/event_loop.h"
 
 namespace kit {
 

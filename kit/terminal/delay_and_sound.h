@@ -11,7 +11,7 @@ void KitSound(unsigned hz);
 void KitNoSound();
 
 // Called on every turn of a wait. There is no multitasker (DESQview) to
-// find or tell on Linux: the waits block in poll().
+// find or tell on Linux: the waits block in the event loop.
 void GiveUpTimeSlice();
 
 }  // namespace kit

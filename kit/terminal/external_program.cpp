@@ -20,6 +20,7 @@
 #include "platform/line_port.h"
 #include "platform/local_terminal.h"
 #include "platform/program_exit.h"
+#include "platform/termination_signals.h"
 
 namespace kit {
 
@@ -189,6 +190,8 @@ void RunExternal(const std::string& command) {
   ShowStatusPage(DoorState.ExitInfo.StatusLineMode + 10);
   DoorState.InShell = wasInShell;
   WriteUserOnRecord();
+  // A termination signal that came while the program ran ends the door now.
+  platform::CheckTermination();
 }
 
 }  // namespace kit
