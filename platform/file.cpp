@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -20,6 +19,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/terminal_view.h"
 #include "platform/termination_signals.h"
@@ -190,8 +190,7 @@ std::string ResolvePath(std::string_view path) {
 
 void SetOwnDirectory(std::string_view dir) {
   OwnDirectory = {};
-  const char* follow = std::getenv("PLEBISCAN_FOLLOW_LINKS");
-  if (follow != nullptr && std::string_view(follow) == "yes") return;
+  if (EnvironmentValue("PLEBISCAN_FOLLOW_LINKS") == "yes") return;
   std::string resolved = ResolvePath(dir);
   struct stat st;
   if (stat(resolved.empty() ? "." : resolved.c_str(), &st) != 0) return;
