@@ -16,6 +16,7 @@
 #include "door/process_state.h"
 #include "platform/file.h"
 #include "tests/door/question_fixture.h"
+#include "tests/platform/lock_waiter.h"
 #include "tests/scratch_dir.h"
 
 namespace door {
@@ -218,13 +219,7 @@ TEST_F(PollNodesTest, AVoteWaitsForAReadersLockOnTheVoterFile) {
       _exit(1);
     }
     (void)!write(ready[1], "x", 1);
-    // Let go once the vote waits for the lock (or after a second).
-    for (int i = 0; i < 1000; ++i) {
-      std::string locks;
-      (void)platform::ReadWholeFile("/proc/locks", locks);
-      if (locks.find("->") != std::string::npos) break;
-      usleep(1000);
-    }
+    tests::AwaitALockWaiter();  // then let go
     (void)!write(released[1], "x", 1);
     _exit(0);
   }

@@ -17,6 +17,7 @@
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
+#include "tests/platform/lock_waiter.h"
 
 namespace kit {
 namespace {
@@ -127,13 +128,7 @@ TEST_F(DoorExitTest, TheWriteBackWaitsForAnotherProcessesLock) {
             _exit(3);
           }
           (void)!write(ready[1], "x", 1);
-          // Let go once the door waits for the lock (or after a second).
-          for (int i = 0; i < 1000; ++i) {
-            std::string locks;
-            (void)platform::ReadWholeFile("/proc/locks", locks);
-            if (locks.find("->") != std::string::npos) break;
-            usleep(1000);
-          }
+          tests::AwaitALockWaiter();  // then let go
           _exit(0);
         }
         char byte;
