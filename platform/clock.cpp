@@ -23,7 +23,7 @@ struct ClockState {
   int64_t VirtualMs = 0;             // monotonic virtual time
   std::time_t VirtualWallStart = 0;  // local wall time at VirtualMs == 0
   int SharedReadings = 0;            // SharedClockReading objects alive
-  bool SharedValid = false;          // SharedNs holds their reading
+  bool SharedValid = false;          // SharedNs holds the shared reading
   int64_t SharedNs = 0;
 };
 
@@ -102,24 +102,25 @@ int64_t RealNs() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   int64_t ns = static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
   // The shared reading is never older than the latest one.
-  if (Clock.SharedReadings > 0) {
-    Clock.SharedNs = ns;
-    Clock.SharedValid = true;
-  }
+  Clock.SharedNs = ns;
+  Clock.SharedValid = true;
   return ns;
 }
 
 SharedClockReading::SharedClockReading() {
   ++Clock.SharedReadings;
-  Clock.SharedValid = false;
 }
 
 SharedClockReading::~SharedClockReading() {
-  if (--Clock.SharedReadings == 0) Clock.SharedValid = false;
+  --Clock.SharedReadings;
 }
 
 int64_t SharedRealNs() {
   return Clock.SharedReadings > 0 && Clock.SharedValid ? Clock.SharedNs : RealNs();
+}
+
+void EndSharedClockReading() {
+  Clock.SharedValid = false;
 }
 
 uint32_t SharedTickCount() {
@@ -163,7 +164,7 @@ void UseVirtualClockFromEnvironment() {
 }
 
 int WaitForInput(std::span<const int> fds, int timeoutMs) {
-  Clock.SharedValid = false;  // real time passes
+  EndSharedClockReading();  // real time passes
   CheckTermination();
   // The sysop sees the screen as it is whenever the program waits.
   if (timeoutMs != 0) PresentScreen();

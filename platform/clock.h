@@ -37,9 +37,12 @@ uint32_t TickCount();
 int64_t RealNs();
 
 // While one exists, the checks that run after every output chunk (the
-// line's gathering and carrier, the watchdogs' ticks) share one reading of
-// the real clock instead of reading it each time. A newer reading (RealNs)
-// replaces it; a wait ends it, and the next check takes a new one.
+// line's carrier, the watchdogs' ticks) share one reading of the real
+// clock. It is taken by the first of them and held from chunk to chunk
+// until real time is known to have passed: the line writes what has
+// gathered or the program waits (EndSharedClockReading), or a newer reading
+// (RealNs) replaces it. So a stream of output reads the clock once per
+// write to the line, not once per chunk.
 class SharedClockReading {
  public:
   SharedClockReading();
@@ -51,6 +54,8 @@ class SharedClockReading {
 int64_t SharedRealNs();
 // TickCount at SharedRealNs (on the virtual clock the same as TickCount).
 uint32_t SharedTickCount();
+// The next shared check reads the clock again.
+void EndSharedClockReading();
 
 // The local date and time.
 DateTime LocalNow();

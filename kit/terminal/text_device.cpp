@@ -293,7 +293,8 @@ void DeviceWrite(std::string_view text) {
   do {
     std::string_view chunk = text.substr(0, kChunkSize);
     text.remove_prefix(chunk.size());
-    // The chunk's end and the watchdogs after it read the clock once.
+    // The checks after the chunk share the clock reading of the chunks
+    // before it until the line writes.
     platform::SharedClockReading reading;
     ProcessOutputChunk(chunk);
     PollAfterOutput();
