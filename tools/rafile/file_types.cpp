@@ -5,10 +5,10 @@
 
 #include "kit/bbs/config_ra.h"
 #include "kit/bbs/exit_info.h"
-#include "kit/bbs/language.h"
+#include "kit/bbs/language_ra.h"
 #include "kit/bbs/limits.h"
 #include "kit/bbs/modem_ra.h"
-#include "kit/bbs/user_on.h"
+#include "kit/bbs/user_on_record.h"
 
 namespace rafile {
 
@@ -56,10 +56,6 @@ const FileType* TypeOfFile(std::string_view path) {
 std::span<uint8_t> RecordBytes(std::string& data, const FileType& type, size_t index) {
   return std::span(reinterpret_cast<uint8_t*>(data.data()) + (index - 1) * type.RecordSize,
                    type.RecordSize);
-}
-
-bool IsText(const kit::FieldLayout& field) {
-  return field.Type == kit::FieldType::Str || field.Type == kit::FieldType::Char;
 }
 
 std::string TypeNames() {
