@@ -3,6 +3,7 @@
 // is there ends the wait at once. The shared reading of the real clock
 // holds until its scope ends, a newer reading or a wait.
 #include "platform/clock.h"
+#include "platform/event_loop.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -59,7 +60,7 @@ TEST(SharedClockReadingTest, HoldsFromScopeToScopeUntilANewerReadingAWaitOrItsEn
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   ASSERT_EQ(write(fds[1], "k", 1), 1);
-  EndSharedClockReading();
+  EndSharedReading();
   int64_t first;
   {
     SharedClockReading reading;
@@ -92,7 +93,7 @@ TEST(SharedClockReadingTest, HoldsFromScopeToScopeUntilANewerReadingAWaitOrItsEn
   {
     SharedClockReading reading;
     EXPECT_EQ(SharedRealNs(), kept);
-    EndSharedClockReading();
+    EndSharedReading();
     EXPECT_GT(SharedRealNs(), kept);
   }
   close(fds[0]);
