@@ -9,7 +9,6 @@
 #include "kit/bbs/text_format.h"
 #include "platform/cp437.h"
 #include "platform/environment.h"
-#include "platform/event_loop.h"
 #include "platform/utf8.h"
 
 namespace kit {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "kit/terminal/caller_charset.h"
+#include "kit/terminal/charset_probe.h"
 #include "kit/terminal/caller_line.h"
 #include "kit/terminal/charset_probe.h"
 #include "kit/terminal/delay_and_sound.h"
