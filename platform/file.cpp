@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,11 @@ std::string JoinParts(const PathParts& parts, size_t count) {
   return path;
 }
 
+// Directories spelt otherwise on disk, as they were found there: each is
+// worked out once, not again for every file in it. An entry that no longer
+// opens is worked out afresh.
+std::unordered_map<std::string, std::string> MisspeltDirectories;
+
 // The first count names as they are on disk, worked out from the end: a
 // directory that opens as spelt is not looked at any further, so only the
 // directories of a misspelt part are read. dirFound tells whether the
@@ -92,10 +98,21 @@ std::string ResolveParts(const PathParts& parts, size_t count, bool& dirFound) {
   const std::string& name = parts.Names[count - 1];
   std::string found = name;
   if (name != "." && name != ".." && !MatchIgnoringCase(dir, name, found)) {
-    bool above;
-    std::string onDisk = ResolveParts(parts, count - 1, above);
-    dirFound = onDisk != dir && MatchIgnoringCase(onDisk, name, found);
-    dir = onDisk;
+    auto known = MisspeltDirectories.find(dir);
+    if (known != MisspeltDirectories.end() && MatchIgnoringCase(known->second, name, found)) {
+      dir = known->second;
+    } else {
+      bool above;
+      std::string onDisk = ResolveParts(parts, count - 1, above);
+      dirFound = onDisk != dir && MatchIgnoringCase(onDisk, name, found);
+      // (The search above may have added entries: known is not used again.)
+      if (dirFound) {
+        MisspeltDirectories[dir] = onDisk;
+      } else {
+        MisspeltDirectories.erase(dir);
+      }
+      dir = onDisk;
+    }
   }
   if (dir.empty() || dir.ends_with('/')) return dir + found;
   return dir + '/' + found;

@@ -100,6 +100,31 @@ TEST_F(FileTest, AMissingSpellingReachesTheFileOfAnother) {
   EXPECT_EQ(names("Sub/Deep"), std::vector<std::string>{"Plebisc.U1"});
 }
 
+// A misspelt directory is worked out once; when it is renamed later, its
+// files are found where it is now.
+TEST_F(FileTest, AMisspeltDirectoryIsFoundWhereverItIsNow) {
+  fs::create_directories(dir_ + "RA/TXT");
+  MakeFile("RA/TXT/ONE.ASC", "1");
+  MakeFile("RA/TXT/TWO.ASC", "2");
+  std::string content;
+  for (const char* name : {"ra/txt/one.asc", "ra/txt/TWO.ASC", "Ra/Txt/One.Asc"}) {
+    EXPECT_EQ(ReadWholeFile(dir_ + name, content), kNoError) << name;
+  }
+  EXPECT_EQ(content, "1");
+  fs::rename(dir_ + "RA/TXT", dir_ + "RA/Txt.old");
+  fs::create_directory(dir_ + "RA/text");
+  EXPECT_EQ(ReadWholeFile(dir_ + "ra/txt/one.asc", content), kPathNotFound);
+  fs::rename(dir_ + "RA/Txt.old", dir_ + "RA/tXt");
+  ASSERT_EQ(ReadWholeFile(dir_ + "ra/txt/TWO.ASC", content), kNoError);
+  EXPECT_EQ(content, "2");
+  EXPECT_EQ(ResolvePath(dir_ + "ra/TXT/one.asc"), dir_ + "RA/tXt/ONE.ASC");
+  // A directory that now exists as spelt is the one.
+  fs::create_directory(dir_ + "RA/txt");
+  MakeFile("RA/txt/one.asc", "new");
+  ASSERT_EQ(ReadWholeFile(dir_ + "RA/txt/ONE.ASC", content), kNoError);
+  EXPECT_EQ(content, "new");
+}
+
 TEST_F(FileTest, CreateKeepsTheCodesSpellingAndOpenFindsItInAnyCase) {
   File file;
   ASSERT_EQ(file.Create(dir_ + "Plebisc.log"), kNoError);
