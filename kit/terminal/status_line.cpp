@@ -150,9 +150,9 @@ uint8_t Attribute(uint8_t foreground, uint8_t background) {
 
 void WriteInColour(int column, int row, std::string_view text, uint8_t colour) {
   uint8_t kept = platform::Screen.TextAttr;
-  platform::Screen.TextAttr = colour;
+  platform::SetTextAttr(colour);
   PutScreenText(column - 1, row - 1, text);
-  platform::Screen.TextAttr = kept;
+  platform::SetTextAttr(kept);
 }
 
 void DrawTimeAndChat() {
@@ -167,13 +167,12 @@ void DrawTimeAndChat() {
 // stays where it was (a cursor below row 23 moves up onto it), since the
 // next text and the caller's relative cursor moves go on from there.
 void SetCallerWindow(int page) {
-  platform::LocalScreen& screen = platform::Screen;
+  const platform::LocalScreen& screen = platform::Screen;
   bool off = page == kStatusPageOff;
   int column = screen.CursorX;
   int row = off ? screen.CursorY : std::min(screen.CursorY, kStatusRow - 1);
   platform::SetWindow(1, 1, platform::kScreenColumns, off ? platform::kScreenRows : kStatusRow);
-  screen.CursorX = column;
-  screen.CursorY = row;
+  platform::RestoreWindow(screen.Window, column, row);
 }
 
 }  // namespace
