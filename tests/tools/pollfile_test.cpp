@@ -396,7 +396,8 @@ TEST_F(PollfileBulletinTest, PagesFitTheScreenAndEndBetweenAnswers) {
   for (const std::string& page : pages) {
     Screen screen = AvatarCells(page);
     // Nothing scrolled away: the title bar is on top, row 25 is free.
-    EXPECT_EQ(RowText(screen[1]), std::string(kTitleBanner).erase(kTitleBanner.size() - 1));
+    const std::string_view banner = kGermanTexts.TitleBanner;
+    EXPECT_EQ(RowText(screen[1]), std::string(banner).erase(banner.size() - 1));
     EXPECT_EQ(RowText(screen[24]), "");
   }
   for (int a = 1; a <= kMaxAnswers; ++a) {

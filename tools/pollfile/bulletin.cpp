@@ -98,7 +98,7 @@ void DrawTitleBar(Canvas& canvas) {
   canvas.Foreground(kBlue);
   canvas.Write(line);
   canvas.Foreground(kLightGreen);
-  canvas.WriteLine(door::kTitleBanner);
+  canvas.WriteLine(door::kGermanTexts.TitleBanner);
   canvas.Foreground(kBlue);
   canvas.Write(line);
   canvas.Foreground(kLightGrey);
