@@ -169,17 +169,22 @@ void Beep() {
   kit::KitNoSound();
 }
 
-void DrawTitleBar(bool colour) {
+void DrawTitleRows(ScreenSink& sink, bool colour, const DoorTexts& texts) {
   const std::string line(80, kLineChar);
+  if (colour) sink.SetForeground(kBlue);
+  sink.Write(line);
+  if (colour) sink.SetForeground(kLightGreen);
+  sink.WriteLine(texts.TitleBanner);
+  if (colour) sink.SetForeground(kBlue);
+  sink.Write(line);
+  sink.SetForeground(kLightGrey);
+}
+
+void DrawTitleBar(bool colour) {
   kit::SetBackground(kBlack);
   kit::ClearScreen();
-  if (colour) kit::SetForeground(kBlue);
-  kit::Write(line);
-  if (colour) kit::SetForeground(kLightGreen);
-  kit::WriteLine(Texts().TitleBanner);
-  if (colour) kit::SetForeground(kBlue);
-  kit::Write(line);
-  kit::SetForeground(kLightGrey);
+  LiveScreen screen;
+  DrawTitleRows(screen, colour, Texts());
 }
 
 void NewPage() {
