@@ -112,6 +112,7 @@ void RunBbsCallStart() {
     ShowMissingDropFile();
   }
   kit::StartDoor();
+  if (Session.LanguageOfCaller) Session.ScreenLanguage = LanguageOfName(kit::CallerLanguageName());
   kit::ShowStatusPage(kit::kStatusPageOff);
   kit::SetDoorRunning(true);
   kit::FreeSysopKey(kScanUp);

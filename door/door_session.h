@@ -38,6 +38,7 @@ struct DoorSessionState {
   // keeps for all its callers.
   Language ScreenLanguage = Language::German;
   Language LogLanguage = Language::German;
+  bool LanguageOfCaller = false;  // a BBS call speaks the caller's BBS language
 
   // The vote in progress.
   int QuestionNo = 0;        // the chosen question, 1-based

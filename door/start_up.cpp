@@ -107,6 +107,12 @@ void ShowLastMessage() {
 void RunDoor(int argc, char** argv) {
   Session.UseAnsScreen = false;
   Session.LocalMode = false;
+  // The logs keep the setting's language; with caller, German, and the
+  // screens the caller's from the start of a BBS call on.
+  LanguageSetting language = LanguageSettingFromText(Environment("PLEBISCAN_LANGUAGE"));
+  Session.LogLanguage = language == LanguageSetting::English ? Language::English : Language::German;
+  Session.ScreenLanguage = Session.LogLanguage;
+  Session.LanguageOfCaller = language == LanguageSetting::Caller;
   kit::SetBackground(kBlack);
   kit::ClearScreen();
 

@@ -28,18 +28,11 @@ std::string ShownDate(std::string_view stored, const DoorTexts& texts) {
   return shown;
 }
 
-bool ParseLanguageSetting(std::string_view value, LanguageSetting& setting) {
+LanguageSetting LanguageSettingFromText(std::string_view value) {
   std::string upper = kit::UpCaseAsciiText(value);
-  if (upper.empty() || upper == "DE") {
-    setting = LanguageSetting::German;
-  } else if (upper == "EN") {
-    setting = LanguageSetting::English;
-  } else if (upper == "CALLER") {
-    setting = LanguageSetting::Caller;
-  } else {
-    return false;
-  }
-  return true;
+  if (upper == "EN") return LanguageSetting::English;
+  if (upper == "CALLER") return LanguageSetting::Caller;
+  return LanguageSetting::German;
 }
 
 Language LanguageOfName(std::string_view name) {

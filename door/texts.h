@@ -223,10 +223,10 @@ const DoorTexts& LogTexts();
 // language) as the screen shows it; anything else stays as it is.
 std::string ShownDate(std::string_view stored, const DoorTexts& texts);
 
-// The setting's value: de (also empty), en or caller; false for anything
-// else.
+// PLEBISCAN_LANGUAGE: de, en or caller, in any case; unset, empty or
+// anything else is de.
 enum class LanguageSetting : uint8_t { German, English, Caller };
-bool ParseLanguageSetting(std::string_view value, LanguageSetting& setting);
+LanguageSetting LanguageSettingFromText(std::string_view value);
 
 // The door's language for a RemoteAccess language record's name: English
 // for names whose first word is English (or Englisch, EN, ENG, US, UK,
