@@ -7,6 +7,7 @@
 #include "door/door_session.h"
 #include "door/screen_helpers.h"
 #include "door/texts.h"
+#include "kit/terminal/services.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 
@@ -19,9 +20,7 @@ std::string LogFileName() {
 }
 
 void AppendLine(platform::File& file, std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  platform::CheckIo(file.Append(line));
+  platform::CheckIo(file.Append(kit::LineText(text) + "\r\n"));
 }
 
 }  // namespace

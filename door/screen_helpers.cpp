@@ -5,6 +5,7 @@
 
 #include "door/poll_files.h"
 #include "kit/terminal/services.h"
+#include "platform/dos_error.h"
 #include "platform/file.h"
 
 namespace door {
@@ -375,7 +376,8 @@ std::string UpperCopy(std::string_view text) {
 }
 
 bool FileExists(std::string_view name) {
-  return platform::FileExists(name);
+  platform::File file;
+  return file.Open(name, platform::Access::Read) == platform::kNoError;
 }
 
 }  // namespace door

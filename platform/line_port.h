@@ -66,7 +66,7 @@ struct LinePortState {
 extern LinePortState LinePort;
 
 // Opens the line; false when it is unusable.
-bool OpenLinePort(const LineSetting& setting);
+[[nodiscard]] bool OpenLinePort(const LineSetting& setting);
 // Writes what is pending, puts terminal modes back and forgets the line;
 // inherited descriptors stay open for the programs that come after.
 void CloseLinePort();
