@@ -6,9 +6,9 @@
 
 #include "door/door_session.h"
 #include "door/question_list.h"
+#include "door/question_prompt.h"
 #include "door/screen_helpers.h"
 #include "door/texts.h"
-#include "door/voting.h"
 #include "kit/terminal/services.h"
 
 namespace door {

@@ -9,6 +9,7 @@
 #include "door/number_input.h"
 #include "door/poll_files.h"
 #include "door/question_list.h"
+#include "door/question_prompt.h"
 #include "door/results.h"
 #include "door/screen_helpers.h"
 #include "door/texts.h"
@@ -153,13 +154,6 @@ bool OwnAnswerOffered() {
   return Question.UserAnswers && Question.AnswerCount < kMaxAnswers;
 }
 
-int PromptQuestionNo() {
-  while (SelectQuestion()) {
-    if (Session.QuestionNo >= 0) return Session.QuestionNo;
-  }
-  return 0;
-}
-
 VoteOutcome VoteOnDueQuestion(Voter voter) {
   while (true) {
     if (!ReadQuestion(Session.QuestionNo)) {
@@ -173,31 +167,6 @@ VoteOutcome VoteOnDueQuestion(Voter voter) {
     VoteOutcome outcome = StoreShownVote(voter);
     if (outcome == VoteOutcome::Stored) FinishVote();
     if (outcome != VoteOutcome::QuestionFull) return outcome;
-  }
-}
-
-bool SelectQuestion() {
-  kit::WriteLine();
-  if (Session.NoQuestions) {
-    HideCursor();
-    const PlacedText& prompt = Texts().PressEnterNoQuestions;
-    PulseText(prompt.Text, prompt.Column, prompt.Row, false, true);
-    Session.NoQuestions = false;
-    return false;
-  }
-  while (true) {
-    // Other nodes may have added questions meanwhile.
-    const DoorTexts& texts = Texts();
-    kit::Write(std::string(texts.WhichQuestionBefore) + std::to_string(RefreshQuestionCount()) +
-               std::string(texts.WhichQuestionAfter));
-    std::string entry = UpperCopy(EditAtCursor(2));
-    if (entry == texts.ListKey) {
-      ListQuestions(ListForm::Plain);
-      continue;
-    }
-    if (entry.empty()) return false;
-    Session.QuestionNo = NumberFromEntry(entry);
-    return true;
   }
 }
 
