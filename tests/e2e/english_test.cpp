@@ -500,6 +500,9 @@ TEST(CallerLanguageE2e, TwoNodesOfOnePollSpeakTheirCallersLanguagesAndLogInGerma
     RunOptions options;
     options.DataDir = poll.Path();
     options.WorkDir = node->Path();
+    // On the real clock: a door kept waiting while the test serves the
+    // other one must not see minutes of silence.
+    options.Clock.clear();
     options.Env = {
         {"RA", node->Path()}, {"PLEBISCAN_LINE", "socket:3"}, {"PLEBISCAN_LANGUAGE", "caller"}};
     options.InheritFd = caller->DoorSocket();
