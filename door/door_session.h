@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/texts.h"
+#include "door/language.h"
 #include "platform/file.h"
 
 namespace door {

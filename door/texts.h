@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace door {
+#include "door/language.h"
 
-enum class Language : uint8_t { German, English };
+namespace door {
 
 // A text shown at a fixed place of the screen.
 struct PlacedText {
