@@ -556,5 +556,88 @@ TEST(CallerLanguageE2e, TwoNodesOfOnePollSpeakTheirCallersLanguagesAndLogInGerma
   }
 }
 
+// The screens a call shows once: where it cannot start, whom it refuses,
+// whom it greets, and the local run's name prompt.
+TEST(EnglishNoticesE2e, TheOneOffScreensInEnglish) {
+  {
+    SCOPED_TRACE("no drop file");
+    TempDir dir;
+    WriteFileBytes(dir.PathOf("Plebisc.df"), SettingsBytes().Bytes());
+    WriteFileBytes(dir.PathOf("Plebisc.vb"), "");
+    DoorRun door({}, InLanguage("en", dir.Path()));
+    door.Start();
+    EXPECT_EQ(door.WaitForExit(), 0);
+    const ScreenSnapshot& last = door.LastScreen();
+    EXPECT_EQ(Trimmed(last, 5), " Cannot find EXITINFO.BBS in this directory") << last.Text();
+    EXPECT_EQ(last.Cell(14, 5).Foreground, 10);  // the file's name in light green
+    EXPECT_EQ(last.Cell(27, 5).Foreground, 2);
+    EXPECT_EQ(Trimmed(last, 6), " For a local start, enter \"PLEBISC /LOCAL\".");
+    EXPECT_EQ(last.Cell(27, 6).Foreground, 10);
+    EXPECT_EQ(last.Cell(43, 6).Foreground, 2);
+  }
+  {
+    SCOPED_TRACE("local run");
+    TempDir dir;
+    WriteFileBytes(dir.PathOf("Plebisc.df"), SettingsBytes().LocalSysopName("SYSOP").Bytes());
+    WriteFileBytes(dir.PathOf("Plebisc.vb"), "");
+    DoorRun door({"/LOCAL"}, InLanguage("en", dir.Path()));
+    door.Start();
+    ASSERT_TRUE(door.WaitForTextAt(1, 6, "Which name would you like to use : "))
+        << door.ScreenText();
+    door.Settle(30);
+    EXPECT_EQ(door.Cell(36, 6).Background, 1);  // the field right after the prompt
+    EXPECT_EQ(door.Cell(35, 6).Background, 0);
+    EXPECT_EQ(Trimmed(door.Screen().Snapshot(), 4),
+              FromCp437("\xC4\xC4\xCD\xCD[ Local mode ]\xCD\xCD\xC4\xC4"));
+    door.Type("\r");
+    ASSERT_TRUE(door.WaitForTextAt(29, 13, " Back to the BBS ")) << door.ScreenText();
+    door.Type(kEscape);
+    ASSERT_TRUE(door.WaitForText("Plebiscan v1.0b3 ended")) << door.ScreenText();
+    EXPECT_EQ(door.WaitForExit(), 0);
+  }
+  for (auto [clock, attr1, text, row, column] :
+       {std::tuple{"2026-12-24T10:00:00", 0x0A, "Merry Christmas and all the best, Sam Sysop", 10,
+                   17},
+        {"2026-12-31T10:00:00", 0x0A, "Happy New Year and all the best, Sam Sysop", 10, 17},
+        {"2026-06-12T10:00:00", 0x0A,
+         "Today is the programmer's birthday - best wishes from Sam Sysop", 10, 8},
+        {"2026-12-22T10:00:00", 0x02, "Sorry, this door requires ANSI graphics", 10, 18}}) {
+    SCOPED_TRACE(text);
+    TempDir node;
+    WriteFileBytes(node.PathOf("CONFIG.RA"), NodeConfig(node.Path()).Bytes());
+    WriteFileBytes(node.PathOf("EXITINFO.BBS"),
+                   CallerExitInfo().Byte(kUserAttr1, static_cast<uint8_t>(attr1)).Bytes());
+    WriteFileBytes(node.PathOf("Plebisc.df"),
+                   SettingsBytes().QuestionCount(1).LastMessage("Hallo").Bytes());
+    WriteFileBytes(node.PathOf("Plebisc.vb"), Question("Beer?").Bytes());
+    TelnetCaller caller;
+    auto door = StartCallIn(node.Path(), caller, {}, clock, {{"PLEBISCAN_LANGUAGE", "en"}});
+    bool refused = attr1 == 0x02;
+    door->Settle(1);
+    ASSERT_TRUE(caller.WaitForText(refused ? "Back to Testbox" : "Please press <RETURN>", 10000))
+        << caller.ScreenText();
+    const ScreenSnapshot& screen =
+        refused ? caller.Screen().Snapshot() : caller.Screen().BeforeLastClear();
+    if (refused) {
+      // A terminal without ANSI clears nothing: the text is on the row its
+      // line ends bring it to, in its column.
+      EXPECT_NE(screen.Text().find("\n" + std::string(column - 1, ' ') + text), std::string::npos)
+          << screen.Text();
+    } else {
+      std::string shown = Trimmed(screen, row);
+      EXPECT_EQ(shown.substr(std::min<size_t>(shown.size(), column - 1)), text) << screen.Text();
+    }
+    if (refused) {
+      EXPECT_EQ(door->WaitForExit(), 1);
+      EXPECT_NE(MaskTimes(ReadFileBytes(node.PathOf("RA.LOG"))).find(">> Caller without ANSI   <<"),
+                std::string::npos);
+    } else {
+      caller.HangUp();
+      door->Settle(1);
+      EXPECT_EQ(door->WaitForExit(), 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace e2e
