@@ -115,6 +115,7 @@ void RunBbsCallStart() {
   if (!kit::CallerHasAnsi()) RefuseCallerWithoutAnsi();
   ShowSeasonalGreetings();
   kit::WriteLog(">> Plebiscan gestartet    <<");
+  if (!Session.JournalNotice.empty()) kit::WriteLog(Session.JournalNotice);
   kit::WriteLog(">> " + kit::UserName() + " online <<");
   if (Session.CommandParam == "/FORCE") RunForcedVoting();
 }

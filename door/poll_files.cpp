@@ -1,6 +1,7 @@
 // Byte layouts and file operations of the poll's data files.
 #include "door/poll_files.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "door/door_session.h"
@@ -183,10 +184,6 @@ QuestionRecord DecodeQuestion(std::span<const uint8_t> bytes) {
   return Decode<QuestionRecord>(bytes);
 }
 
-std::string VoterFile(int n) {
-  return "Plebisc.U" + std::to_string(n);
-}
-
 std::string SettingsFileName() {
   return Session.DataDir + std::string(kSettingsFile);
 }
@@ -258,7 +255,36 @@ bool ReadQuestion(int n) {
 ChangeLocks::ChangeLocks(platform::LockKind settingsKind)
     : settings_(PollFiles.SettingsFile, settingsKind),
       questions_(PollFiles.QuestionFile, platform::LockKind::Exclusive) {
-  RollBackInterruptedChange(Session.DataDir);
+  TellOfDamagedJournal(RollBackInterruptedChange(Session.DataDir));
+}
+
+std::vector<std::string> RecoverPollChange(const std::string& dataDir) {
+  if (InspectJournal(dataDir).State == JournalState::None &&
+      !platform::FileExists(dataDir + "Plebisc.jn$")) {
+    return {};
+  }
+  // The locks every change holds, in the order changes take them, on the
+  // record files that exist.
+  platform::File settings, questions;
+  std::optional<PollLock> settingsLock, questionsLock;
+  if (settings.Open(dataDir + std::string(kSettingsFile), platform::Access::ReadWrite) ==
+      platform::kNoError) {
+    settingsLock.emplace(settings, platform::LockKind::Exclusive);
+  }
+  if (questions.Open(dataDir + std::string(kQuestionFile), platform::Access::ReadWrite) ==
+      platform::kNoError) {
+    questionsLock.emplace(questions, platform::LockKind::Exclusive);
+  }
+  return RollBackInterruptedChange(dataDir);
+}
+
+void TellOfDamagedJournal(const std::vector<std::string>& done) {
+  for (const std::string& line : done) {
+    if (!line.starts_with(kDamagedJournalLine)) continue;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    kit::WriteLog(line);
+    Session.JournalNotice = line;
+  }
 }
 
 int RefreshQuestionCount() {
@@ -313,7 +339,6 @@ VoteOutcome StoreVote(const QuestionRecord& shown, const Ballot& ballot, Voter v
   }
   change.Begin();
   WriteQuestionRecord(n, fresh);
-  PollStepDone();
   if (recorded) {
     // A missing voter file is made within the change, so that a kill takes
     // it away again.
@@ -322,7 +347,6 @@ VoteOutcome StoreVote(const QuestionRecord& shown, const Ballot& ballot, Voter v
       votersLock.emplace(voters, platform::LockKind::Exclusive);
     }
     AppendVoter(voters, name);
-    PollStepDone();
   }
   change.Commit();
   Question = fresh;
@@ -343,14 +367,11 @@ int AppendQuestion() {
   change.Keep(kSettingsFile, 0, kSettingsRecordSize);
   change.Begin();
   WriteQuestionRecord(n, Question);
-  PollStepDone();
   // Emptied before the question can be seen, so no vote on it is lost.
   if (Question.OneVoteOnly) {
     CreateVoterFile(n);
-    PollStepDone();
   }
   platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(fresh)));
-  PollStepDone();
   change.Commit();
   Settings.QuestionCount = fresh.QuestionCount;
   return n;

@@ -24,7 +24,13 @@
 
 namespace platform {
 
+FileOpsState FileOps;
+
 namespace {
+
+void Reported(FileOp op, std::string_view path, std::string_view to = {}) {
+  if (FileOps.Done != nullptr) FileOps.Done(op, path, to);
+}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -238,6 +244,7 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
     CloseQuietly();
     return DosErrorFromErrno(err);
   }
+  if (truncate) Reported(FileOp::Create, path_);
   return kNoError;
 }
 
@@ -270,6 +277,7 @@ uint16_t File::RenameTo(std::string_view to) {
   if (fd_ < 0) return kFileNotOpen;
   std::string target = ResolvePath(to);
   if (::rename(path_.c_str(), target.c_str()) != 0) return DosErrorFromErrno(errno);
+  Reported(FileOp::Rename, path_, target);
   path_ = target;
   return kNoError;
 }
@@ -315,6 +323,7 @@ uint16_t File::WriteAt(uint64_t offset, std::span<const uint8_t> data) {
     }
     done += static_cast<size_t>(n);
   }
+  Reported(FileOp::Write, path_);
   return kNoError;
 }
 
@@ -329,6 +338,7 @@ uint16_t File::Append(std::span<const uint8_t> data) {
     }
     done += static_cast<size_t>(n);
   }
+  Reported(FileOp::Write, path_);
   return kNoError;
 }
 
@@ -347,12 +357,16 @@ uint16_t File::Size(uint64_t& size) const {
 
 uint16_t File::Truncate(uint64_t size) {
   if (fd_ < 0) return kFileNotOpen;
-  return ::ftruncate(fd_, static_cast<off_t>(size)) == 0 ? kNoError : kDiskWriteError;
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return kDiskWriteError;
+  Reported(FileOp::Truncate, path_);
+  return kNoError;
 }
 
 uint16_t File::Sync() {
   if (fd_ < 0) return kFileNotOpen;
-  return ::fsync(fd_) == 0 ? kNoError : kDiskWriteError;
+  if (::fsync(fd_) != 0) return kDiskWriteError;
+  Reported(FileOp::Flush, path_);
+  return kNoError;
 }
 
 uint16_t File::Lock(LockKind kind) {
@@ -416,13 +430,17 @@ bool DirectoryExists(std::string_view path) {
 
 uint16_t DeleteFile(std::string_view path) {
   std::string resolved = ResolvePath(path);
-  return ::unlink(resolved.c_str()) == 0 ? kNoError : DosErrorFromErrno(errno);
+  if (::unlink(resolved.c_str()) != 0) return DosErrorFromErrno(errno);
+  Reported(FileOp::Remove, resolved);
+  return kNoError;
 }
 
 uint16_t RenameFile(std::string_view from, std::string_view to) {
   std::string source = ResolvePath(from);
   std::string target = ResolvePath(to);
-  return ::rename(source.c_str(), target.c_str()) == 0 ? kNoError : DosErrorFromErrno(errno);
+  if (::rename(source.c_str(), target.c_str()) != 0) return DosErrorFromErrno(errno);
+  Reported(FileOp::Rename, source, target);
+  return kNoError;
 }
 
 uint16_t SyncDirectory(std::string_view dir) {
@@ -431,7 +449,9 @@ uint16_t SyncDirectory(std::string_view dir) {
   if (fd < 0) return DosErrorFromErrno(errno);
   int rc = ::fsync(fd);
   ::close(fd);
-  return rc == 0 ? kNoError : kDiskWriteError;
+  if (rc != 0) return kDiskWriteError;
+  Reported(FileOp::FlushDirectory, resolved);
+  return kNoError;
 }
 
 uint16_t ReadWholeFile(std::string_view path, std::string& content) {

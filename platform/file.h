@@ -18,6 +18,17 @@ enum class Share { Compatibility, DenyNone, DenyWrite, DenyAll };
 
 enum class LockKind { Shared, Exclusive };
 
+// What the file layer has done to the disk, for tests and benchmarks: each
+// creation, write, truncation, flush, rename and removal is reported once it
+// is made, with the path it touched (and the new name of a rename). A test
+// records their order or kills the process there, as a power cut would; a
+// benchmark makes the flushes slow.
+enum class FileOp { Create, Write, Truncate, Flush, FlushDirectory, Rename, Remove };
+struct FileOpsState {
+  void (*Done)(FileOp op, std::string_view path, std::string_view to) = nullptr;
+};
+extern FileOpsState FileOps;
+
 // The path as it exists on disk: "\" becomes "/", and each component that
 // does not exist as spelt is matched against its directory ignoring case
 // (ASCII letters). Components that match nothing keep their spelling, so a
