@@ -19,8 +19,9 @@ PollFilesState PollFiles;
 
 namespace {
 
+// The name as a voter file holds it: the check compares what was stored.
 bool FileHoldsName(platform::File& file, std::string_view name) {
-  std::string wanted = kit::UpCaseAsciiText(name);
+  std::string wanted = kit::UpCaseAsciiText(kit::LineText(name));
   platform::LineReader lines(file);
   std::string line;
   while (lines.Next(line)) {
@@ -40,8 +41,7 @@ bool OpenVoterFile(platform::File& file, int n, platform::Access access) {
 
 // One line with the name at the end of a voter file.
 void AppendVoter(platform::File& file, std::string_view name) {
-  std::string line(name);
-  line += "\r\n";
+  std::string line = kit::LineText(name) + "\r\n";
   uint64_t size;
   platform::CheckIo(file.Size(size));
   platform::CheckIo(

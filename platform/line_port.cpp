@@ -199,10 +199,6 @@ LineSetting ChooseLineFromEnvironment(int port, std::string_view dropFileSetting
   return ChooseLine(setting, port);
 }
 
-bool CallerOnStandardInput() {
-  return IsSocket(0) || IsPipe(0);
-}
-
 std::string InheritedDeviceSetting(int fd) {
   if (fd < 0 || !isatty(fd)) return {};
   return "/proc/self/fd/" + std::to_string(fd);

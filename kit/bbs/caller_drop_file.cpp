@@ -165,7 +165,7 @@ std::string DropFileLineSetting(const DropFileCall& call) {
       return device;
     }
   }
-  return platform::CallerOnStandardInput() ? "" : "serial";
+  return platform::CallerOnStandardIo() ? "" : "serial";
 }
 
 }  // namespace kit
