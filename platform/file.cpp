@@ -4,15 +4,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -62,16 +68,79 @@ constexpr int kLockRetryMs = 20;
 // shorter interval in case the timer's signal came before the wait began.
 constexpr int64_t kLockTimerMs = 100;
 constexpr int64_t kLockTimerRepeatMs = 5;
+// How long a waiter waits for its forerunner in the queue to take up its
+// place before it takes it for dead.
+constexpr int64_t kForerunnerClaimMs = 50;
 
 // The kernel wakes every waiter when a lock is let go and serves whoever
 // asks first, which is most often the node that let go and at once locks
-// again: a waiter can starve. So a lock is taken through a turnstile, one
-// byte past the locked range, held (in the kind asked for) while waiting for
-// the lock itself: who comes later waits at the turnstile, and the waiter is
-// next once the present holders let go. Readers pass it together, but not
-// while a writer waits there.
+// again: waiters are served in no order and may starve. So lockers queue:
+// each takes a ticket from a counter in shared memory (one object per
+// file, named after its device and inode) and holds the ticket's byte of
+// that object until it has the lock. A waiter waits for the byte of the
+// ticket before its own, so only the first in the queue waits for the lock
+// itself, and the others follow in the order they came. Readers pass one
+// after the other into a shared lock; a writer keeps the readers behind it
+// out until it has had its turn. A node that dies or gives up lets its
+// byte go, and the next one moves up.
 constexpr off_t kLockedLength = off_t{1} << 62;
-constexpr off_t kTurnstile = kLockedLength;
+constexpr uint64_t kQueueBytes = 256;
+
+// The counter and, for each queue byte, the ticket (plus 1) that last took
+// it: a waiter waits on its forerunner's byte once the forerunner holds it.
+struct LockQueue {
+  std::atomic<uint64_t> NextTicket;
+  std::atomic<uint64_t> Holder[kQueueBytes];
+};
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
+
+// The queue of an open file: its shared memory, mapped once a process, and
+// a descriptor of its own for the queue bytes' locks (closed, they go).
+struct QueueAccess {
+  LockQueue* Queue = nullptr;
+  int Fd = -1;
+  QueueAccess() = default;
+  QueueAccess(const QueueAccess&) = delete;
+  QueueAccess& operator=(const QueueAccess&) = delete;
+  ~QueueAccess() {
+    if (Fd >= 0) ::close(Fd);
+  }
+};
+
+// Fails (no queue; the lock is then taken without one) where shared
+// memory is not to be had.
+bool OpenQueue(int fd, QueueAccess& access) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  std::string name =
+      "/plebiscan-lock-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+  access.Fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (access.Fd < 0) return false;
+  static std::mutex mutex;
+  static std::map<std::pair<dev_t, ino_t>, LockQueue*> mapped;
+  std::lock_guard<std::mutex> guard(mutex);
+  auto key = std::make_pair(st.st_dev, st.st_ino);
+  if (auto found = mapped.find(key); found != mapped.end()) {
+    access.Queue = found->second;
+    return true;
+  }
+  // Mapped through a descriptor of its own: the mapping keeps that open
+  // file, and with it any lock taken through it, for the process's life.
+  int mapFd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+  if (mapFd < 0) return false;
+  struct stat shm;
+  void* map = MAP_FAILED;
+  // A new object is all zeros: ticket 0 next, no byte taken.
+  if (fstat(mapFd, &shm) == 0 && (shm.st_size >= static_cast<off_t>(sizeof(LockQueue)) ||
+                                  ftruncate(mapFd, sizeof(LockQueue)) == 0)) {
+    map = mmap(nullptr, sizeof(LockQueue), PROT_READ | PROT_WRITE, MAP_SHARED, mapFd, 0);
+  }
+  ::close(mapFd);
+  if (map == MAP_FAILED) return false;
+  access.Queue = static_cast<LockQueue*>(map);
+  mapped[key] = access.Queue;
+  return true;
+}
 
 int SetLock(int fd, int command, short type, off_t start, off_t length) {
   struct flock fl {};
@@ -147,6 +216,25 @@ uint16_t WaitForLock(int fd, short type, off_t start, off_t length, int64_t dead
     if (SetLock(fd, F_OFD_SETLKW, type, start, length) == 0) return kNoError;
     if (errno != EINTR) return DosErrorFromErrno(errno);
   }
+}
+
+// Waits until the ticket before one's own has had its turn: its byte is
+// let go once it has the lock (or has given up, or died). A forerunner
+// that has its ticket but does not hold its byte yet is a moment away from
+// it; one that died in that moment is passed after a short while.
+uint16_t WaitForForerunner(const QueueAccess& access, uint64_t forerunner, int64_t deadline) {
+  const std::atomic<uint64_t>& holder = access.Queue->Holder[forerunner % kQueueBytes];
+  auto claimBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kForerunnerClaimMs);
+  while (holder.load() < forerunner + 1) {
+    if (std::chrono::steady_clock::now() >= claimBy) return kNoError;
+    sched_yield();
+  }
+  off_t byte = static_cast<off_t>(forerunner % kQueueBytes);
+  if (uint16_t err = WaitForLock(access.Fd, F_RDLCK, byte, 1, deadline); err != kNoError) {
+    return err;
+  }
+  (void)SetLock(access.Fd, F_OFD_SETLK, F_UNLCK, byte, 1);
+  return kNoError;
 }
 
 }  // namespace
@@ -381,10 +469,18 @@ uint16_t File::Lock(LockKind kind) {
   // process (or two threads) exclude each other like two nodes do.
   short type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
   int64_t deadline = NowMs() + kLockWaitMs;
-  if (uint16_t err = WaitForLock(fd_, type, kTurnstile, 1, deadline); err != kNoError) return err;
-  uint16_t err = WaitForLock(fd_, type, 0, kLockedLength, deadline);
-  (void)SetLock(fd_, F_OFD_SETLK, F_UNLCK, kTurnstile, 1);
-  return err;
+  QueueAccess queue;
+  if (!OpenQueue(fd_, queue)) return WaitForLock(fd_, type, 0, kLockedLength, deadline);
+  uint64_t ticket = queue.Queue->NextTicket.fetch_add(1);
+  // The byte may still be held by the ticket a whole queue earlier.
+  off_t own = static_cast<off_t>(ticket % kQueueBytes);
+  if (uint16_t err = WaitForLock(queue.Fd, F_WRLCK, own, 1, deadline); err != kNoError) {
+    return err;
+  }
+  queue.Queue->Holder[ticket % kQueueBytes].store(ticket + 1);
+  uint16_t err = ticket > 0 ? WaitForForerunner(queue, ticket - 1, deadline) : kNoError;
+  if (err == kNoError) err = WaitForLock(fd_, type, 0, kLockedLength, deadline);
+  return err;  // the own byte goes with the queue's descriptor
 }
 
 uint16_t File::Unlock() {

@@ -89,8 +89,9 @@ class File {
 
   // Advisory lock on the whole file, waiting for other holders (up to a few
   // seconds, then kAccessDenied as a DOS sharing violation would give).
-  // Waiters are served in turn, not whoever asks again first. A lock held
-  // is let go before it is taken again in the other kind.
+  // Waiters are served in the order they came, across processes (a queue
+  // in shared memory, /dev/shm/plebiscan-lock-*), not whoever asks again
+  // first. A lock held is let go before it is taken again in the other kind.
   [[nodiscard]] uint16_t Lock(LockKind kind);
   [[nodiscard]] uint16_t Unlock();
 
