@@ -14,10 +14,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/line_device.h"
 #include "platform/program_exit.h"
 
@@ -193,8 +193,8 @@ LineSetting ChooseLine(std::string_view setting, int port) {
 }
 
 LineSetting ChooseLineFromEnvironment(int port, std::string_view dropFileSetting) {
-  const char* value = std::getenv("PLEBISCAN_LINE");
-  std::string_view setting = value ? value : "";
+  std::string value = EnvironmentValue("PLEBISCAN_LINE");
+  std::string_view setting = value;
   if (setting.empty() || setting == "auto") setting = dropFileSetting;
   return ChooseLine(setting, port);
 }
@@ -257,9 +257,10 @@ void CloseLinePort() {
   RestoreLineModes();
   StopTelnet(LinePort.Telnet);
   if (LinePort.OwnsFd) close(LinePort.InFd);
-  uint64_t writes = LinePort.WriteCalls;
+  uint64_t writes = LinePort.WriteCalls, written = LinePort.BytesWritten;
   ResetLinePort();
   LinePort.WriteCalls = writes;
+  LinePort.BytesWritten = written;
 }
 
 bool LinePortOpen() {
@@ -313,6 +314,7 @@ void LineFlushOutput() {
     ssize_t n = WriteOnce(out.data() + done, out.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      LinePort.BytesWritten += static_cast<uint64_t>(n);
       progress = 0;
     } else if (n < 0 && errno == EINTR) {
       continue;
@@ -415,7 +417,7 @@ void ResetLinePort() {
   LinePort.ReceivedPos = 0;
   LinePort.Out.clear();
   LinePort.Telnet.AfterCr = false;
-  LinePort.WriteCalls = 0;
+  LinePort.WriteCalls = LinePort.BytesWritten = 0;
   LinePort.PeerCheckedNs = 0;
   LinePort.DrainQueued = -1;
 }

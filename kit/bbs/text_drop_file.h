@@ -12,6 +12,10 @@
 
 namespace kit {
 
+// The drop file the call came with: RemoteAccess's EXITINFO.BBS, or one of
+// the text drop files.
+enum class DropFileKind : uint8_t { None, ExitInfo, Door32Sys, DoorSys, DorInfo };
+
 // How the caller is connected, as the drop file says.
 enum class CommType : uint8_t { Local, Serial, Telnet };
 
@@ -39,8 +43,8 @@ struct DropFileText {
 
 // Reads the file; a file that cannot be read, or that has fewer than
 // needed lines, gives false with Problem set.
-bool LoadDropFileText(const std::string& path, std::string_view name, size_t needed,
-                      DropFileText& text);
+[[nodiscard]] bool LoadDropFileText(const std::string& path, std::string_view name, size_t needed,
+                                    DropFileText& text);
 
 // Line number (from 1) with the blanks around it cut; empty past the end.
 std::string DropFileLine(const DropFileText& text, size_t number);

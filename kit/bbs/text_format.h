@@ -38,7 +38,7 @@ std::string UpCaseText(std::string_view s);
 std::string LineText(std::string_view s);
 // A whole decimal number in 64 bits, one sign allowed before it, nothing
 // else around it.
-bool ParseInteger(std::string_view text, int64_t& value);
+[[nodiscard]] bool ParseInteger(std::string_view text, int64_t& value);
 // 0 for anything but an optionally signed decimal number in 32 bits,
 // blanks around it allowed.
 int32_t TextToNumber(std::string_view s);
