@@ -237,6 +237,22 @@ uint16_t WaitForForerunner(const QueueAccess& access, uint64_t forerunner, int64
   return kNoError;
 }
 
+// The lock through the file's queue, or without one where there is none.
+uint16_t QueuedLock(int fd, short type, int64_t deadline) {
+  QueueAccess queue;
+  if (!OpenQueue(fd, queue)) return WaitForLock(fd, type, 0, kLockedLength, deadline);
+  uint64_t ticket = queue.Queue->NextTicket.fetch_add(1);
+  // The byte may still be held by the ticket a whole queue earlier.
+  off_t own = static_cast<off_t>(ticket % kQueueBytes);
+  if (uint16_t err = WaitForLock(queue.Fd, F_WRLCK, own, 1, deadline); err != kNoError) {
+    return err;
+  }
+  queue.Queue->Holder[ticket % kQueueBytes].store(ticket + 1);
+  uint16_t err = ticket > 0 ? WaitForForerunner(queue, ticket - 1, deadline) : kNoError;
+  if (err == kNoError) err = WaitForLock(fd, type, 0, kLockedLength, deadline);
+  return err;  // the own byte goes with the queue's descriptor
+}
+
 }  // namespace
 
 std::string ResolvePath(std::string_view path) {
@@ -469,18 +485,10 @@ uint16_t File::Lock(LockKind kind) {
   // process (or two threads) exclude each other like two nodes do.
   short type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
   int64_t deadline = NowMs() + kLockWaitMs;
-  QueueAccess queue;
-  if (!OpenQueue(fd_, queue)) return WaitForLock(fd_, type, 0, kLockedLength, deadline);
-  uint64_t ticket = queue.Queue->NextTicket.fetch_add(1);
-  // The byte may still be held by the ticket a whole queue earlier.
-  off_t own = static_cast<off_t>(ticket % kQueueBytes);
-  if (uint16_t err = WaitForLock(queue.Fd, F_WRLCK, own, 1, deadline); err != kNoError) {
-    return err;
-  }
-  queue.Queue->Holder[ticket % kQueueBytes].store(ticket + 1);
-  uint16_t err = ticket > 0 ? WaitForForerunner(queue, ticket - 1, deadline) : kNoError;
-  if (err == kNoError) err = WaitForLock(fd_, type, 0, kLockedLength, deadline);
-  return err;  // the own byte goes with the queue's descriptor
+  Reported(FileOp::LockAsked, path_);
+  uint16_t err = QueuedLock(fd_, type, deadline);
+  if (err == kNoError) Reported(FileOp::Locked, path_);
+  return err;
 }
 
 uint16_t File::Unlock() {

@@ -20,10 +20,21 @@ enum class LockKind { Shared, Exclusive };
 
 // What the file layer has done to the disk, for tests and benchmarks: each
 // creation, write, truncation, flush, rename and removal is reported once it
-// is made, with the path it touched (and the new name of a rename). A test
-// records their order or kills the process there, as a power cut would; a
-// benchmark makes the flushes slow.
-enum class FileOp { Create, Write, Truncate, Flush, FlushDirectory, Rename, Remove };
+// is made, with the path it touched (and the new name of a rename), and so
+// are a lock asked for and a lock had. A test records their order or kills
+// the process there, as a power cut would; a benchmark times the locks and
+// makes the flushes slow.
+enum class FileOp {
+  Create,
+  Write,
+  Truncate,
+  Flush,
+  FlushDirectory,
+  Rename,
+  Remove,
+  LockAsked,
+  Locked
+};
 struct FileOpsState {
   void (*Done)(FileOp op, std::string_view path, std::string_view to) = nullptr;
 };

@@ -1,5 +1,5 @@
 // The file layer's changes to the disk as a test sees them: each creation,
-// write, truncation, flush, rename and removal counted as one step, written
+// write, truncation, flush, rename and removal (not the locks) counted as one step, written
 // down in order, and the process killed right after a chosen one as a power
 // cut would (in a death test's child).
 #pragma once
@@ -29,6 +29,7 @@ inline std::string_view BaseName(std::string_view path) {
 }
 
 inline void OnFileStep(platform::FileOp op, std::string_view path, std::string_view to) {
+  if (op == platform::FileOp::LockAsked || op == platform::FileOp::Locked) return;
   static constexpr const char* kNames[] = {"create",          "write",  "truncate", "flush",
                                            "flush directory", "rename", "remove"};
   FileStepsState& s = FileSteps;
