@@ -61,7 +61,7 @@ SortedQuestions ReadAndSort(int count) {
 platform::File WritePackFile(const SortedQuestions& sorted) {
   platform::File pack;
   platform::CheckIo(pack.Create(PackFileName()));
-  platform::CheckIo(pack.Lock(platform::LockKind::Exclusive));
+  platform::CheckIo(LockNamedFile(pack, platform::LockKind::Exclusive));
   std::vector<uint8_t> records;
   records.reserve(sorted.Kept.size() * kQuestionRecordSize);
   for (const QuestionBytes& bytes : sorted.Kept)

@@ -232,7 +232,9 @@ PollLock::PollLock(platform::File& file, platform::LockKind kind, std::source_lo
 }
 
 PollLock::~PollLock() {
-  (void)file_.Unlock();  // as platform::FileLock
+  // An unlock cannot fail on an open descriptor, and the lock goes with
+  // the descriptor at the latest.
+  (void)file_.Unlock();
 }
 
 void OpenDataFiles() {

@@ -101,7 +101,7 @@ class PollLock {
 // The loop of PollLock without the stop: kNoError with the lock held on the
 // file the name stands for, else the DOS error (for the sysop's tools,
 // which report it themselves).
-[[nodiscard]] uint16_t LockNamedFile(platform::File& file, platform::LockKind kind);
+[[nodiscard]] [[nodiscard]] uint16_t LockNamedFile(platform::File& file, platform::LockKind kind);
 
 // The settings record, and question record n (from 1), read from or
 // written to an open record file: kNoError, else the DOS error, a record

@@ -115,24 +115,6 @@ class File {
   std::string path_;
 };
 
-// Holds a lock on an open file for one scope.
-class FileLock {
- public:
-  FileLock(File& file, LockKind kind) : file_(file), error_(file.Lock(kind)) {}
-  // An unlock cannot fail on an open descriptor, and the lock goes with the
-  // descriptor at the latest.
-  ~FileLock() {
-    if (error_ == 0) (void)file_.Unlock();
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  uint16_t Error() const { return error_; }
-
- private:
-  File& file_;
-  uint16_t error_;
-};
-
 // Reads a text file line by line; a line ends in LF, CR LF or at the end of
 // the file, and the line end is not part of the line.
 class LineReader {

@@ -326,6 +326,23 @@ struct HeldElsewhere {
   }
 };
 
+// The door's lock holds for its scope and is had on the file the name
+// stands for now, even after another node renamed a new file into place.
+TEST_F(PollChangesTest, APollLockHoldsForItsScopeOnTheFileTheNameStandsFor) {
+  WritePoll();
+  platform::File mine, other;
+  ASSERT_EQ(mine.Open(Session.DataDir + "Plebisc.vb", platform::Access::ReadWrite), 0);
+  scratch_.Write("new.vb", "new");
+  ASSERT_EQ(platform::RenameFile(Session.DataDir + "new.vb", Session.DataDir + "Plebisc.vb"), 0);
+  ASSERT_EQ(other.Open(Session.DataDir + "Plebisc.vb", platform::Access::ReadWrite), 0);
+  {
+    PollLock lock(mine, platform::LockKind::Exclusive);
+    EXPECT_FALSE(mine.Replaced());
+    EXPECT_EQ(other.Lock(platform::LockKind::Shared), platform::kAccessDenied);
+  }
+  EXPECT_EQ(other.Lock(platform::LockKind::Shared), 0);
+}
+
 int64_t lockWaitStarted = 0;
 
 // The operation waits for the lock (on the virtual clock), then stops as a

@@ -136,19 +136,6 @@ TEST_F(FileTest, RefusedCreateLeavesTheOtherNodesFileAlone) {
   EXPECT_EQ(content, "");
 }
 
-TEST_F(FileTest, FileLockHoldsForItsScope) {
-  MakeFile("Plebisc.df", "settings");
-  File a, b;
-  ASSERT_EQ(a.Open(dir_ + "Plebisc.df", Access::ReadWrite), kNoError);
-  ASSERT_EQ(b.Open(dir_ + "Plebisc.df", Access::ReadWrite), kNoError);
-  {
-    FileLock lock(a, LockKind::Exclusive);
-    ASSERT_EQ(lock.Error(), kNoError);
-    EXPECT_EQ(b.Lock(LockKind::Shared), kAccessDenied);
-  }
-  EXPECT_EQ(b.Lock(LockKind::Shared), kNoError);
-}
-
 // On the real clock a waiter blocks until the lock is free, and gives up at
 // the same limit as on the virtual clock.
 TEST_F(FileTest, ABlockedWaitForALockStopsAtTheLimit) {

@@ -174,7 +174,8 @@ struct RoomResult {
 // the waits of its votes into a file of its own.
 RoomResult Room(const std::string& dir, int nodes, double seconds) {
   WriteVotePoll(dir);
-  int64_t until = NowNs() + static_cast<int64_t>(seconds * 1e9);
+  int64_t start = NowNs();
+  int64_t until = start + static_cast<int64_t>(seconds * 1e9);
   std::vector<pid_t> pids;
   for (int node = 0; node < nodes; ++node) {
     pid_t pid = fork();
@@ -202,8 +203,10 @@ RoomResult Room(const std::string& dir, int nodes, double seconds) {
     int64_t wait;
     while (in.read(reinterpret_cast<char*>(&wait), sizeof wait)) waits.push_back(wait);
   }
+  // Votes begun before the end finish after it: all of them over all the time.
+  double took = static_cast<double>(NowNs() - start) / 1e9;
   std::sort(waits.begin(), waits.end());
-  result.VotesPerSecond = static_cast<double>(waits.size()) / seconds;
+  result.VotesPerSecond = static_cast<double>(waits.size()) / took;
   result.P99WaitNs = Percentile(waits, 0.99);
   result.MaxWaitNs = waits.empty() ? 0 : waits.back();
   return result;
