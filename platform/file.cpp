@@ -17,8 +17,6 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -26,8 +24,6 @@
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/event_loop.h"
-#include "platform/terminal_view.h"
-#include "platform/termination_signals.h"
 
 namespace platform {
 
@@ -77,11 +73,10 @@ constexpr int64_t kForerunnerClaimMs = 50;
 // asks first, which is most often the node that let go and at once locks
 // again: waiters are served in no order and may starve. So lockers queue:
 // each takes a ticket from a counter in shared memory (one object per
-// file, named after its device and inode) and holds the ticket's byte of
-// that object until it has the lock. A waiter waits for the byte of the
-// ticket before its own, so only the first in the queue waits for the lock
-// itself, and the others follow in the order they came. Readers pass one
-// after the other into a shared lock; a writer keeps the readers behind it
+// file, named after its device and inode, while the file is in demand) and holds the ticket's byte
+// of that object until it has the lock. A waiter waits for the byte of the ticket before its own,
+// so only the first in the queue waits for the lock itself, and the others follow in the order they
+// came. Readers pass one after the other into a shared lock; a writer keeps the readers behind it
 // out until it has had its turn. A node that dies or gives up lets its
 // byte go, and the next one moves up.
 constexpr off_t kLockedLength = off_t{1} << 62;
@@ -95,15 +90,18 @@ struct LockQueue {
 };
 static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
-// The queue of an open file: its shared memory, mapped once a process, and
-// a descriptor of its own for the queue bytes' locks (closed, they go).
+// The queue of an open file, for one lock: its shared memory mapped, and
+// the descriptor the queue bytes are locked through (the mapping keeps the
+// open file too, so the bytes go once both are gone).
 struct QueueAccess {
+  std::string Name;
   LockQueue* Queue = nullptr;
   int Fd = -1;
   QueueAccess() = default;
   QueueAccess(const QueueAccess&) = delete;
   QueueAccess& operator=(const QueueAccess&) = delete;
   ~QueueAccess() {
+    if (Queue != nullptr) munmap(Queue, sizeof(LockQueue));
     if (Fd >= 0) ::close(Fd);
   }
 };
@@ -113,33 +111,18 @@ struct QueueAccess {
 bool OpenQueue(int fd, QueueAccess& access) {
   struct stat st;
   if (fstat(fd, &st) != 0) return false;
-  std::string name =
-      "/plebiscan-lock-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
-  access.Fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  access.Name = "/plebiscan-lock-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+  access.Fd = shm_open(access.Name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (access.Fd < 0) return false;
-  static std::mutex mutex;
-  static std::map<std::pair<dev_t, ino_t>, LockQueue*> mapped;
-  std::lock_guard<std::mutex> guard(mutex);
-  auto key = std::make_pair(st.st_dev, st.st_ino);
-  if (auto found = mapped.find(key); found != mapped.end()) {
-    access.Queue = found->second;
-    return true;
-  }
-  // Mapped through a descriptor of its own: the mapping keeps that open
-  // file, and with it any lock taken through it, for the process's life.
-  int mapFd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
-  if (mapFd < 0) return false;
   struct stat shm;
-  void* map = MAP_FAILED;
   // A new object is all zeros: ticket 0 next, no byte taken.
-  if (fstat(mapFd, &shm) == 0 && (shm.st_size >= static_cast<off_t>(sizeof(LockQueue)) ||
-                                  ftruncate(mapFd, sizeof(LockQueue)) == 0)) {
-    map = mmap(nullptr, sizeof(LockQueue), PROT_READ | PROT_WRITE, MAP_SHARED, mapFd, 0);
+  if (fstat(access.Fd, &shm) != 0 || (shm.st_size < static_cast<off_t>(sizeof(LockQueue)) &&
+                                      ftruncate(access.Fd, sizeof(LockQueue)) != 0)) {
+    return false;
   }
-  ::close(mapFd);
+  void* map = mmap(nullptr, sizeof(LockQueue), PROT_READ | PROT_WRITE, MAP_SHARED, access.Fd, 0);
   if (map == MAP_FAILED) return false;
   access.Queue = static_cast<LockQueue*>(map);
-  mapped[key] = access.Queue;
   return true;
 }
 
@@ -206,9 +189,10 @@ uint16_t WaitForLock(int fd, short type, off_t start, off_t length, int64_t dead
       Sleep(kLockRetryMs);
       continue;
     }
-    // As in any wait: a termination signal is acted on, the sysop sees the screen.
-    CheckTermination();
-    PresentScreen();
+    // As in any wait, through the program's one loop: a termination signal
+    // is acted on, the watchdogs and the sysop's keys are served, the sysop
+    // sees the screen; then the wait goes on blocked in the kernel.
+    Wait(WaitFor{.UntilMs = NowMs() + 1});
     LockTimer timer(std::min(left, kLockTimerMs));
     if (!timer.Armed()) {
       Sleep(kLockRetryMs);
@@ -251,7 +235,11 @@ uint16_t QueuedLock(int fd, short type, int64_t deadline) {
   queue.Queue->Holder[ticket % kQueueBytes].store(ticket + 1);
   uint16_t err = ticket > 0 ? WaitForForerunner(queue, ticket - 1, deadline) : kNoError;
   if (err == kNoError) err = WaitForLock(fd, type, 0, kLockedLength, deadline);
-  return err;  // the own byte goes with the queue's descriptor
+  // The last in line takes the queue away, so queues last only while a
+  // file is in demand. Who opened it a moment before follows as usual; who
+  // comes after starts a new one and waits in the kernel with the rest.
+  if (queue.Queue->NextTicket.load() == ticket + 1) shm_unlink(queue.Name.c_str());
+  return err;  // the own byte goes with the queue's descriptor and mapping
 }
 
 }  // namespace
