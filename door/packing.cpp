@@ -64,8 +64,9 @@ platform::File WritePackFile(const SortedQuestions& sorted) {
   platform::CheckIo(LockNamedFile(pack, platform::LockKind::Exclusive));
   std::vector<uint8_t> records;
   records.reserve(sorted.Kept.size() * kQuestionRecordSize);
-  for (const QuestionBytes& bytes : sorted.Kept)
+  for (const QuestionBytes& bytes : sorted.Kept) {
     records.insert(records.end(), bytes.begin(), bytes.end());
+  }
   platform::CheckIo(pack.Append(records));
   return pack;
 }
@@ -95,8 +96,9 @@ struct VoterMove {
 std::vector<VoterMove> VoterMoves(const SortedQuestions& sorted) {
   std::vector<VoterMove> moves;
   for (int n : sorted.DroppedNumbers) {
-    if (platform::FileExists(VoterFileName(n)))
+    if (platform::FileExists(VoterFileName(n))) {
       moves.push_back({VoterFile(n), DroppedVoterFile(n), true});
+    }
   }
   for (size_t i = 0; i < sorted.KeptNumbers.size(); ++i) {
     int from = sorted.KeptNumbers[i], to = static_cast<int>(i) + 1;

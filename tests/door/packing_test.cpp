@@ -93,6 +93,17 @@ class PackingTest : public ::testing::Test {
     return result;
   }
 
+  // A pack in a death test's child, killed after its step-th step on the disk.
+  void PackKilledAfter(int step) {
+    EXPECT_EXIT(
+        {
+          KillAfterStep(step);
+          Pack();
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+  }
+
   PollDir scratch_{"plebiscan-pack"};
   const std::filesystem::path dir_ = scratch_.Path();
 };
@@ -233,13 +244,7 @@ TEST_F(PackingTest, AKillAtAnyStepOfAPackOfManyVoterFilesKeepsEachWithItsQuestio
   for (int kill = 1; kill <= steps; ++kill) {
     SCOPED_TRACE("killed after step " + std::to_string(kill));
     WritePoll(many);
-    EXPECT_EXIT(
-        {
-          KillAfterStep(kill);
-          Pack();
-          std::exit(0);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
+    PackKilledAfter(kill);
     RecoverPollChange(Session.DataDir);
     eachWithItsQuestion();
     Pack();  // also removes what a kill after the commit left moved aside
@@ -310,13 +315,7 @@ TEST_F(PackingTest, AKillAtAnyStepLeavesThePollAsBeforeOrAsAfter) {
   for (int kill = 1; kill <= steps; ++kill) {
     SCOPED_TRACE("killed after " + recorded[kill - 1] + ", step " + std::to_string(kill));
     WritePoll(kFiveWithTwoAndFourMarked);
-    EXPECT_EXIT(
-        {
-          KillAfterStep(kill);
-          Pack();
-          std::exit(0);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
+    PackKilledAfter(kill);
 
     // The next start finishes the change or rolls it back: every question
     // that was not marked is there once, each with its own voters.
