@@ -282,8 +282,7 @@ ChangeLocks::ChangeLocks(platform::LockKind settingsKind)
 }
 
 std::vector<std::string> RecoverPollChange(const std::string& dataDir) {
-  if (InspectJournal(dataDir).State == JournalState::None &&
-      !platform::FileExists(dataDir + "Plebisc.jn$")) {
+  if (InspectJournal(dataDir).State == JournalState::None && !EarlierUnfinishedJournal(dataDir)) {
     return {};
   }
   // The locks every change holds, in the order changes take them, on the
@@ -298,7 +297,12 @@ std::vector<std::string> RecoverPollChange(const std::string& dataDir) {
       platform::kNoError) {
     questionsLock.emplace(questions, platform::LockKind::Exclusive);
   }
-  return RollBackInterruptedChange(dataDir);
+  std::vector<std::string> done;
+  if (std::string line = RemoveEarlierUnfinishedJournal(dataDir); !line.empty()) {
+    done.push_back(line);
+  }
+  for (std::string& line : RollBackInterruptedChange(dataDir)) done.push_back(std::move(line));
+  return done;
 }
 
 void TellOfDamagedJournal(const std::vector<std::string>& done) {

@@ -347,13 +347,19 @@ bool PollChangeInterrupted(const std::string& dataDir) {
   return InspectJournal(dataDir).State != JournalState::None;
 }
 
+bool EarlierUnfinishedJournal(const std::string& dataDir) {
+  return platform::FileExists(OldUnfinishedJournalName(dataDir));
+}
+
+std::string RemoveEarlierUnfinishedJournal(const std::string& dataDir) {
+  if (!EarlierUnfinishedJournal(dataDir)) return "";
+  // Killed while writing its journal: the change had not begun.
+  platform::CheckIo(platform::DeleteFile(OldUnfinishedJournalName(dataDir)));
+  return "Plebisc.jn$: unfinished journal removed, nothing had changed";
+}
+
 std::vector<std::string> RollBackInterruptedChange(const std::string& dataDir) {
   std::vector<std::string> done;
-  if (platform::FileExists(OldUnfinishedJournalName(dataDir))) {
-    // Killed while writing its journal: the change had not begun.
-    platform::CheckIo(platform::DeleteFile(OldUnfinishedJournalName(dataDir)));
-    done.push_back("Plebisc.jn$: unfinished journal removed, nothing had changed");
-  }
   ReadJournal journal = ReadJournalFile(dataDir);
   if (journal.State == JournalState::None) return done;
   if (journal.State == JournalState::Damaged) {

@@ -37,6 +37,12 @@ std::vector<std::string> RecoverPollChange(const std::string& dataDir);
 // poll left as it is.
 std::vector<std::string> RollBackInterruptedChange(const std::string& dataDir);
 
+// An earlier release wrote its journal as "Plebisc.jn$" first: one left
+// there by a kill had not begun its change, and is removed (under the
+// locks of a change); the line says so, empty when there was none.
+bool EarlierUnfinishedJournal(const std::string& dataDir);
+std::string RemoveEarlierUnfinishedJournal(const std::string& dataDir);
+
 // The start of the line RollBackInterruptedChange gives for a damaged
 // journal, which the door also writes to the BBS log and standard error.
 inline constexpr std::string_view kDamagedJournalLine = "Plebisc.jnl: damaged journal";

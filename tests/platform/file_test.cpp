@@ -297,13 +297,16 @@ TEST_F(FileTest, LockWaitersAreServedInTheOrderTheyCame) {
         _exit(file.Unlock() == kNoError ? 0 : 4);
       }
       nodes.push_back(pid);
-      // Queued once it waits on the disk's lock list.
+      // Queued (its ticket taken) once it has been seen waiting in the
+      // kernel's list of locks; a waiter leaves the list for a moment now
+      // and then to look at the program's loop.
+      bool queued = false;
       auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-      while (BlockedWaitsOn(path) < static_cast<int>(nodes.size()) &&
-             std::chrono::steady_clock::now() < until) {
-        usleep(1000);
+      while (!queued && std::chrono::steady_clock::now() < until) {
+        queued = BlockedWaitsOn(path) >= static_cast<int>(nodes.size());
+        if (!queued) usleep(1000);
       }
-      ASSERT_GE(BlockedWaitsOn(path), static_cast<int>(nodes.size()));
+      ASSERT_TRUE(queued) << name;
     }
     // Held a while longer, as a change on a slow disk holds it: the kernel
     // has woken and put back its waiters many times by now.
