@@ -18,6 +18,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/event_loop.h"
 #include "platform/termination_signals.h"
 #include "tests/scratch_dir.h"
 
@@ -252,6 +253,25 @@ TEST_F(FileTest, ATerminationSignalEndsAWaitForALock) {
         _exit(2);
       },
       testing::ExitedWithCode(128 + SIGTERM), "");
+}
+
+// A node waiting for a lock is still served by the program's loop: the
+// watchdogs (here a source due a little later) act during the wait.
+TEST_F(FileTest, TheWatchdogsRunWhileANodeWaitsForALock) {
+  UseRealClock();
+  MakeFile("Plebisc.vb", "records");
+  File holder;
+  ASSERT_EQ(holder.Open(dir_ + "Plebisc.vb", Access::ReadWrite, Share::DenyAll), kNoError);
+  static int64_t due;
+  EXPECT_EXIT(
+      {
+        due = NowMs() + 150;
+        AddWaitSource({.Due = [] { return due; }, .OnDue = [] { _exit(7); }});
+        File waiter;
+        (void)waiter.Open(dir_ + "Plebisc.vb", Access::ReadWrite, Share::DenyAll);
+        _exit(2);
+      },
+      testing::ExitedWithCode(7), "");
 }
 
 // Nodes that lock the file again the moment they let go, holding the lock
