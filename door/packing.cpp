@@ -60,7 +60,7 @@ SortedQuestions ReadAndSort(int count) {
 // then the journal holds the old question file whole.
 platform::File WritePackFile(const SortedQuestions& sorted) {
   platform::File pack;
-  platform::CheckIo(pack.Create(PackFileName()));
+  platform::CheckIo(pack.CreateNew(PackFileName()));
   platform::CheckIo(LockNamedFile(pack, platform::LockKind::Exclusive));
   std::vector<uint8_t> records;
   records.reserve(sorted.Kept.size() * kQuestionRecordSize);

@@ -437,7 +437,7 @@ void PollChange::Begin() {
   const std::string name = JournalFileName(dataDir_);
   uint16_t error = journal_.Open(name, platform::Access::ReadWrite);
   bool made = error == platform::kFileNotFound;
-  if (made) error = journal_.Create(name);
+  if (made) error = journal_.CreateNew(name);
   platform::CheckIo(error);
   platform::CheckIo(journal_.WriteAt(0, Bytes(journal)));
   uint64_t size;
