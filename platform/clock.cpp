@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "platform/terminal_view.h"
 #include "platform/termination_signals.h"
+#include "platform/watch_socket.h"
 
 namespace platform {
 
@@ -167,16 +169,21 @@ int WaitForInput(std::span<const int> fds, int timeoutMs) {
   CheckTermination();
   // The sysop sees the screen as it is whenever the program waits.
   if (timeoutMs != 0) PresentScreen();
-  if (Clock.Virtual && fds.empty()) {
+  // A wait for nothing but a watcher's keys blocks for them.
+  if (Clock.Virtual && fds.empty() && (timeoutMs >= 0 || !WatchersAttached())) {
     AdvanceClock(timeoutMs);
     return 0;
   }
   std::vector<pollfd> polls;
-  for (int fd : fds) polls.push_back(pollfd{fd, POLLIN, 0});
   int64_t started = RealMonotonicMs();
   const sigset_t termination = TerminationSignalSet();
   int ready;
   while (true) {
+    // The watch socket's descriptors are served here and count only when
+    // they bring keys.
+    polls.clear();
+    for (int fd : fds) polls.push_back(pollfd{fd, POLLIN, 0});
+    AddWatchPolls(polls);
     int left = timeoutMs;
     if (timeoutMs > 0) {
       int64_t waited = RealMonotonicMs() - started;
@@ -195,6 +202,14 @@ int WaitForInput(std::span<const int> fds, int timeoutMs) {
     ready = ppoll(polls.data(), polls.size(), left < 0 ? nullptr : &limit, &open);
     int err = errno;
     pthread_sigmask(SIG_SETMASK, &open, nullptr);
+    if (ready > 0 && polls.size() > fds.size()) {
+      bool keys = ServeWatchPolls(std::span(polls).subspan(fds.size()));
+      ready = static_cast<int>(std::count_if(polls.begin(), polls.begin() + fds.size(),
+                                             [](const pollfd& p) { return p.revents != 0; }));
+      if (keys) ++ready;
+      if (ready == 0 && left != 0) continue;
+      break;
+    }
     if (ready >= 0 || err != EINTR) break;
     CheckTermination();
     PresentScreen();  // a signal (a resized terminal) may want a new frame

@@ -8,12 +8,14 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/key_decoder.h"
 #include "platform/program_exit.h"
 #include "platform/termination_signals.h"
+#include "platform/watch_socket.h"
 
 namespace platform {
 
@@ -84,6 +86,14 @@ uint8_t TakeFirst(std::string& keys) {
   return key;
 }
 
+// A watcher's keys that came while the door did not wait.
+void ReadWatchers() {
+  if (!WatchersAttached()) return;
+  std::vector<pollfd> polls;
+  AddWatchPolls(polls);
+  if (poll(polls.data(), polls.size(), 0) > 0) ServeWatchPolls(polls);
+}
+
 }  // namespace
 
 bool OpenLocalKeyboard(int fd) {
@@ -120,7 +130,10 @@ int LocalKeyboardFd() {
 
 bool LocalKeyPressed() {
   CheckTermination();  // the input poll runs here even while the door only writes
-  if (Keyboard.Queued.empty() && Keyboard.Keys.empty()) ReadTerminal();
+  if (Keyboard.Queued.empty() && Keyboard.Keys.empty()) {
+    ReadTerminal();
+    ReadWatchers();
+  }
   return !Keyboard.Queued.empty() || !Keyboard.Keys.empty();
 }
 
@@ -128,9 +141,10 @@ uint8_t ReadLocalKey() {
   while (true) {
     if (!Keyboard.Queued.empty()) return TakeFirst(Keyboard.Queued);
     if (!Keyboard.Keys.empty()) return TakeFirst(Keyboard.Keys);
-    if (Keyboard.Fd < 0) RunError(kDiskReadError);
+    // A watcher's keys may still come.
+    if (Keyboard.Fd < 0 && !WatchersAttached()) RunError(kDiskReadError);
     int fd = Keyboard.Fd;
-    WaitForInput({&fd, 1}, LocalKeyWaitMs(-1));
+    WaitForInput({&fd, fd >= 0 ? 1u : 0u}, LocalKeyWaitMs(-1));
     ReadTerminal();
   }
 }
@@ -145,6 +159,10 @@ int LocalKeyWaitMs(int ms) {
 
 void QueueLocalKeys(std::string_view keys) {
   Keyboard.Queued.append(keys);
+}
+
+void QueueWatcherKeys(std::string_view keys) {
+  Keyboard.Keys.append(keys);
 }
 
 void ResetLocalKeyboard() {

@@ -40,6 +40,10 @@ int LocalKeyWaitMs(int ms);
 // Keys (in PC key code form) queued as if typed, read before the terminal's
 // keys; tests drive the door with them.
 void QueueLocalKeys(std::string_view keys);
+// Keys (whole PC key codes) typed at a watcher's terminal, read after the
+// terminal's keys so far.
+void QueueWatcherKeys(std::string_view keys);
+
 // Forgets queued and half-decoded keys; the terminal stays open.
 void ResetLocalKeyboard();
 

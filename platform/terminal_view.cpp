@@ -17,6 +17,7 @@
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
 #include "platform/termination_signals.h"
+#include "platform/watch_socket.h"
 
 namespace platform {
 
@@ -211,6 +212,8 @@ void ResumeTerminalView() {
 }
 
 void PresentScreen() {
+  // Watchers see what the local terminal sees, when it sees it.
+  PublishScreen();
   if (!View.Active || View.Suspended) return;
   if (ResizePending) {
     ResizePending = 0;
@@ -244,6 +247,7 @@ void PresentScreen() {
 }
 
 void RingTerminalBell() {
+  PublishBell();
   if (View.Active && !View.Suspended) WriteAll("\a");
 }
 

@@ -20,6 +20,7 @@
 #include "kit/terminal/door_exit.h"
 #include "kit/terminal/external_program.h"
 #include "kit/terminal/line.h"
+#include "kit/terminal/node_watch.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/sysop_keys.h"
@@ -109,6 +110,8 @@ void StartDoor() {
   platform::Screen.TextAttr = 7;
   platform::ClearWindow();
   ReadDropFiles();
+  // The node is known now; a sysop elsewhere may watch from here on.
+  OfferNodeWatch();
   DoorState.ChosenStatusPage = DoorState.ExitInfo.StatusLineMode;
   SelectLanguage();
   DoorState.ChatStartText = GetText(kTextChatStart);

@@ -97,6 +97,13 @@ const std::string& BbsName();
 void SetBbsName(std::string_view name);
 const std::string& SysopName();
 
+// The sysop's window on this door for `plebisc --watch` in a run without
+// a BBS (a BBS call offers it when it starts).
+void OfferLocalWatch();
+// plebisc --watch [--json] | --watch NODE: the exit code, or -1 when the
+// arguments ask for no watch.
+int RunWatchCommand(int argc, char** argv);
+
 // Tests: the kit's and the platform's process-wide state back to its start
 // values (no program exit armed, a blank local screen, no keys, the speaker
 // off, the real clock).

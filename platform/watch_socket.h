@@ -1,0 +1,73 @@
+// The sysop's window on a running door: the door offers its local screen
+// and keyboard on a Unix stream socket named after its node, in a private
+// run directory, to watch clients of the same user (or root). Watchers get
+// every frame the local terminal would get and type the sysop's keys; a
+// watcher that does not read has its frames dropped and is never waited
+// for.
+#pragma once
+
+#include <poll.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/watch_wire.h"
+
+namespace platform {
+
+// The private run directory: PLEBISCAN_RUN, else $XDG_RUNTIME_DIR/plebiscan,
+// else /tmp/plebiscan-UID.
+std::string WatchRunDirectory();
+// Makes the directory (mode 0700) when missing and create is set. Empty
+// when it may be used, else why not: it is no directory, another user owns
+// it, or others may write into it.
+std::string CheckRunDirectory(const std::string& dir, bool create);
+// The socket of a node ("1", "local") in the run directory.
+std::string WatchSocketPath(const std::string& dir, std::string_view node);
+// The node a socket file name stands for; empty for a file that is none.
+std::string NodeOfSocketName(std::string_view name);
+
+// What a listing shows of this door, asked for each time.
+using WatchDescription = WatchInfo (*)();
+
+// Offers the local screen and keyboard on the node's socket (a stale socket
+// of a killed door is replaced). Empty on success; otherwise the reason,
+// and the door runs on without a socket.
+std::string OfferWatchSocket(std::string_view node, WatchDescription describe);
+// Tells the watchers the door has ended with exitCode, and removes the
+// socket. Also runs at every end of the program.
+void CloseWatchSocket(int exitCode);
+bool WatchSocketOpen();
+// True while a watcher is attached: its keys may still come.
+bool WatchersAttached();
+
+// The wait's share: the descriptors to poll (appended to polls), and the
+// work when they are ready (polls holds what was appended, with revents).
+// True when keys came for the keyboard.
+void AddWatchPolls(std::vector<pollfd>& polls);
+bool ServeWatchPolls(std::span<const pollfd> polls);
+
+// Before each wait: the screen to every attached watcher that has changed
+// since its last frame.
+void PublishScreen();
+void PublishBell();
+
+// The descriptor of the watcher whose keys came last, while it is
+// attached; -1 otherwise. A program started by its keys runs on a pty
+// shown to it.
+int KeyWatcherFd();
+// While such a program runs: its output to the watcher, the watcher's
+// bytes to it.
+void StartWatcherProgram(int watcherFd);
+void SendProgramOutput(int watcherFd, std::string_view bytes);
+// Reads the watcher's messages: its bytes for the program are appended to
+// input; false when the watcher has gone.
+bool ReadWatcherProgramInput(int watcherFd, std::string& input, int& columns, int& rows);
+void EndWatcherProgram(int watcherFd);
+
+// Forgets the socket and its watchers without telling them (tests).
+void ResetWatchSocket();
+
+}  // namespace platform
