@@ -6,6 +6,7 @@
 
 #include "door/door_session.h"
 #include "door/screen_helpers.h"
+#include "kit/terminal/services.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 
@@ -18,9 +19,7 @@ std::string LogFileName() {
 }
 
 void AppendLine(platform::File& file, std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  platform::CheckIo(file.Append(line));
+  platform::CheckIo(file.Append(kit::LineText(text) + "\r\n"));
 }
 
 }  // namespace

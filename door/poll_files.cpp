@@ -18,8 +18,9 @@ PollFilesState PollFiles;
 
 namespace {
 
+// The name as a voter file holds it: the check compares what was stored.
 bool FileHoldsName(platform::File& file, std::string_view name) {
-  std::string wanted = kit::UpCaseAsciiText(name);
+  std::string wanted = kit::UpCaseAsciiText(kit::LineText(name));
   platform::LineReader lines(file);
   std::string line;
   while (lines.Next(line)) {
@@ -39,8 +40,7 @@ bool OpenVoterFile(platform::File& file, int n, platform::Access access) {
 
 // One line with the name at the end of a voter file.
 void AppendVoter(platform::File& file, std::string_view name) {
-  std::string line(name);
-  line += "\r\n";
+  std::string line = kit::LineText(name) + "\r\n";
   uint64_t size;
   platform::CheckIo(file.Size(size));
   platform::CheckIo(
@@ -65,20 +65,19 @@ uint64_t RecordOffset(int n) {
 }
 
 SettingsRecord ReadSettingsRecord() {
-  SettingsBytes bytes;
-  platform::CheckIo(PollFiles.SettingsFile.ReadAt(0, bytes));
-  return DecodeSettings(bytes);
+  SettingsRecord settings;
+  platform::CheckIo(ReadSettingsFrom(PollFiles.SettingsFile, settings));
+  return settings;
 }
 
 QuestionRecord ReadQuestionRecord(int n) {
-  QuestionBytes bytes;
-  platform::CheckIo(PollFiles.QuestionFile.ReadAt(uint64_t(n - 1) * kQuestionRecordSize, bytes));
-  return DecodeQuestion(bytes);
+  QuestionRecord question;
+  platform::CheckIo(ReadQuestionFrom(PollFiles.QuestionFile, n, question));
+  return question;
 }
 
 void WriteQuestionRecord(int n, const QuestionRecord& question) {
-  platform::CheckIo(PollFiles.QuestionFile.WriteAt(uint64_t(n - 1) * kQuestionRecordSize,
-                                                   EncodeQuestion(question)));
+  platform::CheckIo(WriteQuestionTo(PollFiles.QuestionFile, n, question));
 }
 
 }  // namespace
@@ -208,6 +207,28 @@ uint16_t LockNamedFile(platform::File& file, platform::LockKind kind) {
   }
 }
 
+uint16_t ReadSettingsFrom(platform::File& file, SettingsRecord& settings) {
+  SettingsBytes bytes;
+  if (uint16_t err = file.ReadAt(0, bytes); err != platform::kNoError) return err;
+  settings = DecodeSettings(bytes);
+  return platform::kNoError;
+}
+
+uint16_t ReadQuestionFrom(platform::File& file, int n, QuestionRecord& question) {
+  QuestionBytes bytes;
+  if (uint16_t err = file.ReadAt(RecordOffset(n), bytes); err != platform::kNoError) return err;
+  question = DecodeQuestion(bytes);
+  return platform::kNoError;
+}
+
+uint16_t WriteSettingsTo(platform::File& file, const SettingsRecord& settings) {
+  return file.WriteAt(0, EncodeSettings(settings));
+}
+
+uint16_t WriteQuestionTo(platform::File& file, int n, const QuestionRecord& question) {
+  return file.WriteAt(RecordOffset(n), EncodeQuestion(question));
+}
+
 PollLock::PollLock(platform::File& file, platform::LockKind kind, std::source_location where)
     : file_(file) {
   platform::CheckIo(LockNamedFile(file_, kind), where);
@@ -243,7 +264,7 @@ void CreateQuestionFile() {
 
 void WriteSettings() {
   PollLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
-  platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(Settings)));
+  platform::CheckIo(WriteSettingsTo(PollFiles.SettingsFile, Settings));
 }
 
 bool ReadQuestion(int n) {
@@ -349,7 +370,7 @@ int AppendQuestion() {
     CreateVoterFile(n);
     PollStepDone();
   }
-  platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(fresh)));
+  platform::CheckIo(WriteSettingsTo(PollFiles.SettingsFile, fresh));
   PollStepDone();
   change.Commit();
   Settings.QuestionCount = fresh.QuestionCount;
@@ -360,7 +381,7 @@ void WriteLastMessage(std::string_view message) {
   PollLock lock(PollFiles.SettingsFile, platform::LockKind::Exclusive);
   SettingsRecord fresh = ReadSettingsRecord();
   fresh.LastMessage = message.substr(0, 78);
-  platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(fresh)));
+  platform::CheckIo(WriteSettingsTo(PollFiles.SettingsFile, fresh));
   Settings.LastMessage = fresh.LastMessage;
   Settings.QuestionCount = fresh.QuestionCount;
 }

@@ -108,7 +108,15 @@ class PollLock {
 // The loop of PollLock without the stop: kNoError with the lock held on the
 // file the name stands for, else the DOS error (for the sysop's tools,
 // which report it themselves).
-uint16_t LockNamedFile(platform::File& file, platform::LockKind kind);
+[[nodiscard]] uint16_t LockNamedFile(platform::File& file, platform::LockKind kind);
+
+// The settings record, and question record n (from 1), read from or
+// written to an open record file: kNoError, else the DOS error, a record
+// read unchanged (the door stops on it, the sysop's tools report it).
+[[nodiscard]] uint16_t ReadSettingsFrom(platform::File& file, SettingsRecord& settings);
+[[nodiscard]] uint16_t ReadQuestionFrom(platform::File& file, int n, QuestionRecord& question);
+[[nodiscard]] uint16_t WriteSettingsTo(platform::File& file, const SettingsRecord& settings);
+[[nodiscard]] uint16_t WriteQuestionTo(platform::File& file, int n, const QuestionRecord& question);
 
 // Opens both record files and reads the settings.
 void OpenDataFiles();

@@ -16,7 +16,7 @@ struct CalendarDate {
 // Reads a date text as the door writes it ("24 Dez 95": two-digit day,
 // German month abbreviation, two-digit year read as 1980..2079). False when
 // the text is no such date.
-bool ParseCreationDate(std::string_view text, CalendarDate& date);
+[[nodiscard]] bool ParseCreationDate(std::string_view text, CalendarDate& date);
 
 // Whole days from the question's creation to today; 0 for a question made
 // today, in the future (clock set back) or of unknown age.

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "door/door_session.h"
-#include "door/poll_files.h"
 #include "door/question_list.h"
 #include "door/screen_helpers.h"
 #include "door/voting.h"
@@ -17,73 +16,119 @@ namespace {
 
 constexpr char kLightShade = '\xB0';  // ░
 constexpr char kDarkShade = '\xB2';   // ▓
+// The blue field of an answer's first line on its results row.
+constexpr int kAnswerFieldColumn = 37;
+constexpr int kAnswerFieldWidth = 43;
+// Where an answer's further lines start.
+constexpr int kAnswerIndent = 20;
 
 uint8_t CountColour(uint16_t votes) {
   if (votes == 0) return kLightGrey;
   return votes < 5 ? kYellow : kGreen;
 }
 
-void WriteHeading() {
-  kit::WriteLine("Ergebnisse von Frage #" + kit::NumberText(Session.QuestionNo, 2));
-  kit::WriteLine(std::string(23, kLineChar) + "-");
-  kit::WriteLine();
+void DrawHeading(ScreenSink& sink, int n) {
+  sink.Begin(ScreenPart::Heading);
+  sink.Write("Ergebnisse von Frage #" + kit::NumberText(n, 2));
+  sink.Begin(ScreenPart::Decoration);
+  sink.WriteLine();
+  sink.WriteLine(std::string(23, kLineChar) + "-");
+  sink.WriteLine();
 }
 
-// The question in double quotes; further lines only where the poll allows
-// them, each indented by a blank.
-void WriteQuotedQuestion() {
-  const auto& text = Question.QuestionText;
-  kit::SetForeground(kGreen);
-  kit::Write("\"");
-  if (!Settings.MultiLineAllowed || (text[1].empty() && text[2].empty())) {
-    kit::Write(kit::CallerText(text[0]) + "\"");
+// The question in double quotes; further lines each indented by a blank.
+void DrawQuotedQuestion(ScreenSink& sink, const std::vector<std::string>& lines) {
+  sink.Begin(ScreenPart::Question);
+  sink.SetForeground(kGreen);
+  sink.Write("\"");
+  sink.WriteTyped(lines[0]);
+  if (lines.size() == 1) {
+    sink.Write("\"");
     return;
   }
-  kit::WriteCallerLine(text[0]);
-  int last = text[2].empty() ? 1 : 2;
-  for (int line = 1; line <= 2; ++line) {
-    if (text[line].empty()) continue;
-    kit::WriteLine(
-        std::string(" ").append(kit::CallerText(text[line])).append(line == last ? "\"" : ""));
+  sink.WriteLine();
+  for (size_t i = 1; i < lines.size(); ++i) {
+    sink.Write(" ");
+    sink.WriteTyped(lines[i]);
+    sink.WriteLine(i + 1 == lines.size() ? "\"" : "");
   }
 }
 
-void WriteAttribution() {
-  kit::SetForeground(kLightGrey);
-  if (Question.Named && !Question.Creator.empty()) {
-    kit::Write(" fragt " + kit::CallerText(Question.Creator) + " am ");
-    WriteCreationDate();
-    kit::WriteLine(" : ");
+void DrawAttribution(ScreenSink& sink, const QuestionRecord& q) {
+  auto date = [&] {
+    sink.SetForeground(kYellow);
+    sink.WriteTyped(q.CreationDate);
+    sink.SetForeground(kLightGrey);
+  };
+  sink.Begin(ScreenPart::Attribution);
+  sink.SetForeground(kLightGrey);
+  if (q.Named && !q.Creator.empty()) {
+    sink.Write(" fragt ");
+    sink.WriteTyped(q.Creator);
+    sink.Write(" am ");
+    date();
+    sink.WriteLine(" : ");
   } else {
-    kit::WriteLine(" fragt ein Unbekannter am ");
-    WriteCreationDate();
-    kit::Write(" : ");
-    kit::SetForeground(kGreen);
+    sink.WriteLine(" fragt ein Unbekannter am ");
+    date();
+    sink.Write(" : ");
+    sink.SetForeground(kGreen);
   }
 }
 
-// One answer: count, share and bar from column 1, the answer's first line on
-// the blue field, further lines below it.
-void WriteAnswerRow(int i) {
-  int row = kit::WhereRow();
-  uint16_t votes = Question.Votes[i];
-  for (const ColouredText& part : AnswerFiguresAndBar(votes, Question.TotalVotes)) {
-    kit::SetForeground(part.Colour);
-    kit::Write(part.Text);
-  }
+void DrawRedRule(ScreenSink& sink) {
+  sink.Begin(ScreenPart::Decoration);
+  sink.SetForeground(kRed);
+  sink.Write(std::string(80, kLineChar));
+  sink.SetForeground(kLightGrey);
+  sink.WriteLine();
+}
 
-  const AnswerText& answer = Question.Answers[i];
-  kit::SetBackground(kBlue);
-  kit::MoveCursor(kAnswerFieldColumn, row);
-  kit::Write(std::string(kAnswerFieldWidth, ' '));
-  kit::MoveCursor(kAnswerFieldColumn, row);
-  kit::SetForeground(kLightCyan);
-  kit::WriteCallerLine(answer[0]);
-  kit::SetBackground(kBlack);
-  kit::SetForeground(kLightGrey);
-  if (Question.MultiLine && !answer[1].empty()) {
-    kit::WriteLine(std::string(20, ' ') + kit::CallerText(answer[1]));
-    if (!answer[2].empty()) kit::WriteLine(std::string(20, ' ') + kit::CallerText(answer[2]));
+// One answer (1-based): count, share and bar from column 1, the answer's
+// first line on the blue field, further lines below it.
+void DrawAnswerRow(ScreenSink& sink, const QuestionRecord& q, int answer) {
+  uint16_t votes = q.Votes[answer - 1];
+  int percent = SharePercent(votes, q.TotalVotes);
+  sink.Begin(ScreenPart::Decoration);
+  sink.SetForeground(kLightGrey);
+  sink.Write(" (");
+  sink.Begin(ScreenPart::Votes);
+  sink.SetForeground(CountColour(votes));
+  sink.Write(kit::NumberText(votes, 3));
+  sink.Begin(ScreenPart::Decoration);
+  sink.SetForeground(kLightGrey);
+  sink.Write(" Stimme(n)  ");
+  sink.Begin(ScreenPart::Share);
+  sink.SetForeground(votes == 0 ? kLightRed : kGreen);
+  sink.Write(kit::NumberText(percent, 3));
+  sink.Begin(ScreenPart::Decoration);
+  sink.SetForeground(kLightGrey);
+  sink.Write("%)  ");
+  // Ten empty cells, back to the first, and the filled ones over them.
+  sink.Begin(ScreenPart::Bar);
+  sink.SetForeground(kLightGrey);
+  sink.Write(std::string(kBarCells, kLightShade) + std::string(kBarCells, '\b'));
+  sink.SetForeground(kLightGreen);
+  sink.Write(std::string(FilledCells(percent), kDarkShade));
+
+  std::vector<std::string> lines = ShownAnswerLines(q, answer);
+  sink.Begin(ScreenPart::Decoration);
+  sink.SetBackground(kBlue);
+  sink.ToColumn(kAnswerFieldColumn);
+  sink.Write(std::string(kAnswerFieldWidth, ' '));
+  sink.ToColumn(kAnswerFieldColumn);
+  sink.SetForeground(kLightCyan);
+  sink.Begin(ScreenPart::Answer);
+  sink.WriteTyped(lines[0]);
+  sink.WriteLine();
+  sink.SetBackground(kBlack);
+  sink.SetForeground(kLightGrey);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    sink.Begin(ScreenPart::Decoration);
+    sink.Write(std::string(kAnswerIndent, ' '));
+    sink.Begin(ScreenPart::Answer);
+    sink.WriteTyped(lines[i]);
+    sink.WriteLine();
   }
 }
 
@@ -99,20 +144,40 @@ int FilledCells(int percent) {
   return cells < 0 ? 0 : cells > kBarCells ? kBarCells : cells;
 }
 
-std::vector<ColouredText> AnswerFigures(uint16_t votes, uint16_t totalVotes) {
-  return {{kLightGrey, " ("},
-          {CountColour(votes), kit::NumberText(votes, 3)},
-          {kLightGrey, " Stimme(n)  "},
-          {votes == 0 ? kLightRed : kGreen, kit::NumberText(SharePercent(votes, totalVotes), 3)},
-          {kLightGrey, "%)  "}};
+int AnswerSlots(const QuestionRecord& question) {
+  return question.AnswerCount < kMaxAnswers ? question.AnswerCount : kMaxAnswers;
 }
 
-std::vector<ColouredText> AnswerFiguresAndBar(uint16_t votes, uint16_t totalVotes) {
-  std::vector<ColouredText> parts = AnswerFigures(votes, totalVotes);
-  parts.push_back({kLightGrey, std::string(kBarCells, kLightShade) + std::string(kBarCells, '\b')});
-  parts.push_back(
-      {kLightGreen, std::string(FilledCells(SharePercent(votes, totalVotes)), kDarkShade)});
-  return parts;
+std::vector<std::string> ShownQuestionLines(const QuestionRecord& question, bool multiLineAllowed) {
+  std::vector<std::string> lines = {question.QuestionText[0]};
+  if (multiLineAllowed) {
+    for (int i = 1; i < 3; ++i) {
+      if (!question.QuestionText[i].empty()) lines.push_back(question.QuestionText[i]);
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> ShownAnswerLines(const QuestionRecord& question, int answer) {
+  const AnswerText& text = question.Answers[answer - 1];
+  std::vector<std::string> lines = {text[0]};
+  if (question.MultiLine && !text[1].empty()) {
+    lines.push_back(text[1]);
+    if (!text[2].empty()) lines.push_back(text[2]);
+  }
+  return lines;
+}
+
+void DrawResults(ScreenSink& sink, const QuestionRecord& question, int n, bool multiLineAllowed) {
+  DrawHeading(sink, n);
+  DrawQuotedQuestion(sink, ShownQuestionLines(question, multiLineAllowed));
+  DrawAttribution(sink, question);
+  DrawRedRule(sink);
+  for (int a = 1; a <= AnswerSlots(question); ++a) DrawAnswerRow(sink, question, a);
+  sink.Begin(ScreenPart::Decoration);
+  sink.WriteLine();
+  sink.SetForeground(kRed);
+  sink.WriteLine(std::string(80, kLineChar));
 }
 
 void ShowResults() {
@@ -122,15 +187,8 @@ void ShowResults() {
     return;
   }
   NewPage();
-  WriteHeading();
-  WriteQuotedQuestion();
-  WriteAttribution();
-  WriteRedRule();
-  int answers = Question.AnswerCount < kMaxAnswers ? Question.AnswerCount : kMaxAnswers;
-  for (int i = 0; i < answers; ++i) WriteAnswerRow(i);
-  kit::WriteLine();
-  kit::SetForeground(kRed);
-  kit::WriteLine(std::string(80, kLineChar));
+  LiveScreen screen;
+  DrawResults(screen, Question, Session.QuestionNo, Settings.MultiLineAllowed);
   kit::WriteLine();
   PulseText("Bitte druecken Sie <RETURN>", kit::WhereColumn(), kit::WhereRow() - 1, false, true);
 }

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "door/poll_files.h"
+#include "door/screen_sink.h"
+
 namespace door {
 
 inline constexpr int kBarCells = 10;
-// The blue field of an answer's first line on its results row.
-inline constexpr int kAnswerFieldColumn = 37;
-inline constexpr int kAnswerFieldWidth = 43;
 
 // The share of an answer in whole percent, the remainder dropped; 0 when
 // nobody has voted.
@@ -20,17 +20,18 @@ int SharePercent(uint16_t votes, uint16_t totalVotes);
 // never more than the bar holds.
 int FilledCells(int percent);
 
-// A stretch of a results row in one colour.
-struct ColouredText {
-  uint8_t Colour = 7;
-  std::string Text;
-};
-// How an answer's row begins, columns 1 to 24: " (", the count, " Stimme(n)  ",
-// the share and "%)  ", each in its colour; the bar follows in column 25.
-std::vector<ColouredText> AnswerFigures(uint16_t votes, uint16_t totalVotes);
-// The same, then the bar in column 25: ten empty cells in light grey, back
-// to the first, and the filled cells of the share in light green.
-std::vector<ColouredText> AnswerFiguresAndBar(uint16_t votes, uint16_t totalVotes);
+// How many answers a record's count stands for, at most 15.
+int AnswerSlots(const QuestionRecord& question);
+// The lines of a question and of its answers that the results show:
+// further question lines only where the settings allow them, further
+// answer lines (1-based answer) only on a multi-line question.
+std::vector<std::string> ShownQuestionLines(const QuestionRecord& question, bool multiLineAllowed);
+std::vector<std::string> ShownAnswerLines(const QuestionRecord& question, int answer);
+
+// The results of question number n, from the heading to the red rule under
+// the answers, drawn on the sink from column 1 of its current row. The
+// creator's name is drawn only for a question that shows it.
+void DrawResults(ScreenSink& sink, const QuestionRecord& question, int n, bool multiLineAllowed);
 
 // The results screen of Question (number QuestionNo); waits for RETURN.
 // A question without votes gets a one-line note instead.

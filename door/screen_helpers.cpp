@@ -5,6 +5,7 @@
 
 #include "door/poll_files.h"
 #include "kit/terminal/services.h"
+#include "platform/dos_error.h"
 #include "platform/file.h"
 
 namespace door {
@@ -176,17 +177,22 @@ void Beep() {
   kit::KitNoSound();
 }
 
-void DrawTitleBar(bool colour) {
+void DrawTitleRows(ScreenSink& sink, bool colour) {
   const std::string line(80, kLineChar);
+  if (colour) sink.SetForeground(kBlue);
+  sink.Write(line);
+  if (colour) sink.SetForeground(kLightGreen);
+  sink.WriteLine(kTitleBanner);
+  if (colour) sink.SetForeground(kBlue);
+  sink.Write(line);
+  sink.SetForeground(kLightGrey);
+}
+
+void DrawTitleBar(bool colour) {
   kit::SetBackground(kBlack);
   kit::ClearScreen();
-  if (colour) kit::SetForeground(kBlue);
-  kit::Write(line);
-  if (colour) kit::SetForeground(kLightGreen);
-  kit::WriteLine(kTitleBanner);
-  if (colour) kit::SetForeground(kBlue);
-  kit::Write(line);
-  kit::SetForeground(kLightGrey);
+  LiveScreen screen;
+  DrawTitleRows(screen, colour);
 }
 
 void NewPage() {
@@ -372,7 +378,8 @@ std::string UpperCopy(std::string_view text) {
 }
 
 bool FileExists(std::string_view name) {
-  return platform::FileExists(name);
+  platform::File file;
+  return file.Open(name, platform::Access::Read) == platform::kNoError;
 }
 
 }  // namespace door

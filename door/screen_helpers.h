@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "door/door_session.h"
+#include "door/screen_sink.h"
 
 namespace door {
 
@@ -48,7 +49,9 @@ void SetColours(uint8_t background, uint8_t foreground);
 void Beep();
 
 // Rows 1 to 3: lines, the banner, lines; blue and light green when colour
-// is set. Clears the screen first and ends in light grey, cursor at (1,4).
+// is set. Ends in light grey, the cursor below them.
+void DrawTitleRows(ScreenSink& sink, bool colour);
+// The title rows on a cleared screen, cursor at (1,4).
 void DrawTitleBar(bool colour);
 // Light grey on black, the title bar in colour, cursor to (1,4).
 void NewPage();

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/terminal_view.h"
 #include "platform/termination_signals.h"
 #include "platform/watch_socket.h"
@@ -155,11 +155,11 @@ void AdvanceClock(int64_t ms) {
 }
 
 void UseVirtualClockFromEnvironment() {
-  const char* text = std::getenv("PLEBISCAN_VIRTUAL_CLOCK");
-  if (text == nullptr || *text == '\0') return;
+  std::string text = EnvironmentValue("PLEBISCAN_VIRTUAL_CLOCK");
+  if (text.empty()) return;
   DateTime start;
-  if (std::sscanf(text, "%d-%d-%dT%d:%d:%d", &start.Year, &start.Month, &start.Day, &start.Hour,
-                  &start.Minute, &start.Second) == 6) {
+  if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &start.Year, &start.Month, &start.Day,
+                  &start.Hour, &start.Minute, &start.Second) == 6) {
     UseVirtualClock(start);
   }
 }

@@ -16,6 +16,4 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // "☺" must not become the control key ^A.
 int UnicodeToCp437(char32_t ch);
 
-void AppendUtf8(std::string& out, char32_t ch);
-
 }  // namespace platform

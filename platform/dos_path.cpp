@@ -1,7 +1,7 @@
 // The drive mapping for paths stored in DOS form.
 #include "platform/dos_path.h"
 
-#include <cstdlib>
+#include "platform/environment.h"
 
 namespace platform {
 
@@ -15,8 +15,8 @@ bool IsDriveLetter(char c) {
 std::string DriveDirectory(char letter) {
   std::string name = "PLEBISCAN_DRIVE_";
   name += static_cast<char>(letter & ~0x20);
-  const char* value = std::getenv(name.c_str());
-  std::string dir = value != nullptr && *value != '\0' ? value : "/";
+  std::string dir = EnvironmentValue(name.c_str());
+  if (dir.empty()) dir = "/";
   if (dir.back() != '/') dir += '/';
   return dir;
 }

@@ -204,7 +204,9 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
   // A file is truncated only once its lock is held, so a node that is
   // refused never destroys what another node is reading.
   bool truncate = (flags & O_TRUNC) != 0;
-  int fd = ::open(resolved.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC, 0644);
+  // The umask decides who else may write: nodes that run as users of one
+  // group share the directory under umask 002. No file holds a secret.
+  int fd = ::open(resolved.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT) {
@@ -215,8 +217,12 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
     }
     return DosErrorFromErrno(err);
   }
+  // Opened without waiting (a FIFO or a device in a file's place would
+  // hang the open until a writer came) and used only when it is a plain
+  // file.
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return kAccessDenied;
   }
@@ -404,8 +410,11 @@ bool LineReader::Next(std::string& line) {
 }
 
 bool FileExists(std::string_view path) {
-  File file;
-  return file.Open(path, Access::Read) == kNoError;
+  // Not opened: a file the door may not read exists all the same, and
+  // its reader says so; opening a FIFO would wait for a writer.
+  struct stat st;
+  std::string resolved = ResolvePath(path);
+  return !resolved.empty() && stat(resolved.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool DirectoryExists(std::string_view path) {

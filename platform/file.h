@@ -41,6 +41,7 @@ class File {
   File& operator=(const File&) = delete;
   ~File();
 
+  // Only plain files open: a directory, FIFO or device is kAccessDenied.
   // Open an existing file.
   [[nodiscard]] uint16_t Open(std::string_view path, Access access,
                               Share share = Share::Compatibility);
@@ -127,7 +128,8 @@ class LineReader {
   uint16_t error_ = 0;
 };
 
-// True when the file can be opened for reading (it is closed again at once).
+// True when a file (anything but a directory) of that name exists; it is
+// not opened, so a file this process may not read exists too.
 bool FileExists(std::string_view path);
 bool DirectoryExists(std::string_view path);
 [[nodiscard]] uint16_t DeleteFile(std::string_view path);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -223,26 +224,31 @@ void Ss3Final(KeyDecoder& d, uint8_t b, std::string& keys) {
   if (b >= 'j' && b <= 'y') keys += "*+,-./0123456789"[b - 'j'];
 }
 
-void Utf8Lead(KeyDecoder& d, uint8_t b, std::string&) {
-  d.Lead = b;
-  d.Continuations = 0;
-  d.CodePoint = b >= 0xF0 ? b & 0x07 : b >= 0xE0 ? b & 0x0F : b & 0x1F;
-}
-
-void Utf8More(KeyDecoder& d, uint8_t b, std::string&) {
-  d.CodePoint = d.CodePoint << 6 | (b & 0x3F);
-  ++d.Continuations;
-}
-
-void Utf8Finish(KeyDecoder& d, uint8_t b, std::string& keys) {
-  Utf8More(d, b, keys);
-  if (d.CodePoint < 0x80) return;  // overlong form
-  if (int byte = UnicodeToCp437(d.CodePoint); byte >= 0) keys += static_cast<char>(byte);
-}
-
 // The sequence broke off: a lead byte on its own was the meta bit.
-void Utf8Broken(KeyDecoder& d, uint8_t, std::string& keys) {
-  if (d.Continuations == 0) EmitMeta(d, d.Lead, keys);
+void Utf8Broken(KeyDecoder& d, std::string& keys) {
+  if (d.Utf8.Taken == 1) EmitMeta(d, d.Utf8.Lead, keys);
+  d.Utf8 = {};
+}
+
+// A byte with the high bit set, or one after it: a UTF-8 character as its
+// CP437 byte; a byte that is no UTF-8 is the meta bit.
+void Utf8Byte(KeyDecoder& d, uint8_t b, std::string& keys) {
+  switch (FeedUtf8(d.Utf8, b)) {
+    case Utf8Step::More:
+      return;
+    case Utf8Step::Char:
+      if (int byte = UnicodeToCp437(d.Utf8.Code); byte >= 0) keys += static_cast<char>(byte);
+      break;
+    case Utf8Step::Malformed:
+      EmitMeta(d, b, keys);
+      break;
+    case Utf8Step::BrokenOff:
+      Utf8Broken(d, keys);
+      d.State = KeyState::Ground;
+      DecodeKeyByte(d, b, d.LastByteMs, keys);  // the byte starts afresh
+      return;
+  }
+  d.State = KeyState::Ground;
 }
 
 // ---- The transition table ----------------------------------------------
@@ -263,10 +269,7 @@ constexpr KeyTransition kTransitions[] = {
     {S::Ground, 0x7F, 0x7F, EmitBackspace, S::Ground, false},
     {S::Ground, 0x00, 0x00, EmitCtrlAt, S::Ground, false},
     {S::Ground, 0x00, 0x7F, EmitByte, S::Ground, false},
-    {S::Ground, 0xC2, 0xDF, Utf8Lead, S::Utf8Last, false},
-    {S::Ground, 0xE0, 0xEF, Utf8Lead, S::Utf8Need2, false},
-    {S::Ground, 0xF0, 0xF4, Utf8Lead, S::Utf8Need3, false},
-    {S::Ground, 0x80, 0xFF, EmitMeta, S::Ground, false},
+    {S::Ground, 0x80, 0xFF, Utf8Byte, S::Utf8, false},
 
     {S::Escape, 0x1B, 0x1B, SetAlt, S::MetaEscape, false},
     {S::Escape, '[', '[', nullptr, S::CsiStart, false},
@@ -303,12 +306,8 @@ constexpr KeyTransition kTransitions[] = {
     {S::Ss3, 0x40, 0x7E, Ss3Final, S::Ground, false},
     {S::Ss3, 0x00, 0xFF, nullptr, S::Ground, true},
 
-    {S::Utf8Need3, 0x80, 0xBF, Utf8More, S::Utf8Need2, false},
-    {S::Utf8Need3, 0x00, 0xFF, Utf8Broken, S::Ground, true},
-    {S::Utf8Need2, 0x80, 0xBF, Utf8More, S::Utf8Last, false},
-    {S::Utf8Need2, 0x00, 0xFF, Utf8Broken, S::Ground, true},
-    {S::Utf8Last, 0x80, 0xBF, Utf8Finish, S::Ground, false},
-    {S::Utf8Last, 0x00, 0xFF, Utf8Broken, S::Ground, true},
+    // The UTF-8 rule decides where a character ends (Utf8Byte).
+    {S::Utf8, 0x00, 0xFF, Utf8Byte, S::Utf8, false},
 };
 
 // ---- What an incomplete sequence means once its time is up -------------
@@ -326,7 +325,7 @@ void ExpireSs3(KeyDecoder& d, std::string& keys) {
   if (d.ParamCount == 0) EmitScan(keys, AltScanCode('O'));
 }
 void ExpireUtf8(KeyDecoder& d, std::string& keys) {
-  Utf8Broken(d, 0, keys);
+  Utf8Broken(d, keys);
 }
 
 struct KeyTimeout {
@@ -338,8 +337,7 @@ constexpr KeyTimeout kTimeouts[] = {
     {S::Escape, ExpireEscape},     {S::MetaEscape, ExpireMetaEscape},
     {S::CsiStart, ExpireCsiStart}, {S::CsiParams, nullptr},
     {S::LinuxFn, nullptr},         {S::Ss3, ExpireSs3},
-    {S::Utf8Need3, ExpireUtf8},    {S::Utf8Need2, ExpireUtf8},
-    {S::Utf8Last, ExpireUtf8},
+    {S::Utf8, ExpireUtf8},
 };
 
 const KeyTransition& FindTransition(KeyState state, uint8_t byte) {
@@ -357,8 +355,8 @@ void DecodeKeyByte(KeyDecoder& decoder, uint8_t byte, int64_t nowMs, std::string
   decoder.LastByteMs = nowMs;
   while (true) {
     const KeyTransition& t = FindTransition(decoder.State, byte);
+    decoder.State = t.To;  // an action may choose another
     if (t.Action != nullptr) t.Action(decoder, byte, keys);
-    decoder.State = t.To;
     if (!t.Again) return;
   }
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace platform {
 
 // How long an ESC (or another incomplete sequence) waits for the rest of a
@@ -22,9 +24,7 @@ enum class KeyState : uint8_t {
   CsiParams,   // ESC [ and parameters
   LinuxFn,     // ESC [ [ : the Linux console's F1-F5
   Ss3,         // ESC O
-  Utf8Need3,   // a UTF-8 character still missing three bytes
-  Utf8Need2,
-  Utf8Last,
+  Utf8,        // a UTF-8 character under way
 };
 
 struct KeyDecoder {
@@ -33,9 +33,7 @@ struct KeyDecoder {
   bool Foreign = false;  // private or intermediate bytes: not a key we know
   std::array<int, 4> Params{};
   int ParamCount = 0;
-  char32_t CodePoint = 0;  // UTF-8 character being assembled
-  uint8_t Lead = 0;        // its first byte
-  int Continuations = 0;
+  Utf8Decoder Utf8;
   int64_t LastByteMs = 0;
 };
 

@@ -14,7 +14,7 @@ int OpenLineDevice(const std::string& path);
 // CR or LF either way, no signals; the modem's carrier is watched by the
 // door, not by the driver, and closing does not hang up. Saves the modes
 // first for RestoreTerminalModes; false when fd is no terminal.
-bool SetRawLineModes(int fd);
+[[nodiscard]] bool SetRawLineModes(int fd);
 void RestoreTerminalModes(int fd);
 
 // True when the device reports its modem lines (a pty does not).

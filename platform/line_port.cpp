@@ -14,10 +14,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/line_device.h"
 #include "platform/program_exit.h"
 
@@ -193,14 +193,10 @@ LineSetting ChooseLine(std::string_view setting, int port) {
 }
 
 LineSetting ChooseLineFromEnvironment(int port, std::string_view dropFileSetting) {
-  const char* value = std::getenv("PLEBISCAN_LINE");
-  std::string_view setting = value ? value : "";
+  std::string value = EnvironmentValue("PLEBISCAN_LINE");
+  std::string_view setting = value;
   if (setting.empty() || setting == "auto") setting = dropFileSetting;
   return ChooseLine(setting, port);
-}
-
-bool CallerOnStandardInput() {
-  return IsSocket(0) || IsPipe(0);
 }
 
 std::string InheritedDeviceSetting(int fd) {

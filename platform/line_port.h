@@ -25,8 +25,8 @@ struct LineSetting {
 
 // The setting text (the PLEBISCAN_LINE variable; empty or "auto" chooses):
 // "stdio", "socket" or "socket:N" (descriptor N, default 0), "serial"
-// (/dev/ttyS<port>; no line for a port above 255, which is what a remote
-// call without DORINFO1.DEF asks for), or a device path starting with "/". Automatic: a
+// (/dev/ttyS<port>; no line for a port outside 0 to 255, such as the -1 of
+// a remote call without DORINFO1.DEF), or a device path starting with "/". Automatic: a
 // socket on standard input is a telnet session, a pipe there is
 // the caller's standard input and output; a terminal there is the sysop's,
 // and anything else is no line.
@@ -34,9 +34,6 @@ LineSetting ChooseLine(std::string_view setting, int port);
 // The PLEBISCAN_LINE setting; unset or "auto", the drop file's setting when
 // it names one, else the automatic choice.
 LineSetting ChooseLineFromEnvironment(int port, std::string_view dropFileSetting = {});
-// Standard input is a socket or a pipe: the automatic choice takes the
-// caller from there.
-bool CallerOnStandardInput();
 // The setting for a terminal device the BBS left open on descriptor fd
 // (the line by its /proc path), empty when fd is no open terminal.
 std::string InheritedDeviceSetting(int fd);
@@ -69,7 +66,7 @@ struct LinePortState {
 extern LinePortState LinePort;
 
 // Opens the line; false when it is unusable.
-bool OpenLinePort(const LineSetting& setting);
+[[nodiscard]] bool OpenLinePort(const LineSetting& setting);
 // Writes what is pending, puts terminal modes back and forgets the line;
 // inherited descriptors stay open for the programs that come after.
 void CloseLinePort();

@@ -22,6 +22,10 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// The ANSI colour number of each PC colour number, and back (the map is
+// its own inverse).
+inline constexpr std::array<uint8_t, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
 struct ScreenWindow {
   // Absolute, 0-based, inclusive.
   int Left = 0, Top = 0, Right = kScreenColumns - 1, Bottom = kScreenRows - 1;

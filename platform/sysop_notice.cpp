@@ -11,6 +11,7 @@
 #include "platform/line_port.h"
 #include "platform/local_screen.h"
 #include "platform/local_terminal.h"
+#include "platform/utf8.h"
 
 namespace platform {
 

@@ -10,13 +10,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/environment.h"
 #include "platform/program_exit.h"
 #include "platform/termination_signals.h"
+#include "platform/utf8.h"
 #include "platform/watch_socket.h"
 
 namespace platform {
@@ -29,9 +29,6 @@ constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
 // Colours reset, the page blanked (the Linux console has no alternate
 // screen), margins and cursor back, main screen.
 constexpr std::string_view kLeave = "\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
-
-// PC colour number (0-7) to the ANSI colour number.
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct TerminalViewState {
   int Fd = -1;
@@ -170,8 +167,7 @@ bool OpenTerminalView(int fd) {
   if (!isatty(fd)) return false;
   View = TerminalViewState{};
   View.Fd = fd;
-  const char* term = std::getenv("TERM");
-  View.LinuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  View.LinuxConsole = EnvironmentValue("TERM").starts_with("linux");
   QuerySize();
   if (!WriteAll(kEnter)) return false;
   View.Active = true;

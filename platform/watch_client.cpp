@@ -25,6 +25,7 @@
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
 #include "platform/terminal_view.h"
+#include "platform/utf8.h"
 #include "platform/watch_socket.h"
 #include "platform/watch_wire.h"
 

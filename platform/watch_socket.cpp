@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
@@ -244,9 +244,9 @@ std::string Bind(int fd, const std::string& path) {
 }  // namespace
 
 std::string WatchRunDirectory() {
-  if (const char* run = std::getenv("PLEBISCAN_RUN"); run != nullptr && *run != '\0') return run;
-  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg != nullptr && *xdg == '/') {
-    return std::string(xdg) + "/plebiscan";
+  if (std::string run = EnvironmentValue("PLEBISCAN_RUN"); !run.empty()) return run;
+  if (std::string xdg = EnvironmentValue("XDG_RUNTIME_DIR"); xdg.starts_with('/')) {
+    return xdg + "/plebiscan";
   }
   return "/tmp/plebiscan-" + std::to_string(geteuid());
 }

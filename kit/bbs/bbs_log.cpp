@@ -35,7 +35,7 @@ void WriteLog(std::string_view text) {
   if (!shortLines) line += FormatDate(TodayText(), 4).substr(0, 6) + " ";
   line += ClockText(true, false) + " ";
   line += shortLines ? " " : "RA" + PadLeft(NumberText(DoorState.NodeNumber), 2, '0') + " ";
-  line += text;
+  line += LineText(text);
   line += "\r\n";
   platform::File file;
   if (file.OpenAppend(path, platform::Share::DenyWrite) != platform::kNoError) return;

@@ -2,7 +2,6 @@
 // record; EXITINFO.BBS keeps the RemoteAccess path.
 #include "kit/bbs/caller_drop_file.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "kit/bbs/door32_sys.h"
@@ -11,6 +10,7 @@
 #include "kit/bbs/dor_info.h"
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/text_format.h"
+#include "platform/environment.h"
 #include "platform/file.h"
 #include "platform/line_port.h"
 #include "platform/program_exit.h"
@@ -49,8 +49,7 @@ DropFileKind KindOfName(std::string_view fileName) {
 }
 
 bool UseAlias() {
-  const char* value = std::getenv("PLEBISCAN_USER_NAME");
-  return value != nullptr && std::string_view(value) == "alias";
+  return platform::EnvironmentValue("PLEBISCAN_USER_NAME") == "alias";
 }
 
 }  // namespace
@@ -165,7 +164,7 @@ std::string DropFileLineSetting(const DropFileCall& call) {
       return device;
     }
   }
-  return platform::CallerOnStandardInput() ? "" : "serial";
+  return platform::CallerOnStandardIo() ? "" : "serial";
 }
 
 }  // namespace kit

@@ -15,7 +15,7 @@ enum class DropFileKind : uint8_t { None, ExitInfo, Door32Sys, DoorSys, DorInfo 
 
 // A door command parameter that names an existing directory or file is
 // where the drop file is: noted, and true.
-bool TakeDropFilePlace(std::string_view parameter);
+[[nodiscard]] bool TakeDropFilePlace(std::string_view parameter);
 
 // Looks for the drop file, in the noted place or else the start
 // directory: a file by its name, in a directory EXITINFO.BBS, DOOR32.SYS,

@@ -99,9 +99,10 @@ struct DoorStateRecord {
   std::string AbortKeys;
   bool SysopKeysEnabled = true;
 
-  // The line: 255 = no port. SendBreakOnPurge is the modem record's
-  // send-break flag, set where MODEM.RA is read.
-  uint16_t FossilPort = 255;
+  // The call goes over the line, the one of port ComPort (COM1 is port 0
+  // to the line layer); false in a local call. SendBreakOnPurge is the
+  // modem record's send-break flag, set where MODEM.RA is read.
+  bool LineInUse = false;
   bool SendBreakOnPurge = false;
   // CP437 or UTF-8 on the line, and a typed UTF-8 character under way.
   CallerCharsetState Charset;

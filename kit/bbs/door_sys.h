@@ -11,6 +11,6 @@ namespace kit {
 
 // Reads the call; false with text.Problem set for a file that cannot be
 // read, is short or holds a bad number.
-bool ReadDoorSys(const std::string& path, DropFileCall& call, DropFileText& text);
+[[nodiscard]] bool ReadDoorSys(const std::string& path, DropFileCall& call, DropFileText& text);
 
 }  // namespace kit

@@ -16,6 +16,6 @@ void ReadDorInfo();
 
 // DORINFO1.DEF as the only drop file: false with text.Problem set for a
 // file that cannot be read, is short or holds a bad number.
-bool ReadDorInfoCall(const std::string& path, DropFileCall& call, DropFileText& text);
+[[nodiscard]] bool ReadDorInfoCall(const std::string& path, DropFileCall& call, DropFileText& text);
 
 }  // namespace kit

@@ -12,6 +12,7 @@
 #include "platform/file.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
+#include "platform/record_codec.h"
 
 namespace kit {
 
@@ -63,7 +64,7 @@ void OpenRalFile() {
   }
   uint8_t count[2];
   if (uint16_t err = ral.ReadAt(0, count); err != platform::kNoError) platform::RunError(err);
-  DoorState.RalTextCount = static_cast<uint16_t>(count[0] | count[1] << 8);
+  DoorState.RalTextCount = platform::RecordReader(count).U16(0);
 }
 
 }  // namespace
@@ -100,7 +101,7 @@ std::string GetText(uint16_t number) {
     platform::File& ral = DoorState.RalFile;
     uint8_t word[2];
     failed = ral.ReadAt(2u * number, word) != platform::kNoError;
-    uint16_t position = RalPosition(static_cast<uint16_t>(word[0] | word[1] << 8));
+    uint16_t position = RalPosition(platform::RecordReader(word).U16(0));
     uint32_t end = 0;
     if (number == DoorState.RalTextCount) {
       uint64_t size = 0;
@@ -108,7 +109,7 @@ std::string GetText(uint16_t number) {
       end = static_cast<uint32_t>(size + 1);
     } else {
       failed = failed || ral.ReadAt(2u * number + 2, word) != platform::kNoError;
-      end = RalPosition(static_cast<uint16_t>(word[0] | word[1] << 8));
+      end = RalPosition(platform::RecordReader(word).U16(0));
     }
     auto length = static_cast<uint8_t>(end - position - 1);
     uint8_t record[256];

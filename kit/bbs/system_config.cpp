@@ -2,13 +2,13 @@
 // then in the system directory, and read as far as the kit needs them.
 #include "kit/bbs/system_config.h"
 
-#include <cstdlib>
 #include <span>
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/text_format.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/environment.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 #include "platform/sysop_notice.h"
@@ -67,8 +67,7 @@ bool LoadModemRa() {
 }  // namespace
 
 std::string EnvironmentSystemDir() {
-  const char* ra = std::getenv("RA");
-  return DirectoryText(ra != nullptr ? ra : "");
+  return DirectoryText(platform::EnvironmentValue("RA"));
 }
 
 void ReadSystemConfig() {

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace kit {
 
 inline constexpr int kAnsiMaxParams = 100;
-// PC colour number to ANSI colour number and back (its own inverse).
-inline constexpr std::array<uint8_t, 8> AnsiColourMap = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The local screen's ANSI interpreter.
 struct AnsiState {
@@ -35,13 +35,12 @@ struct TextCodeState {
 
 // The caller's character set: CP437 as BBS terminals have it, or UTF-8
 // (kit/terminal/caller_charset.h), and a character the caller is typing in
-// UTF-8: its bits so far and how many bytes are still to come.
+// UTF-8.
 enum class CallerCharset : uint8_t { Cp437, Utf8 };
 
 struct CallerCharsetState {
   CallerCharset Charset = CallerCharset::Cp437;
-  char32_t TypedCode = 0;
-  int TypedMissing = 0;
+  platform::Utf8Decoder Typed;
   int TypedReady = -1;  // the CP437 byte of a whole typed character not taken yet
 };
 

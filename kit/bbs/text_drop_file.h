@@ -39,8 +39,8 @@ struct DropFileText {
 
 // Reads the file; a file that cannot be read, or that has fewer than
 // needed lines, gives false with Problem set.
-bool LoadDropFileText(const std::string& path, std::string_view name, size_t needed,
-                      DropFileText& text);
+[[nodiscard]] bool LoadDropFileText(const std::string& path, std::string_view name, size_t needed,
+                                    DropFileText& text);
 
 // Line number (from 1) with the blanks around it cut; empty past the end.
 std::string DropFileLine(const DropFileText& text, size_t number);

@@ -80,6 +80,14 @@ std::string UpCaseAsciiText(std::string_view s) {
   return text;
 }
 
+std::string LineText(std::string_view s) {
+  std::string text(s);
+  for (char& c : text) {
+    if (static_cast<uint8_t>(c) < 32) c = ' ';
+  }
+  return text;
+}
+
 char UpCaseChar(char c) {
   switch (static_cast<uint8_t>(c)) {
     case 129:

@@ -32,9 +32,13 @@ std::string UpCaseAsciiText(std::string_view s);
 // Code page 437 upper case: a to z and the accented lower-case letters.
 char UpCaseChar(char c);
 std::string UpCaseText(std::string_view s);
+// Text made one line of a line-based file (a log, a voter file): control
+// bytes become blanks, so no text that came from outside can end its line
+// early and add lines of its own.
+std::string LineText(std::string_view s);
 // A whole decimal number in 64 bits, one sign allowed before it, nothing
 // else around it.
-bool ParseInteger(std::string_view text, int64_t& value);
+[[nodiscard]] bool ParseInteger(std::string_view text, int64_t& value);
 // 0 for anything but an optionally signed decimal number in 32 bits,
 // blanks around it allowed.
 int32_t TextToNumber(std::string_view s);

@@ -5,6 +5,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/system_config.h"
+#include "kit/bbs/text_format.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 
@@ -27,8 +28,7 @@ void WriteUserDoes(std::string_view text) {
   if (!DoorState.ConfigRec.MultiLine) return;
   platform::File file;
   if (file.Create(UserDoesPath(), platform::Share::DenyAll) != platform::kNoError) return;
-  std::string line(text.substr(0, kUserDoesLength));
-  line += "\r\n";
+  std::string line = LineText(text.substr(0, kUserDoesLength)) + "\r\n";
   // The other nodes' view of this caller: a failure changes nothing here.
   (void)file.Append(line);
   (void)file.Close();

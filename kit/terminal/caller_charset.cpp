@@ -3,13 +3,14 @@
 #include "kit/terminal/caller_charset.h"
 
 #include <array>
-#include <cstdlib>
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/text_format.h"
 #include "kit/terminal/line.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/environment.h"
+#include "platform/utf8.h"
 
 namespace kit {
 
@@ -60,8 +61,7 @@ CharsetSetting CharsetSettingFromText(std::string_view text) {
 }
 
 CharsetSetting CharsetSettingFromEnvironment() {
-  const char* value = std::getenv("PLEBISCAN_CHARSET");
-  return CharsetSettingFromText(value ? value : "");
+  return CharsetSettingFromText(platform::EnvironmentValue("PLEBISCAN_CHARSET"));
 }
 
 void AppendUtf8ForCaller(std::string& out, std::string_view cp437) {
@@ -77,29 +77,12 @@ void AppendUtf8ForCaller(std::string& out, std::string_view cp437) {
 }
 
 int FeedTypedUtf8(CallerCharsetState& state, uint8_t b) {
-  if (b < 0x80) {
-    state.TypedMissing = 0;  // a character broken off is dropped
-    return b;
-  }
-  if (b < 0xC0) {
-    if (state.TypedMissing == 0) return -1;  // no character under way
-    state.TypedCode = state.TypedCode << 6 | (b & 0x3F);
-    if (--state.TypedMissing > 0) return -1;
-    return platform::UnicodeToCp437(state.TypedCode);
-  }
-  if (b < 0xE0) {
-    state.TypedCode = b & 0x1F;
-    state.TypedMissing = 1;
-  } else if (b < 0xF0) {
-    state.TypedCode = b & 0x0F;
-    state.TypedMissing = 2;
-  } else if (b < 0xF8) {
-    state.TypedCode = b & 0x07;
-    state.TypedMissing = 3;
-  } else {
-    state.TypedMissing = 0;
-  }
-  return -1;
+  // Malformed bytes and a character broken off are dropped.
+  platform::Utf8Step step = platform::FeedUtf8(state.Typed, b);
+  if (step == platform::Utf8Step::BrokenOff) step = platform::FeedUtf8(state.Typed, b);
+  if (step != platform::Utf8Step::Char) return -1;
+  char32_t ch = state.Typed.Code;
+  return ch < 0x80 ? static_cast<int>(ch) : platform::UnicodeToCp437(ch);
 }
 
 int ReportedColumn(std::string_view reply) {

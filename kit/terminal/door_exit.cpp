@@ -49,7 +49,9 @@ void HandBackCall() {
   }
   if (!DoorState.LocalCall) CloseLine();
   CloseLanguage();
-  if (!StoreExitInfo()) {
+  // A drop file that could not be read is left as the BBS wrote it; the
+  // sysop has been told why it could not be read.
+  if (DoorState.ExitInfoLoaded && !StoreExitInfo()) {
     std::string error = ExitInfoWriteError();
     WriteLog(error);
     platform::SysopNotice(error);

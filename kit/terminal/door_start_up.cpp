@@ -83,8 +83,8 @@ std::string WrappedText(uint16_t number) {
 
 void OpenLineIfRemote() {
   if (DoorState.LocalCall || DoorState.ExitInfo.UserName.empty()) return;
-  // COM1 is port 0; without DORINFO1.DEF the port is 0 - 1, all bits set.
-  DoorState.FossilPort = static_cast<uint16_t>(DoorState.ComPort - 1);
+  // Without DORINFO1.DEF the port is COM0, which no line has.
+  DoorState.LineInUse = true;
   OpenLine();
 }
 
@@ -120,7 +120,6 @@ void StartDoor() {
   DoorState.ChatText73 = WrappedText(kTextChat73);
   DoorState.LocalCall = DoorState.ExitInfo.ConnectSpeed == 0;
   OpenLineIfRemote();
-  InstallTextDevice();
 
   // A hang-up of the caller's terminal is a carrier loss from now on.
   platform::SetTerminationHandler(EndOnCallerHangUp);

@@ -6,8 +6,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "kit/bbs/bbs_log.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/drop_file.h"
@@ -18,6 +16,7 @@
 #include "kit/terminal/status_line.h"
 #include "platform/child_program.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/file.h"
 #include "platform/line_port.h"
 #include "platform/local_terminal.h"
@@ -129,10 +128,10 @@ int LineSocketFd() {
 }  // namespace
 
 std::string CommandProcessor() {
-  if (const char* comspec = std::getenv("COMSPEC"); comspec != nullptr && *comspec != '\0') {
+  if (std::string comspec = platform::EnvironmentValue("COMSPEC"); !comspec.empty()) {
     return comspec;
   }
-  if (const char* shell = std::getenv("SHELL"); shell != nullptr && *shell != '\0') return shell;
+  if (std::string shell = platform::EnvironmentValue("SHELL"); !shell.empty()) return shell;
   if (const passwd* user = getpwuid(getuid());
       user != nullptr && user->pw_shell != nullptr && *user->pw_shell != '\0') {
     return user->pw_shell;

@@ -17,7 +17,7 @@ namespace kit {
 namespace {
 
 bool NoPort() {
-  return DoorState.FossilPort == kNoPort;
+  return !DoorState.LineInUse;
 }
 
 bool Utf8Caller() {
@@ -44,7 +44,7 @@ void DriverMissing(const platform::LineSetting& setting) {
 void OpenLine() {
   if (NoPort()) return;
   platform::LineSetting setting =
-      platform::ChooseLineFromEnvironment(DoorState.FossilPort, DoorState.DropFileLine);
+      platform::ChooseLineFromEnvironment(DoorState.ComPort - 1, DoorState.DropFileLine);
   if (!platform::OpenLinePort(setting)) DriverMissing(setting);
   platform::LineAskCharacterMode();
 }

@@ -1,14 +1,12 @@
 // The caller's line as the kit sees it: eight operations and three status
-// bits over the Linux line backends, with the port number 255 meaning no
-// port (a local call), when every operation does nothing.
+// bits over the Linux line backends. In a call without the line
+// (DoorState.LineInUse false, a local call) every operation does nothing.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 namespace kit {
-
-inline constexpr uint16_t kNoPort = 255;
 
 // Bits of the status word.
 inline constexpr uint16_t kByteWaitingBit = 0x0100;

@@ -77,9 +77,9 @@ void SelectGraphics() {
       SetForegroundBits(attr, 7);
       SetBackgroundBits(attr, 0);
     } else if (p >= 30 && p <= 37) {
-      SetForegroundBits(attr, AnsiColourMap[p - 30]);
+      SetForegroundBits(attr, platform::kAnsiColour[p - 30]);
     } else if (p >= 40 && p <= 47) {
-      SetBackgroundBits(attr, AnsiColourMap[p - 40]);
+      SetBackgroundBits(attr, platform::kAnsiColour[p - 40]);
     }
   }
   DoorState.RemoteAttr = attr;

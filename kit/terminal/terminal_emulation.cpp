@@ -10,6 +10,7 @@
 #include "kit/terminal/line.h"
 #include "kit/terminal/node_messages.h"
 #include "platform/dos_error.h"
+#include "platform/local_screen.h"
 #include "platform/program_exit.h"
 
 namespace kit {
@@ -34,10 +35,10 @@ std::string AvatarColour(uint8_t from, uint8_t to) {
 }
 
 std::string AnsiColour(uint8_t from, uint8_t to) {
-  int fg = AnsiColourMap[to & 7], bg = AnsiColourMap[(to & 0x70) >> 4];
+  int fg = platform::kAnsiColour[to & 7], bg = platform::kAnsiColour[(to & 0x70) >> 4];
   bool bold = to & 8, blink = to & 0x80;
-  bool fgChanged = fg != AnsiColourMap[from & 7];
-  bool bgChanged = bg != AnsiColourMap[(from & 0x70) >> 4];
+  bool fgChanged = fg != platform::kAnsiColour[from & 7];
+  bool bgChanged = bg != platform::kAnsiColour[(from & 0x70) >> 4];
   bool boldChanged = bold != static_cast<bool>(from & 8);
   bool blinkChanged = blink != static_cast<bool>(from & 0x80);
   std::string params;

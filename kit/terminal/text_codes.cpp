@@ -316,15 +316,9 @@ std::string ExpandTextCode(uint8_t byte) {
 std::string EscapeCallerText(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());
-  for (char c : text) {
-    auto b = static_cast<uint8_t>(c);
-    if (c == kBacktick) {
-      escaped += "``";
-    } else if (b < 32) {
-      escaped.push_back(' ');
-    } else {
-      escaped.push_back(c);
-    }
+  for (char c : LineText(text)) {
+    if (c == kBacktick) escaped.push_back(kBacktick);
+    escaped.push_back(c);
   }
   return escaped;
 }

@@ -272,8 +272,6 @@ bool IsCentred(std::string_view chunk) {
 
 }  // namespace
 
-void InstallTextDevice() {}
-
 void ProcessOutputChunk(std::string_view chunk) {
   if (IsCentred(chunk)) {
     size_t length = CentredLength(chunk);

@@ -16,11 +16,6 @@ inline constexpr size_t kChunkSize = 128;
 inline constexpr size_t kKeyQueueLimit = 250;
 inline constexpr size_t kInputLineLimit = 126;
 
-// The step of the kit's start that puts the device in place of the door's
-// standard text. It does nothing: kit::Write reaches the device by itself
-// once DoorState.KitActive is set.
-void InstallTextDevice();
-
 // One write statement of the door.
 void DeviceWrite(std::string_view text);
 // One chunk through the pipeline, written to the line in one piece.

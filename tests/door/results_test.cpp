@@ -185,5 +185,89 @@ TEST_F(ResultsScreenTest, MultiLineAnswersTakeIndentedRows) {
   EXPECT_EQ(Row(row + 3).substr(36, 4), "zwei");
 }
 
+// Records what is drawn: the text of each part, typed text marked, with
+// the colours and cursor moves left out.
+class RecordingSink final : public ScreenSink {
+ public:
+  void SetForeground(uint8_t) override {}
+  void SetBackground(uint8_t) override {}
+  void Write(std::string_view text) override { Add(text); }
+  void WriteTyped(std::string_view text) override { Add("<" + std::string(text) + ">"); }
+  void ToColumn(int column) override { Add("@" + std::to_string(column)); }
+  void Begin(ScreenPart part) override { parts_.push_back({part, ""}); }
+
+  // The text of the parts other than decoration, in order, as "Part:text".
+  std::vector<std::string> Contents() const {
+    static const char* const kNames[] = {"",      "Heading", "Question", "Attribution",
+                                         "Votes", "Share",   "Bar",      "Answer"};
+    std::vector<std::string> shown;
+    for (const auto& [part, text] : parts_) {
+      if (part != ScreenPart::Decoration) {
+        shown.push_back(kNames[static_cast<int>(part)] + (":" + text));
+      }
+    }
+    return shown;
+  }
+  std::string All() const {
+    std::string all;
+    for (const auto& part : parts_) all += part.second;
+    return all;
+  }
+
+ private:
+  void Add(std::string_view text) {
+    ASSERT_FALSE(parts_.empty()) << "drawn before any part began: " << text;
+    parts_.back().second += text;
+  }
+  std::vector<std::pair<ScreenPart, std::string>> parts_;
+};
+
+TEST(ResultsDrawingTest, EachPartAndWhatACallerTypedReachTheSinkAsSuch) {
+  QuestionRecord q = MakeQuestion("Was essen wir", {"Pizza", "Sp\x84tzle"});
+  q.QuestionText[1] = "heute?";
+  q.MultiLine = 1;
+  q.Answers[0][1] = "mit K\x84se";
+  q.Votes = {2, 1};
+  q.TotalVotes = 3;
+  RecordingSink sink;
+  DrawResults(sink, q, 4, true);
+  const std::vector<std::string> expected = {
+      "Heading:Ergebnisse von Frage # 4",
+      "Question:\"<Was essen wir>\r\n <heute?>\"\r\n",
+      "Attribution: fragt <Hans Meier> am <24 Dez 95> : \r\n",
+      "Votes:  2",
+      "Share: 66",
+      "Bar:\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\b\b\b\b\b\b\b\b\b\b\xB2\xB2\xB2\xB2\xB2\xB2",
+      "Answer:<Pizza>\r\n",
+      "Answer:<mit K\x84se>\r\n",
+      "Votes:  1",
+      "Share: 33",
+      "Bar:\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\b\b\b\b\b\b\b\b\b\b\xB2\xB2\xB2",
+      "Answer:<Sp\x84tzle>\r\n",
+  };
+  EXPECT_EQ(sink.Contents(), expected);
+  EXPECT_NE(sink.All().find("@37" + std::string(43, ' ') + "@37"), std::string::npos);
+
+  // Without multi-line questions allowed, the second line is not drawn.
+  RecordingSink single;
+  DrawResults(single, q, 4, false);
+  EXPECT_EQ(single.Contents()[1], "Question:\"<Was essen wir>\"");
+}
+
+TEST(ResultsDrawingTest, AnAnonymousQuestionNeverGivesTheSinkItsCreator) {
+  for (uint8_t named : {0, 1}) {
+    QuestionRecord q = MakeQuestion("Wer?", {"ich", "du"});
+    q.Named = named;
+    if (named)
+      q.Creator.clear();
+    else
+      q.Creator = "Geheim";
+    RecordingSink sink;
+    DrawResults(sink, q, 1, false);
+    EXPECT_EQ(sink.Contents()[2], "Attribution: fragt ein Unbekannter am \r\n<24 Dez 95> : ");
+    EXPECT_EQ(sink.All().find("Geheim"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace door

@@ -4,6 +4,8 @@
 #include "tests/e2e/bbs_call.h"
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -160,6 +162,79 @@ TEST_F(BbsCallE2e, NoBbsOrAnOldOneStopsTheStart) {
     caller.Settle();
     EXPECT_EQ(caller.Received(), "");
     EXPECT_EQ(DropFile(), CallerExitInfo().Bytes());
+  }
+}
+
+// A BBS that runs as another user may leave its files unreadable to the
+// door: the sysop is told the file could not be opened, not that it is
+// missing.
+TEST_F(BbsCallE2e, AnUnreadableBbsFileIsReportedAsUnreadable) {
+  if (geteuid() != 0) GTEST_SKIP() << "running the door as another user needs root";
+  const struct {
+    const char* file;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"EXITINFO.BBS", {"\u25A0 Error opening EXITINFO.BBS! (READ)"}},
+      {"CONFIG.RA",
+       {"\u25A0 Error opening CONFIG.RA!", " \u25A0 No BBS system detected, halting !"}},
+  };
+  ASSERT_EQ(chmod(node_.Path().c_str(), 0777), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TelnetCaller caller;
+    WriteNode();
+    for (const char* poll : {"Plebisc.df", "Plebisc.vb"}) {  // the door's own
+      ASSERT_EQ(chown(Path(poll).c_str(), 4201, 4201), 0);
+    }
+    ASSERT_EQ(chmod(Path(c.file).c_str(), 0600), 0);
+    RunOptions options;
+    options.DataDir = node_.Path();
+    options.Env = {{"RA", node_.Path()}, {"PLEBISCAN_LINE", "socket:3"}};
+    options.InheritFd = caller.DoorSocket();
+    options.User = 4201;
+    options.Group = 4201;
+    DoorRun door({}, options);
+    door.Start();
+    caller.ReleaseDoorSocket();
+    EXPECT_EQ(door.WaitForExit(), 0);
+    for (const std::string& says : c.says) {
+      EXPECT_NE(door.ScreenText().find(says), std::string::npos) << door.ScreenText();
+    }
+    caller.Settle();
+    EXPECT_EQ(caller.Received(), "");
+    EXPECT_EQ(DropFile(), CallerExitInfo().Bytes());
+    ASSERT_EQ(chmod(Path(c.file).c_str(), 0644), 0);
+  }
+}
+
+// A FIFO (or a device) in the place of a drop file or a BBS file would hang
+// the open before any watchdog runs: it is no file the door reads, and the
+// call ends with the file's message.
+TEST_F(BbsCallE2e, AFifoInPlaceOfABbsFileEndsTheCall) {
+  const struct {
+    const char* file;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"EXITINFO.BBS", {"\u25A0 Error opening EXITINFO.BBS! (READ)"}},
+      {"CONFIG.RA",
+       {"\u25A0 Error opening CONFIG.RA!", " \u25A0 No BBS system detected, halting !"}},
+      {"DOOR32.SYS", {"\u25A0 Error opening DOOR32.SYS! (READ)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TelnetCaller caller;
+    WriteNode();
+    std::filesystem::remove(Path(c.file));
+    if (std::string_view(c.file) == "DOOR32.SYS") std::filesystem::remove(Path("EXITINFO.BBS"));
+    ASSERT_EQ(mkfifo(Path(c.file).c_str(), 0666), 0);
+    std::unique_ptr<DoorRun> door = StartCallFor(caller);
+    EXPECT_EQ(door->WaitForExit(), 0);
+    for (const std::string& says : c.says) {
+      EXPECT_NE(door->ScreenText().find(says), std::string::npos) << door->ScreenText();
+    }
+    caller.Settle();
+    EXPECT_EQ(caller.Received(), "");
+    std::filesystem::remove(Path(c.file));
   }
 }
 

@@ -2,9 +2,11 @@
 #include "tests/e2e/door_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +162,12 @@ void DoorRun::Start() {
       _exit(126);
     }
     for (const auto& [name, value] : options_.Env) setenv(name.c_str(), value.c_str(), 1);
+    if (options_.Umask >= 0) umask(static_cast<mode_t>(options_.Umask));
+    if (options_.Group >= 0) {
+      gid_t group = static_cast<gid_t>(options_.Group);
+      if (setgroups(1, &group) != 0 || setgid(group) != 0) _exit(126);
+    }
+    if (options_.User >= 0 && setuid(static_cast<uid_t>(options_.User)) != 0) _exit(126);
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);

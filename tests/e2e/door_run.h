@@ -49,6 +49,12 @@ struct RunOptions {
   // The inherited descriptor is the door's standard input and output
   // instead (the caller on standard input/output).
   bool InheritOnStandardIo = false;
+  // The door runs as this user and group (its only group), under this
+  // umask; -1 keeps the test's own. Another user needs the test to run as
+  // root.
+  int User = -1;
+  int Group = -1;
+  int Umask = -1;
 };
 
 class DoorRun {

@@ -105,6 +105,84 @@ TEST_F(DropFilesE2e, AParameterNamingAPlaceIsNoMode) {
       << call.ScreenText();
 }
 
+// A name with line ends in it, from any drop file, is one name in every
+// line-based file: one line in the voter file, the activity log and the BBS
+// log, and a one-vote question takes its one vote.
+TEST_F(DropFilesE2e, ANameWithLineEndsIsOneNameInEveryFile) {
+  std::string door32(kDoor32);
+  door32.replace(door32.find("Erika Muster"), 12, "Eve\rAnna");
+  std::string doorSys = DoorSys();
+  doorSys.replace(doorSys.find("Erika Muster"), 12, "Eve\rAnna");
+  const struct {
+    const char* file;
+    std::string bytes;
+    std::string stored;
+  } cases[] = {
+      {"EXITINFO.BBS", CallerExitInfo().Text(kUserName, "Eve\r\nAnna").Bytes(), "Eve  Anna"},
+      {"DOOR32.SYS", door32, "Eve Anna"},
+      {"DOOR.SYS", doorSys, "Eve Anna"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const char* name :
+         {"EXITINFO.BBS", "DOOR32.SYS", "DOOR.SYS", "Plebisc.U1", "Plebisc.log", "RA.LOG"}) {
+      std::filesystem::remove(Path(name));
+    }
+    WriteConfig();
+    WritePoll(SettingsBytes().LocalSysopName("SYSOP").QuestionCount(1),
+              Question("Bier?").OneVoteOnly(true).Bytes());
+    WriteFileBytes(Path(c.file), c.bytes);
+    TelnetCaller caller;
+    RunOptions options;
+    options.Env = {{"RA", node_.Path()}};
+    std::vector<std::string> args;
+    if (std::string_view(c.file) == "EXITINFO.BBS") {
+      options.Env.push_back({"PLEBISCAN_LINE", "socket:3"});
+    } else if (std::string_view(c.file) == "DOOR.SYS") {
+      options.InheritOnStandardIo = true;
+      args = {Path("DOOR.SYS")};
+    }
+    std::unique_ptr<DoorRun> door = Start(caller, options, args);
+    const struct {
+      const char* answer;
+      bool stored;
+    } votes[] = {{"1\r", true}, {"2\r", false}, {"1\r", false}};
+    for (const auto& vote : votes) {
+      ASSERT_TRUE(caller.WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren "))
+          << caller.ScreenText();
+      caller.Type(kEnter);
+      ASSERT_TRUE(caller.WaitForText("Welche ? [1-1,A=Auflisten] ")) << caller.ScreenText();
+      caller.Type("1\r");
+      ASSERT_TRUE(caller.WaitForText("Ihre Wahl? [1-2,0=Quit] ")) << caller.ScreenText();
+      caller.Type(vote.answer);
+      if (vote.stored) {
+        ASSERT_TRUE(caller.WaitForText("Ergebnisse ansehen? J")) << caller.ScreenText();
+        caller.Type("n");
+        ASSERT_TRUE(caller.WaitForText("Welche ? [1-1,A=Auflisten] ")) << caller.ScreenText();
+        caller.Type("\r");
+      } else {
+        ASSERT_TRUE(caller.WaitForText("Sorry, Sie haben bereits zu diesem Thema abgestimmt"))
+            << caller.ScreenText();
+        ASSERT_TRUE(caller.WaitForText("Ihre Wahl? [1-2,0=Quit] ")) << caller.ScreenText();
+        caller.Type("0\r");
+      }
+    }
+    ASSERT_TRUE(caller.WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ")) << caller.ScreenText();
+    caller.Type(kEscape);
+    EXPECT_EQ(door->WaitForExit(), 0);
+
+    EXPECT_EQ(ReadFileBytes(Path("Plebisc.vb")),
+              Question("Bier?").OneVoteOnly(true).Votes(1, 1).TotalVotes(1).Bytes());
+    EXPECT_EQ(ReadFileBytes(Path("Plebisc.U1")), c.stored + "\r\n");
+    std::string log = MaskTimes(ReadFileBytes(Path("Plebisc.log")));
+    EXPECT_NE(log.find("\r\n> hh:mm:ss " + c.stored + " startete Plebiscan\r\n"), std::string::npos)
+        << log;
+    std::string bbsLog = BbsLog();
+    EXPECT_NE(bbsLog.find(" >> " + c.stored + " online <<\r\n"), std::string::npos) << bbsLog;
+    EXPECT_EQ(bbsLog.find(">> Anna"), std::string::npos) << bbsLog;
+  }
+}
+
 // The same poll for a caller on a CP437 BBS terminal and one on a UTF-8
 // terminal, each through a vote to the results.
 class CharsetE2e : public DropFilesE2e {

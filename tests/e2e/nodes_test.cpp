@@ -1,6 +1,9 @@
 // Three doors on one poll at once, on the real clock, each typed a round of
 // votes, a one-vote question twice and a question of its own: every vote,
 // voter and question is in the files afterwards.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
 #include <thread>
@@ -124,6 +127,50 @@ TEST_F(NodesE2e, DoorsAtOnceLoseNothing) {
     ++votes;
   }
   EXPECT_EQ(votes, size_t{kNodes} * (kVotesEach + 1));
+}
+
+// The nodes of a multi-user install run as different users of one group,
+// sharing a setgid data directory under umask 002: each file one node
+// creates, the next can write.
+TEST_F(NodesE2e, NodesAsUsersOfOneGroupShareTheFiles) {
+  if (geteuid() != 0) GTEST_SKIP() << "running the nodes as other users needs root";
+  constexpr int kGroup = 4242;
+  const struct {
+    int user;
+    const char* name;
+  } nodes[] = {{4201, "Anna"}, {4202, "Bert"}};
+  WritePoll(SettingsBytes().OneVote(true).LocalSysopName("SYSOP").QuestionCount(1),
+            Question("Einmal?").OneVoteOnly(true).Bytes());
+  ASSERT_EQ(chown(dir_.Path().c_str(), 0, kGroup), 0);
+  ASSERT_EQ(chmod(dir_.Path().c_str(), 02775), 0);
+  for (const char* file : {"Plebisc.df", "Plebisc.vb"}) {  // as the sysop made them
+    ASSERT_EQ(chown(Path(file).c_str(), nodes[0].user, kGroup), 0);
+    ASSERT_EQ(chmod(Path(file).c_str(), 0664), 0);
+  }
+  for (const auto& node : nodes) {
+    SCOPED_TRACE(node.name);
+    RunOptions options;
+    options.DataDir = dir_.Path();
+    options.User = node.user;
+    options.Group = kGroup;
+    options.Umask = 002;
+    DoorRun door({"/LOCAL"}, options);
+    door.Start();
+    ASSERT_TRUE(door.WaitForText("Welchen Namen moechten Sie benutzen : ")) << door.ScreenText();
+    door.Type(std::string(node.name) + "\r");
+    ASSERT_TRUE(AtMenu(door)) << door.ScreenText();
+    door.Type("\r1\r1\rN\r");
+    EndAtMenu(door);
+  }
+  EXPECT_EQ(ReadFileBytes(Path("Plebisc.vb")),
+            Question("Einmal?").OneVoteOnly(true).Votes(1, 2).TotalVotes(2).Bytes());
+  EXPECT_EQ(ReadFileBytes(Path("Plebisc.U1")), "Anna\r\nBert\r\n");
+  for (const char* file : {"Plebisc.U1", "Plebisc.log"}) {
+    struct stat st;
+    ASSERT_EQ(stat(Path(file).c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 07777, 0664u) << file;
+    EXPECT_EQ(st.st_gid, gid_t{kGroup}) << file;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "kit/terminal/avatar_stage.h"
 #include "kit/terminal/local_ansi.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "tests/door/poll_screen_fixture.h"
 #include "tests/e2e/pc_terminal.h"
 #include "tests/tools/tool_run.h"

@@ -9,21 +9,14 @@
 
 #include "door/results.h"
 #include "door/screen_helpers.h"
+#include "door/screen_sink.h"
 #include "kit/bbs/text_format.h"
-#include "tools/pollfile/listing.h"
 
 namespace pollfile {
 
 namespace {
 
-using door::kBlack;
-using door::kBlue;
-using door::kGreen;
-using door::kLightCyan;
-using door::kLightGreen;
 using door::kLightGrey;
-using door::kRed;
-using door::kYellow;
 
 constexpr int kColumns = 80;
 constexpr int kTitleRows = 3;
@@ -36,19 +29,22 @@ struct Cell {
 using Row = std::array<Cell, kColumns>;
 
 // Cells written the way the PC console writes them, as many rows as the
-// text needs.
-class Canvas {
+// text needs; the row each answer starts on is noted, as a page may end
+// there.
+class Canvas final : public door::ScreenSink {
  public:
-  void Foreground(uint8_t colour) {
+  void SetForeground(uint8_t colour) override {
     attr_ = static_cast<uint8_t>((attr_ & 0x70) | (colour & 0x0F));
   }
-  void Background(uint8_t colour) {
+  void SetBackground(uint8_t colour) override {
     attr_ = static_cast<uint8_t>((attr_ & 0x8F) | (colour & 0x07) << 4);
   }
-  void ToColumn(int column) { column_ = column; }
-  int RowNumber() const { return row_; }
+  void ToColumn(int column) override { column_ = column; }
+  void Begin(door::ScreenPart part) override {
+    if (part == door::ScreenPart::Votes) answerRows_.push_back(row_);
+  }
 
-  void Write(std::string_view text) {
+  void Write(std::string_view text) override {
     for (char c : text) {
       if (c == '\r') {
         column_ = 1;
@@ -65,11 +61,18 @@ class Canvas {
       }
     }
   }
-  void WriteLine(std::string_view text = {}) {
-    Write(text);
-    Write("\r\n");
+  // A control byte would act on the terminal that shows the bulletin, so
+  // it shows as a blank.
+  void WriteTyped(std::string_view text) override {
+    std::string shown(text);
+    for (char& c : shown) {
+      if (static_cast<uint8_t>(c) < 32) c = ' ';
+    }
+    Write(shown);
   }
 
+  int RowNumber() const { return row_; }
+  const std::vector<int>& AnswerRows() const { return answerRows_; }
   // Every row up to the last one written to.
   const std::vector<Row>& Rows() const { return rows_; }
 
@@ -79,116 +82,21 @@ class Canvas {
     return rows_[row - 1][column - 1];
   }
   std::vector<Row> rows_;
+  std::vector<int> answerRows_;
   int column_ = 1, row_ = 1;
   uint8_t attr_ = kLightGrey;
 };
 
-// Text a caller typed: a control byte would act on the terminal that shows
-// the bulletin, so it shows as a blank.
-std::string Typed(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (static_cast<uint8_t>(c) < 32) c = ' ';
-  }
-  return out;
-}
-
-void DrawTitleBar(Canvas& canvas) {
-  const std::string line(kColumns, door::kLineChar);
-  canvas.Foreground(kBlue);
-  canvas.Write(line);
-  canvas.Foreground(kLightGreen);
-  canvas.WriteLine(door::kTitleBanner);
-  canvas.Foreground(kBlue);
-  canvas.Write(line);
-  canvas.Foreground(kLightGrey);
-}
-
-void DrawRedRule(Canvas& canvas) {
-  canvas.Foreground(kRed);
-  canvas.Write(std::string(kColumns, door::kLineChar));
-  canvas.Foreground(kLightGrey);
-  canvas.WriteLine();
-}
-
-void DrawQuestion(Canvas& canvas, const door::QuestionRecord& q,
-                  const door::SettingsRecord& settings) {
-  std::vector<std::string> lines = ShownQuestionLines(q, settings);
-  canvas.Foreground(kGreen);
-  canvas.Write("\"");
-  if (lines.size() == 1) {
-    canvas.Write(Typed(lines[0]) + "\"");
-    return;
-  }
-  canvas.WriteLine(Typed(lines[0]));
-  for (size_t i = 1; i < lines.size(); ++i) {
-    canvas.WriteLine(
-        std::string(" ").append(Typed(lines[i])).append(i + 1 == lines.size() ? "\"" : ""));
-  }
-}
-
-void DrawAttribution(Canvas& canvas, const door::QuestionRecord& q) {
-  auto date = [&] {
-    canvas.Foreground(kYellow);
-    canvas.Write(Typed(q.CreationDate));
-    canvas.Foreground(kLightGrey);
-  };
-  canvas.Foreground(kLightGrey);
-  if (q.Named && !q.Creator.empty()) {
-    canvas.Write(" fragt " + Typed(q.Creator) + " am ");
-    date();
-    canvas.WriteLine(" : ");
-  } else {
-    canvas.WriteLine(" fragt ein Unbekannter am ");
-    date();
-    canvas.Write(" : ");
-    canvas.Foreground(kGreen);
-  }
-}
-
-void DrawAnswer(Canvas& canvas, const door::QuestionRecord& q, int answer) {
-  uint16_t votes = q.Votes[answer - 1];
-  for (const door::ColouredText& part : door::AnswerFiguresAndBar(votes, q.TotalVotes)) {
-    canvas.Foreground(part.Colour);
-    canvas.Write(part.Text);
-  }
-
-  std::vector<std::string> lines = ShownAnswerLines(q, answer);
-  canvas.Background(kBlue);
-  canvas.ToColumn(door::kAnswerFieldColumn);
-  canvas.Write(std::string(door::kAnswerFieldWidth, ' '));
-  canvas.ToColumn(door::kAnswerFieldColumn);
-  canvas.Foreground(kLightCyan);
-  canvas.WriteLine(Typed(lines[0]));
-  canvas.Background(kBlack);
-  canvas.Foreground(kLightGrey);
-  for (size_t i = 1; i < lines.size(); ++i)
-    canvas.WriteLine(std::string(20, ' ') + Typed(lines[i]));
-}
-
 // The results of question n below the title bar; breaks[r] is set where a
 // page may end before row r (between the answers).
 std::vector<Row> LayOutResults(const PollSnapshot& poll, int n, std::vector<bool>& breaks) {
-  const door::QuestionRecord& q = poll.Records[n - 1];
   Canvas canvas;
-  canvas.WriteLine("Ergebnisse von Frage #" + kit::NumberText(n, 2));
-  canvas.WriteLine(std::string(23, door::kLineChar) + "-");
-  canvas.WriteLine();
-  DrawQuestion(canvas, q, poll.Settings);
-  DrawAttribution(canvas, q);
-  DrawRedRule(canvas);
-  std::vector<int> starts;
-  for (int a = 1; a <= AnswerSlots(q); ++a) {
-    starts.push_back(canvas.RowNumber());
-    DrawAnswer(canvas, q, a);
-  }
-  starts.push_back(canvas.RowNumber());
-  canvas.WriteLine();
-  canvas.Foreground(kRed);
-  canvas.WriteLine(std::string(kColumns, door::kLineChar));
+  door::DrawResults(canvas, poll.Records[n - 1], n, poll.Settings.MultiLineAllowed);
   std::vector<Row> rows = canvas.Rows();
   breaks.assign(rows.size() + 1, false);
-  for (int start : starts) breaks[start - 1] = true;
+  for (int start : canvas.AnswerRows()) breaks[start - 1] = true;
+  // After the last answer: its blank row and the rule stay together.
+  breaks[rows.size() - 2] = true;
   breaks[rows.size()] = true;
   return rows;
 }
@@ -255,7 +163,7 @@ class PageWriter {
 
 std::string DrawBulletin(const PollSnapshot& poll, int question, kit::Emulation form) {
   Canvas title;
-  DrawTitleBar(title);
+  door::DrawTitleRows(title, true);
   const std::vector<Row> titleRows = title.Rows();
   int bodyRows = kPageRows - kTitleRows;
   PageWriter writer(form);

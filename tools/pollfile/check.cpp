@@ -166,9 +166,7 @@ bool Repair(std::vector<std::string>& changes, std::string& error) {
                       std::to_string(q.TotalVotes) + " -> " + std::to_string(VoteSum(q)) +
                       ", the sum of its answers' votes");
     q.TotalVotes = VoteSum(q);
-    if (uint16_t err =
-            locks.Questions.WriteAt(uint64_t(n - 1) * kQuestionRecordSize, door::EncodeQuestion(q));
-        err != platform::kNoError) {
+    if (uint16_t err = door::WriteQuestionTo(locks.Questions, n, q); err != platform::kNoError) {
       return failed("Plebisc.vb", err);
     }
   }
@@ -179,7 +177,7 @@ bool Repair(std::vector<std::string>& changes, std::string& error) {
     changes.push_back("QuestionCount " + std::to_string(oldCount) + " -> " +
                       std::to_string(plan.Count));
     poll.Settings.QuestionCount = static_cast<uint8_t>(plan.Count);
-    uint16_t err = locks.Settings.WriteAt(0, door::EncodeSettings(poll.Settings));
+    uint16_t err = door::WriteSettingsTo(locks.Settings, poll.Settings);
     if (err == platform::kNoError) err = locks.Settings.Sync();
     return err == platform::kNoError || failed("Plebisc.df", err);
   };

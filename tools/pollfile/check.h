@@ -28,6 +28,6 @@ std::string Verdict(const PollSnapshot& poll, const std::vector<Fault>& faults);
 // Under the door's exclusive locks: repairs what FindFaults calls
 // repairable. changes gets one line per change made; false with a one-line
 // error when the files could not be read, locked or written.
-bool Repair(std::vector<std::string>& changes, std::string& error);
+[[nodiscard]] bool Repair(std::vector<std::string>& changes, std::string& error);
 
 }  // namespace pollfile

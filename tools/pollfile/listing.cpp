@@ -2,8 +2,6 @@
 // export gives what callers see on the results screen.
 #include "tools/pollfile/listing.h"
 
-#include <algorithm>
-
 #include "door/results.h"
 #include "kit/bbs/text_format.h"
 #include "tools/tool_io/cp437_text.h"
@@ -13,6 +11,9 @@ namespace pollfile {
 
 namespace {
 
+using door::AnswerSlots;
+using door::ShownAnswerLines;
+using door::ShownQuestionLines;
 using tools::Cp437ToUtf8;
 using tools::JsonString;
 
@@ -71,31 +72,6 @@ std::string CsvField(const std::string& text) {
 }
 
 }  // namespace
-
-int AnswerSlots(const door::QuestionRecord& question) {
-  return std::min<int>(question.AnswerCount, door::kMaxAnswers);
-}
-
-std::vector<std::string> ShownQuestionLines(const door::QuestionRecord& question,
-                                            const door::SettingsRecord& settings) {
-  std::vector<std::string> lines = {question.QuestionText[0]};
-  if (settings.MultiLineAllowed) {
-    for (int i = 1; i < 3; ++i) {
-      if (!question.QuestionText[i].empty()) lines.push_back(question.QuestionText[i]);
-    }
-  }
-  return lines;
-}
-
-std::vector<std::string> ShownAnswerLines(const door::QuestionRecord& question, int answer) {
-  const door::AnswerText& text = question.Answers[answer - 1];
-  std::vector<std::string> lines = {text[0]};
-  if (question.MultiLine && !text[1].empty()) {
-    lines.push_back(text[1]);
-    if (!text[2].empty()) lines.push_back(text[2]);
-  }
-  return lines;
-}
 
 std::string ShowText(const PollSnapshot& poll) {
   const door::SettingsRecord& s = poll.Settings;
@@ -173,7 +149,8 @@ std::string ExportCsv(const PollSnapshot& poll) {
   std::string out = "Question,QuestionText,Answer,AnswerText,Votes,Percent\r\n";
   for (int n = 1; n <= poll.QuestionCount(); ++n) {
     const door::QuestionRecord& q = poll.Records[n - 1];
-    std::string question = CsvField(Joined(ShownQuestionLines(q, poll.Settings), " "));
+    std::string question =
+        CsvField(Joined(ShownQuestionLines(q, poll.Settings.MultiLineAllowed), " "));
     for (int a = 1; a <= AnswerSlots(q); ++a) {
       uint16_t votes = q.Votes[a - 1];
       out += std::to_string(n) + "," + question + "," + std::to_string(a) + "," +
@@ -189,7 +166,8 @@ std::string ExportJson(const PollSnapshot& poll) {
   bool first = true;
   for (int n = 1; n <= poll.QuestionCount(); ++n) {
     const door::QuestionRecord& q = poll.Records[n - 1];
-    std::string question = JsonString(Joined(ShownQuestionLines(q, poll.Settings), " "));
+    std::string question =
+        JsonString(Joined(ShownQuestionLines(q, poll.Settings.MultiLineAllowed), " "));
     for (int a = 1; a <= AnswerSlots(q); ++a) {
       uint16_t votes = q.Votes[a - 1];
       out += std::string(first ? "" : ",") + "\n  {\"Question\": " + std::to_string(n) +

@@ -17,14 +17,4 @@ std::string ShowJson(const PollSnapshot& poll);
 std::string ExportCsv(const PollSnapshot& poll);
 std::string ExportJson(const PollSnapshot& poll);
 
-// The lines of a question and of its answers that the results screen
-// shows: further question lines only where the settings allow them,
-// further answer lines only on a multi-line question.
-std::vector<std::string> ShownQuestionLines(const door::QuestionRecord& question,
-                                            const door::SettingsRecord& settings);
-std::vector<std::string> ShownAnswerLines(const door::QuestionRecord& question, int answer);
-
-// How many answers a record's count stands for, at most 15.
-int AnswerSlots(const door::QuestionRecord& question);
-
 }  // namespace pollfile

@@ -69,12 +69,11 @@ bool ReadRecords(PollLocks& locks, bool wholeRecords, PollSnapshot& poll, std::s
             std::to_string(door::kSettingsRecordSize);
     return false;
   }
-  door::SettingsBytes settings;
-  if (uint16_t err = locks.Settings.ReadAt(0, settings); err != platform::kNoError) {
+  if (uint16_t err = door::ReadSettingsFrom(locks.Settings, poll.Settings);
+      err != platform::kNoError) {
     error = DosFailure("cannot read", settingsPath, err);
     return false;
   }
-  poll.Settings = door::DecodeSettings(settings);
 
   if (uint16_t err = locks.Questions.Size(poll.QuestionFileSize); err != platform::kNoError) {
     error = DosFailure("cannot read", questionsPath, err);
@@ -93,14 +92,13 @@ bool ReadRecords(PollLocks& locks, bool wholeRecords, PollSnapshot& poll, std::s
     return false;
   }
   poll.Records.clear();
-  for (uint64_t k = 0; k < whole; ++k) {
-    door::QuestionBytes bytes;
-    if (uint16_t err = locks.Questions.ReadAt(k * door::kQuestionRecordSize, bytes);
+  for (uint64_t k = 1; k <= whole; ++k) {
+    door::QuestionRecord& question = poll.Records.emplace_back();
+    if (uint16_t err = door::ReadQuestionFrom(locks.Questions, static_cast<int>(k), question);
         err != platform::kNoError) {
       error = DosFailure("cannot read", questionsPath, err);
       return false;
     }
-    poll.Records.push_back(door::DecodeQuestion(bytes));
   }
   return true;
 }

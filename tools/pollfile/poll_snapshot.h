@@ -47,7 +47,8 @@ struct PollLocks {
 // The records under locks already held. A settings file of the wrong size
 // is an error; so, with wholeRecords, is a question file that is not a
 // whole number of records or holds fewer than the settings count.
-bool ReadRecords(PollLocks& locks, bool wholeRecords, PollSnapshot& poll, std::string& error);
+[[nodiscard]] bool ReadRecords(PollLocks& locks, bool wholeRecords, PollSnapshot& poll,
+                               std::string& error);
 
 // What the voter files 1 to 99 hold and whether a change's journal is
 // there, read while the record files' locks are held, so the voters agree
@@ -58,6 +59,6 @@ void ReadVoterFiles(bool locked, PollSnapshot& poll);
 
 // All of it under shared locks: what show, export and bulletin read (with
 // wholeRecords) and what check reads.
-bool ReadPoll(bool wholeRecords, PollSnapshot& poll, std::string& error);
+[[nodiscard]] bool ReadPoll(bool wholeRecords, PollSnapshot& poll, std::string& error);
 
 }  // namespace pollfile

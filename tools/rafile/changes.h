@@ -21,18 +21,18 @@ struct Assignment {
 };
 
 // A record or text number from 1.
-std::optional<size_t> ParseIndex(std::string_view text);
+[[nodiscard]] std::optional<size_t> ParseIndex(std::string_view text);
 
-bool ParseAssignments(std::span<char* const> args, std::vector<Assignment>& out,
-                      std::string& error);
+[[nodiscard]] bool ParseAssignments(std::span<char* const> args, std::vector<Assignment>& out,
+                                    std::string& error);
 
 // Puts the changes into data's records; records beyond count are made when
 // grow is set, else refused. False with error set, data then unusable.
-bool ApplyToRecords(const FileType& type, std::string& data, size_t& count, bool grow,
-                    const std::vector<Assignment>& changes, std::string& error);
+[[nodiscard]] bool ApplyToRecords(const FileType& type, std::string& data, size_t& count, bool grow,
+                                  const std::vector<Assignment>& changes, std::string& error);
 
 // The same for a .RAL file's TextCount, Text[n] and Colour[n].
-bool ApplyToRal(std::vector<RalText>& texts, bool grow, const std::vector<Assignment>& changes,
-                std::string& error);
+[[nodiscard]] bool ApplyToRal(std::vector<RalText>& texts, bool grow,
+                              const std::vector<Assignment>& changes, std::string& error);
 
 }  // namespace rafile

@@ -2,14 +2,15 @@
 #include "tools/rafile/ral_texts.h"
 
 #include "kit/bbs/language.h"
+#include "platform/record_codec.h"
 
 namespace rafile {
 
 namespace {
 
 uint16_t WordAt(const std::string& file, size_t offset) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(file[offset]) |
-                               static_cast<uint8_t>(file[offset + 1]) << 8);
+  return platform::RecordReader({reinterpret_cast<const uint8_t*>(file.data()), file.size()})
+      .U16(offset);
 }
 
 // The index word for a position: the smallest w with w - (w div 256) = p.
@@ -57,8 +58,8 @@ bool BuildRal(const std::vector<RalText>& texts, std::string& file, std::string&
   }
   file.assign(2 + 2 * texts.size(), '\0');
   auto putWord = [&](size_t offset, uint16_t value) {
-    file[offset] = static_cast<char>(value & 0xFF);
-    file[offset + 1] = static_cast<char>(value >> 8);
+    platform::RecordWriter({reinterpret_cast<uint8_t*>(file.data()), file.size()})
+        .U16(offset, value);
   };
   putWord(0, static_cast<uint16_t>(texts.size()));
   for (size_t n = 1; n <= texts.size(); ++n) {

@@ -16,10 +16,12 @@ struct RalText {
 
 // Text n runs from its position to the next text's (the last one to the
 // end of the file). False with error set when the file is not laid out so.
-bool ParseRal(const std::string& file, std::vector<RalText>& texts, std::string& error);
+[[nodiscard]] bool ParseRal(const std::string& file, std::vector<RalText>& texts,
+                            std::string& error);
 
 // The file for the texts, laid out in order after the index. False when
 // they do not fit the index's reach (positions up to 0xFF00).
-bool BuildRal(const std::vector<RalText>& texts, std::string& file, std::string& error);
+[[nodiscard]] bool BuildRal(const std::vector<RalText>& texts, std::string& file,
+                            std::string& error);
 
 }  // namespace rafile

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace tools {
 
@@ -32,16 +33,19 @@ int ByteOf(char32_t ch) {
 
 // The next UTF-8 character at text[i]; -1 for a malformed sequence.
 int64_t NextChar(std::string_view text, size_t& i) {
-  auto byte = static_cast<uint8_t>(text[i++]);
-  if (byte < 0x80) return byte;
-  int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
-  if (extra < 0 || byte >= 0xF8) return -1;
-  int64_t ch = byte & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) return -1;
-    ch = ch << 6 | (static_cast<uint8_t>(text[i++]) & 0x3F);
+  platform::Utf8Decoder decoder;
+  while (i < text.size()) {
+    switch (platform::FeedUtf8(decoder, static_cast<uint8_t>(text[i++]))) {
+      case platform::Utf8Step::More:
+        continue;
+      case platform::Utf8Step::Char:
+        return decoder.Code;
+      case platform::Utf8Step::Malformed:
+      case platform::Utf8Step::BrokenOff:
+        return -1;
+    }
   }
-  return ch;
+  return -1;  // cut off at the end
 }
 
 }  // namespace

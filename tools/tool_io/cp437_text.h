@@ -11,6 +11,6 @@ std::string Cp437ToUtf8(std::string_view bytes);
 
 // False when the text is not UTF-8 or has a character CP437 lacks; error
 // then says which.
-bool Utf8ToCp437(std::string_view text, std::string& bytes, std::string& error);
+[[nodiscard]] bool Utf8ToCp437(std::string_view text, std::string& bytes, std::string& error);
 
 }  // namespace tools

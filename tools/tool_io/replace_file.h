@@ -9,6 +9,7 @@ namespace tools {
 // The content under a temporary name beside the file, flushed, then
 // renamed over it in one step: a write that fails (a full disk) leaves the
 // old file, or none. False with a one-line error when it failed.
-bool ReplaceFile(const std::string& path, const std::string& content, std::string& error);
+[[nodiscard]] bool ReplaceFile(const std::string& path, const std::string& content,
+                               std::string& error);
 
 }  // namespace tools

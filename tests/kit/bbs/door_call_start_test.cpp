@@ -99,7 +99,7 @@ TEST_F(DoorCallStartTest, ALocalCallNeverOpensTheLine) {
   WriteText(Node("DORINFO1.DEF"), "Testbox\r\nSam\r\nSysop\r\nCOM2\r\n");
   StartDoor();
   EXPECT_EQ(DoorState.ComPort, 2);
-  EXPECT_EQ(DoorState.FossilPort, kNoPort);
+  EXPECT_FALSE(DoorState.LineInUse);
   EXPECT_FALSE(platform::LinePortOpen());
 }
 
@@ -108,10 +108,10 @@ TEST_F(DoorCallStartTest, ARemoteCallWithoutACallerOpensNoLine) {
   WriteNode(Root / "node", 9600, "");
   EXPECT_EXIT(
       {
-        platform::AddExitProc([] { std::fprintf(stderr, "port=%d\n", DoorState.FossilPort); });
+        platform::AddExitProc([] { std::fprintf(stderr, "line=%d\n", DoorState.LineInUse); });
         StartDoor();
       },
-      testing::ExitedWithCode(0), "^(plebisc: .*MODEM.RA\n)?port=255\n$");
+      testing::ExitedWithCode(0), "^(plebisc: .*MODEM.RA\n)?line=0\n$");
 }
 
 // Without DORINFO1.DEF the port is 0 - 1: a serial line has no such port.

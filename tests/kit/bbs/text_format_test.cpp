@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Chars({'A', 'Z', 142, 153, 154, 144, 143, 128, 146, 165, 225, '1'})},
         TextCase{UpCaseAsciiText(Chars({'a', 'z', 132, 148, '{', '`', '1'})),
                  Chars({'A', 'Z', 132, 148, '{', '`', '1'})},
+        TextCase{LineText(Chars({'E', 13, 10, 'A', 9, 26, '`', 127, 132})),
+                 Chars({'E', ' ', ' ', 'A', ' ', ' ', '`', 127, 132})},
         TextCase{HexByte(0), "00"}, TextCase{HexByte(0xAF), "AF"}, TextCase{HexByte(5), "05"}));
 
 struct NumberCase {

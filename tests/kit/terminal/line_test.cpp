@@ -23,7 +23,7 @@ namespace {
 
 TEST(LineTest, WithoutAPortEveryOperationDoesNothing) {
   ResetDoorState();
-  ASSERT_EQ(DoorState.FossilPort, kNoPort);
+  ASSERT_FALSE(DoorState.LineInUse);
   OpenLine();
   EXPECT_FALSE(platform::LinePortOpen());
   EXPECT_EQ(LineStatus(), 0);
@@ -48,7 +48,7 @@ TEST(LineDeathTest, NoUsableLineEndsTheProgramWithCodeZero) {
         platform::ResetLocalScreen();
         platform::ResetSpeaker();
         platform::AddExitProc(TellScreen);
-        DoorState.FossilPort = 0;
+        DoorState.LineInUse = true;
         setenv("PLEBISCAN_LINE", "/nonexistent/ttyS0", 1);
         OpenLine();
       },
@@ -66,7 +66,7 @@ TEST(LineDeathTest, WhyThereIsNoLineGoesToStandardError) {
     EXPECT_EXIT(
         {
           ResetDoorState();
-          DoorState.FossilPort = 0;
+          DoorState.LineInUse = true;
           setenv("PLEBISCAN_LINE", c.Setting, 1);
           OpenLine();
         },
@@ -79,7 +79,7 @@ TEST(LineTest, StatusBitsFollowTheSocket) {
   ResetDoorState();
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  DoorState.FossilPort = 0;
+  DoorState.LineInUse = true;
   setenv("PLEBISCAN_LINE", ("socket:" + std::to_string(pair[0])).c_str(), 1);
   OpenLine();
   unsetenv("PLEBISCAN_LINE");

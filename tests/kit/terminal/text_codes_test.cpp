@@ -229,7 +229,7 @@ TEST_F(TextCodesTest, BellReachesOnlyTheCallerAndOtherControlsAct) {
 }
 
 TEST_F(TextCodesTest, ControlWPausesOneSecond) {
-  DoorState.FossilPort = kNoPort;  // no descriptor to wait on: the clock just moves
+  DoorState.LineInUse = false;  // no descriptor to wait on: the clock just moves
   int64_t start = platform::NowMs();
   Write("\x17");
   EXPECT_GE(platform::NowMs() - start, 980);  // 18 ticks

@@ -197,7 +197,7 @@ TEST_F(WatchdogsTest, CarrierLossIsLoggedAndEndsTheCall) {
 
 TEST_F(WatchdogsTest, ALocalCallHasNoCarrierToLose) {
   platform::CloseLinePort();
-  DoorState.FossilPort = kNoPort;
+  DoorState.LineInUse = false;
   DoorState.LocalCall = true;
   RunTimeWatchdog();
   Silence(kMinuteMs);
