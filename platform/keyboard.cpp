@@ -76,6 +76,7 @@ void ReadTerminal() {
     }
     int64_t now = NowMs();
     for (ssize_t i = 0; i < n; ++i) DecodeKeyByte(Keyboard.Decoder, bytes[i], now, Keyboard.Keys);
+    ForgetKeyWatcher();  // a program these keys start is this terminal's
   }
   ExpireKeyDecoder(Keyboard.Decoder, NowMs(), Keyboard.Keys);
 }

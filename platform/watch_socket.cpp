@@ -398,6 +398,17 @@ int KeyWatcherFd() {
   return w != nullptr && w->Attached ? w->Fd : -1;
 }
 
+void ForgetKeyWatcher() {
+  Watch.KeyFd = -1;
+}
+
+void WatcherWindowSize(int watcherFd, int& columns, int& rows) {
+  if (Watcher* w = Find(watcherFd); w != nullptr) {
+    columns = w->Columns;
+    rows = w->Rows;
+  }
+}
+
 void StartWatcherProgram(int watcherFd) {
   Watcher* w = Find(watcherFd);
   if (w == nullptr) return;

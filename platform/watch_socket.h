@@ -58,6 +58,10 @@ void PublishBell();
 // attached; -1 otherwise. A program started by its keys runs on a pty
 // shown to it.
 int KeyWatcherFd();
+// Forgets that watcher: the local terminal's keys came after its.
+void ForgetKeyWatcher();
+// The watcher's window size as it said last.
+void WatcherWindowSize(int watcherFd, int& columns, int& rows);
 // While such a program runs: its output to the watcher, the watcher's
 // bytes to it.
 void StartWatcherProgram(int watcherFd);

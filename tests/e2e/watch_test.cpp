@@ -102,7 +102,7 @@ class WatchE2e : public BbsCallE2e {
     RunOptions options;
     options.DataDir = node.Path();
     options.Clock.clear();
-    options.Env = {{"RA", node.Path()}, {"PLEBISCAN_RUN", RunDir()}};
+    options.Env = {{"RA", node.Path()}, {"PLEBISCAN_RUN", RunDir()}, {"COMSPEC", "/bin/sh"}};
     options.InheritFd = caller.DoorSocket();
     options.InheritOnStandardIo = true;
     options.Program = std::move(program);
@@ -256,6 +256,36 @@ TEST_F(WatchE2e, TwoWatchersSeeTheStatusLineAndEitherSwitchesItsPages) {
   EXPECT_EQ(door_->WaitForExit(), 0);
   EXPECT_EQ(DropFile()[kStatusLineMode], 1);
   for (DoorRun* w : {first.get(), second.get()}) EXPECT_EQ(w->WaitForExit(), 0);
+}
+
+TEST_F(WatchE2e, AltJFromAWatcherGivesThatWatcherAShellOnAPseudoTerminal) {
+  StartHeadlessAtMenu();
+  auto watcher = Watch({"1"});
+  auto other = Watch({"1"});
+  ASSERT_TRUE(watcher->WaitForTextAt(24, 13, kMenuItem)) << watcher->ScreenText();
+  ASSERT_TRUE(other->WaitForTextAt(24, 13, kMenuItem)) << other->ScreenText();
+  watcher->Press("\x1bj");
+  watcher->Settle(300);
+  // A terminal of its own: the shell knows it is on one, and its size.
+  watcher->Type("tty -s && echo on-a-tty-$((6*7)) && stty size\r");
+  EXPECT_TRUE(watcher->WaitForText("on-a-tty-42")) << watcher->ScreenText();
+  EXPECT_TRUE(watcher->WaitForText("25 80")) << watcher->ScreenText();
+  EXPECT_EQ(other->ScreenText().find("on-a-tty"), std::string::npos);
+  watcher->Type("exit\r");
+  // The door's screen is back, and the caller is served again.
+  EXPECT_TRUE(watcher->WaitForTextAt(24, 13, kMenuItem)) << watcher->ScreenText();
+  watcher->Settle();
+  EXPECT_EQ(watcher->ScreenText().find("on-a-tty"), std::string::npos) << watcher->ScreenText();
+  MoveBarDown();
+  EXPECT_TRUE(SameScreen(*watcher, caller_)) << watcher->ScreenText();
+  EXPECT_TRUE(SameScreen(*other, caller_)) << other->ScreenText();
+  // A watcher that leaves its shell's terminal hangs the shell up.
+  watcher->Press("\x1bj");
+  watcher->Settle(300);
+  watcher->Type(kDetach);
+  EXPECT_EQ(watcher->WaitForExit(), 0);
+  MoveBarDown();
+  EXPECT_TRUE(SameScreen(*other, caller_)) << other->ScreenText();
 }
 
 TEST_F(WatchE2e, DetachLeavesTheCallRunning) {
