@@ -87,10 +87,18 @@ bool ReceiveInto(int fd, std::string& buffer) {
   return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
 }
 
-// The description a door gives of itself; false when it gives none.
-bool AskForInfo(const std::string& path, WatchInfo& info) {
+// The description a door gives of itself; false when no door listens. A
+// door too busy to answer (it runs a program) is listed by its process.
+bool AskForInfo(const std::string& path, const std::string& node, WatchInfo& info) {
   int fd = Connect(path);
   if (fd < 0) return false;
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length);
+  info = WatchInfo{};
+  info.Node = node;
+  info.Pid = static_cast<uint32_t>(peer.pid);
+  info.Activity = "(busy, not answering)";
   bool answered = false;
   std::string buffer;
   if (SendMessage(fd, WatchMessage::List)) {
@@ -109,7 +117,7 @@ bool AskForInfo(const std::string& path, WatchInfo& info) {
     }
   }
   close(fd);
-  return answered;
+  return true;
 }
 
 // Numbered nodes first, in their order, then the local runs.
@@ -248,7 +256,9 @@ int ListWatchedNodes(bool json) {
         std::string node = NodeOfSocketName(entry->d_name);
         WatchInfo info;
         // A socket no door answers on is a killed door's: not running.
-        if (!node.empty() && AskForInfo(WatchSocketPath(dir, node), info)) nodes.push_back(info);
+        if (!node.empty() && AskForInfo(WatchSocketPath(dir, node), node, info)) {
+          nodes.push_back(info);
+        }
       }
       closedir(d);
     }
