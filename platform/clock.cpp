@@ -183,7 +183,7 @@ int WaitForInput(std::span<const int> fds, int timeoutMs) {
     // they bring keys.
     polls.clear();
     for (int fd : fds) polls.push_back(pollfd{fd, POLLIN, 0});
-    AddWatchPolls(polls);
+    if (int fd = WatchEventFd(); fd >= 0) polls.push_back(pollfd{fd, POLLIN, 0});
     int left = timeoutMs;
     if (timeoutMs > 0) {
       int64_t waited = RealMonotonicMs() - started;
@@ -203,7 +203,7 @@ int WaitForInput(std::span<const int> fds, int timeoutMs) {
     int err = errno;
     pthread_sigmask(SIG_SETMASK, &open, nullptr);
     if (ready > 0 && polls.size() > fds.size()) {
-      bool keys = ServeWatchPolls(std::span(polls).subspan(fds.size()));
+      bool keys = polls.back().revents != 0 && ServeWatchEvents();
       ready = static_cast<int>(std::count_if(polls.begin(), polls.begin() + fds.size(),
                                              [](const pollfd& p) { return p.revents != 0; }));
       if (keys) ++ready;

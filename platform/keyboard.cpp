@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <string>
-#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
@@ -89,10 +88,7 @@ uint8_t TakeFirst(std::string& keys) {
 
 // A watcher's keys that came while the door did not wait.
 void ReadWatchers() {
-  if (!WatchersAttached()) return;
-  std::vector<pollfd> polls;
-  AddWatchPolls(polls);
-  if (poll(polls.data(), polls.size(), 0) > 0) ServeWatchPolls(polls);
+  if (WatchersAttached()) ServeWatchEvents();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // and the watchers, each written to without ever blocking.
 #include "platform/watch_socket.h"
 
+#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -27,6 +30,9 @@ constexpr std::string_view kLocalNode = "local";
 // A program's output kept for a watcher that is slow to read it; beyond
 // this the program waits (its pty fills) rather than the door growing.
 constexpr size_t kProgramOutputLimit = 1 << 20;
+// Beyond this much unsent (a peer asking for screens it never reads) the
+// watcher is dropped.
+constexpr size_t kUnsentLimit = 4 << 20;
 // At the end of the door: how long the watchers together may take the
 // rest of what they were sent, the last frame and the exit code.
 constexpr int kEndFlushMs = 250;
@@ -39,6 +45,7 @@ struct Watcher {
   bool InProgram = false;      // a program runs on its pty
   bool Behind = false;         // frames were dropped: the next one is due
   bool HasFrame = false;       // it was sent a frame of the screen below
+  bool WatchingOut = false;    // the epoll set waits for room on its socket
   uint64_t Generation = 0;
   int CursorX = 0, CursorY = 0;
   bool CursorVisible = true;
@@ -50,6 +57,7 @@ struct Watcher {
 
 struct WatchSocketState {
   int ListenFd = -1;
+  int EpollFd = -1;
   std::string Path;
   std::string Node;
   WatchDescription Describe = nullptr;
@@ -71,6 +79,21 @@ std::string SystemError(std::string_view what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
 
+void SetEvents(int fd, uint32_t events, int operation) {
+  epoll_event event{};
+  event.events = events;
+  event.data.fd = fd;
+  epoll_ctl(Watch.EpollFd, operation, fd, &event);
+}
+
+// Room on the socket is waited for only while something waits to be sent.
+void WatchRoom(Watcher& w) {
+  bool wanted = !w.Out.empty() && !w.Gone;
+  if (wanted == w.WatchingOut) return;
+  w.WatchingOut = wanted;
+  SetEvents(w.Fd, wanted ? EPOLLIN | EPOLLOUT : EPOLLIN, EPOLL_CTL_MOD);
+}
+
 // Writes as much of Out as the socket takes now.
 void Flush(Watcher& w) {
   while (!w.Out.empty() && !w.Gone) {
@@ -80,15 +103,19 @@ void Flush(Watcher& w) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      return;
+      break;
     } else {
       w.Gone = true;  // it went away, mid-message or not
     }
   }
   if (w.Out.empty() && w.CloseWhenSent) w.Gone = true;
+  WatchRoom(w);
 }
 
 void Send(Watcher& w, WatchMessage type, std::string_view payload) {
+  // A peer that asks and asks and never reads is let go.
+  if (w.Out.size() > kUnsentLimit) w.Gone = true;
+  if (w.Gone) return;
   w.Out += WatchMessageBytes(type, payload);
   Flush(w);
 }
@@ -153,6 +180,7 @@ void Accept() {
       close(fd);
       continue;
     }
+    SetEvents(fd, EPOLLIN, EPOLL_CTL_ADD);
     Watch.Watchers.push_back(std::move(w));
   }
 }
@@ -299,7 +327,15 @@ std::string OfferWatchSocket(std::string_view node, WatchDescription describe) {
     unlink(path.c_str());
     return error;
   }
+  Watch.EpollFd = epoll_create1(EPOLL_CLOEXEC);
+  if (Watch.EpollFd < 0) {
+    std::string error = SystemError("cannot offer " + path);
+    close(fd);
+    unlink(path.c_str());
+    return error;
+  }
   Watch.ListenFd = fd;
+  SetEvents(fd, EPOLLIN, EPOLL_CTL_ADD);
   Watch.Path = path;
   Watch.Node = node;
   Watch.Describe = describe;
@@ -313,7 +349,8 @@ std::string OfferWatchSocket(std::string_view node, WatchDescription describe) {
 void CloseWatchSocket(int exitCode) {
   if (Watch.ListenFd < 0) return;
   close(Watch.ListenFd);
-  Watch.ListenFd = -1;
+  close(Watch.EpollFd);
+  Watch.ListenFd = Watch.EpollFd = -1;
   unlink(Watch.Path.c_str());
   std::string code = EncodeNumber(static_cast<uint32_t>(exitCode));
   // What is still on its way gets a moment; then the last frame and the
@@ -351,32 +388,33 @@ bool WatchersAttached() {
                      [](const Watcher& w) { return w.Attached && !w.Gone; });
 }
 
-void AddWatchPolls(std::vector<pollfd>& polls) {
-  if (Watch.ListenFd < 0) return;
-  polls.push_back({Watch.ListenFd, POLLIN, 0});
-  for (const Watcher& w : Watch.Watchers) {
-    if (w.InProgram) continue;  // the program's relay reads it
-    polls.push_back({w.Fd, static_cast<short>(POLLIN | (w.Out.empty() ? 0 : POLLOUT)), 0});
-  }
+int WatchEventFd() {
+  return Watch.EpollFd;
 }
 
-bool ServeWatchPolls(std::span<const pollfd> polls) {
+bool ServeWatchEvents() {
+  if (Watch.EpollFd < 0) return false;
   bool keys = false;
-  for (const pollfd& p : polls) {
-    if (p.revents == 0) continue;
-    if (p.fd == Watch.ListenFd) {
-      Accept();
-      continue;
+  epoll_event events[16];
+  int count;
+  while ((count = epoll_wait(Watch.EpollFd, events, 16, 0)) > 0) {
+    for (int i = 0; i < count; ++i) {
+      int fd = events[i].data.fd;
+      if (fd == Watch.ListenFd) {
+        Accept();
+        continue;
+      }
+      Watcher* w = Find(fd);
+      if (w == nullptr || w->InProgram) continue;  // the program's relay reads it
+      if (events[i].events & EPOLLOUT) {
+        Flush(*w);
+        if (w->Out.empty() && w->Behind) OfferFrame(*w);
+      }
+      if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) keys |= Receive(*w);
     }
-    Watcher* w = Find(p.fd);
-    if (w == nullptr) continue;
-    if (p.revents & POLLOUT) {
-      Flush(*w);
-      if (w->Out.empty() && w->Behind) OfferFrame(*w);
-    }
-    if (p.revents & (POLLIN | POLLHUP | POLLERR)) keys |= Receive(*w);
+    DropGone();
+    if (count < 16) break;
   }
-  DropGone();
   return keys;
 }
 
@@ -450,6 +488,7 @@ void EndWatcherProgram(int watcherFd) {
 
 void ResetWatchSocket() {
   if (Watch.ListenFd >= 0) close(Watch.ListenFd);
+  if (Watch.EpollFd >= 0) close(Watch.EpollFd);
   for (Watcher& w : Watch.Watchers) close(w.Fd);
   bool hook = Watch.HookInstalled;
   Watch = WatchSocketState{};

@@ -6,12 +6,8 @@
 // for.
 #pragma once
 
-#include <poll.h>
-
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/watch_wire.h"
 
@@ -43,11 +39,11 @@ bool WatchSocketOpen();
 // True while a watcher is attached: its keys may still come.
 bool WatchersAttached();
 
-// The wait's share: the descriptors to poll (appended to polls), and the
-// work when they are ready (polls holds what was appended, with revents).
-// True when keys came for the keyboard.
-void AddWatchPolls(std::vector<pollfd>& polls);
-bool ServeWatchPolls(std::span<const pollfd> polls);
+// The wait's share: one descriptor (an epoll set of the socket and its
+// watchers) readable whenever there is work, -1 without a socket; and the
+// work, done without waiting. True when keys came for the keyboard.
+int WatchEventFd();
+bool ServeWatchEvents();
 
 // Before each wait: the screen to every attached watcher that has changed
 // since its last frame.
