@@ -83,16 +83,6 @@ void FillMenuBar(bool overAnsScreen) {
 
 }  // namespace
 
-void DrawSystemLine() {
-  kit::MoveCursor(1, 4);
-  for (int i = 0; i < 4; ++i) kit::WriteLine(std::string(75, ' '));
-  kit::MoveCursor(1, 5);
-  kit::SetForeground(kLightGrey);
-  kit::Write(" Plebiscan laeuft auf der " + kit::BbsName());
-  kit::WriteLine();
-  kit::WriteLine();
-}
-
 void RunMainMenuPass() {
   if (!Session.LocalMode && !Session.UseAnsScreen && AnsScreenExists()) {
     Session.UseAnsScreen = true;

@@ -7,8 +7,6 @@ namespace door {
 // One pass: shows the menu and runs the chosen operation, or ends the
 // program (Escape, leaving).
 void RunMainMenuPass();
-// Rows 4 to 7 cleared and " Plebiscan laeuft auf der " with the BBS's name.
-void DrawSystemLine();
 // Asks whether to leave; returns only when the answer is NEIN.
 void LeaveDoor();
 

@@ -6,7 +6,6 @@
 
 #include "door/activity_log.h"
 #include "door/door_session.h"
-#include "door/main_menu.h"
 #include "door/poll_files.h"
 #include "door/screen_helpers.h"
 #include "door/voting.h"

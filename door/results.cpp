@@ -6,8 +6,8 @@
 
 #include "door/door_session.h"
 #include "door/question_list.h"
+#include "door/question_prompt.h"
 #include "door/screen_helpers.h"
-#include "door/voting.h"
 #include "kit/terminal/services.h"
 
 namespace door {

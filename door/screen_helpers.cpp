@@ -195,6 +195,16 @@ void DrawTitleBar(bool colour) {
   DrawTitleRows(screen, colour);
 }
 
+void DrawSystemLine() {
+  kit::MoveCursor(1, 4);
+  for (int i = 0; i < 4; ++i) kit::WriteLine(std::string(75, ' '));
+  kit::MoveCursor(1, 5);
+  kit::SetForeground(kLightGrey);
+  kit::Write(" Plebiscan laeuft auf der " + kit::BbsName());
+  kit::WriteLine();
+  kit::WriteLine();
+}
+
 void NewPage() {
   SetColours(kBlack, kLightGrey);
   DrawTitleBar(true);

@@ -53,6 +53,8 @@ void Beep();
 void DrawTitleRows(ScreenSink& sink, bool colour);
 // The title rows on a cleared screen, cursor at (1,4).
 void DrawTitleBar(bool colour);
+// Rows 4 to 7 cleared and " Plebiscan laeuft auf der " with the BBS's name.
+void DrawSystemLine();
 // Light grey on black, the title bar in colour, cursor to (1,4).
 void NewPage();
 // A screen for a notice to the sysop: cleared, local cursor off, the title

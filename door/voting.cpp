@@ -9,6 +9,7 @@
 #include "door/number_input.h"
 #include "door/poll_files.h"
 #include "door/question_list.h"
+#include "door/question_prompt.h"
 #include "door/results.h"
 #include "door/screen_helpers.h"
 #include "kit/terminal/services.h"
@@ -150,13 +151,6 @@ bool OwnAnswerOffered() {
   return Question.UserAnswers && Question.AnswerCount < kMaxAnswers;
 }
 
-int PromptQuestionNo() {
-  while (SelectQuestion()) {
-    if (Session.QuestionNo >= 0) return Session.QuestionNo;
-  }
-  return 0;
-}
-
 VoteOutcome VoteOnDueQuestion(Voter voter) {
   while (true) {
     if (!ReadQuestion(Session.QuestionNo)) {
@@ -170,28 +164,6 @@ VoteOutcome VoteOnDueQuestion(Voter voter) {
     VoteOutcome outcome = StoreShownVote(voter);
     if (outcome == VoteOutcome::Stored) FinishVote();
     if (outcome != VoteOutcome::QuestionFull) return outcome;
-  }
-}
-
-bool SelectQuestion() {
-  kit::WriteLine();
-  if (Session.NoQuestions) {
-    HideCursor();
-    PulseText("Bitte druecken Sie <ENTER>", 10, 12, false, true);
-    Session.NoQuestions = false;
-    return false;
-  }
-  while (true) {
-    // Other nodes may have added questions meanwhile.
-    kit::Write("Welche ? [1-" + std::to_string(RefreshQuestionCount()) + ",A=Auflisten] ");
-    std::string entry = UpperCopy(EditAtCursor(2));
-    if (entry == "A") {
-      ListQuestions(ListForm::Plain);
-      continue;
-    }
-    if (entry.empty()) return false;
-    Session.QuestionNo = NumberFromEntry(entry);
-    return true;
   }
 }
 

@@ -14,9 +14,6 @@ void RunVoting();
 // Asks every open question in turn; ends the program.
 [[noreturn]] void RunForcedVoting();
 
-// The question prompt "Welche ?": sets QuestionNo, or returns false when the
-// caller goes back to the main menu.
-bool SelectQuestion();
 // Question and its numbered answers.
 void ShowQuestion();
 // The answer prompt "Ihre Wahl?": sets InputText and AnswerChoice.
@@ -37,10 +34,6 @@ void WriteCreationDate();
 
 // Whether the question in Question takes an own answer (offered as 99).
 bool OwnAnswerOffered();
-
-// The question prompt, asked again for a negative number: the number
-// chosen, or 0 when the caller goes back to the main menu.
-int PromptQuestionNo();
 
 // Question QuestionNo read afresh, shown and asked until an answer is
 // stored (the forced run and the creator's vote, where leaving is no

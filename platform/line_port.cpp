@@ -257,9 +257,10 @@ void CloseLinePort() {
   RestoreLineModes();
   StopTelnet(LinePort.Telnet);
   if (LinePort.OwnsFd) close(LinePort.InFd);
-  uint64_t writes = LinePort.WriteCalls;
+  uint64_t writes = LinePort.WriteCalls, written = LinePort.BytesWritten;
   ResetLinePort();
   LinePort.WriteCalls = writes;
+  LinePort.BytesWritten = written;
 }
 
 bool LinePortOpen() {
@@ -313,6 +314,7 @@ void LineFlushOutput() {
     ssize_t n = WriteOnce(out.data() + done, out.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      LinePort.BytesWritten += static_cast<uint64_t>(n);
       progress = 0;
     } else if (n < 0 && errno == EINTR) {
       continue;
@@ -415,7 +417,7 @@ void ResetLinePort() {
   LinePort.ReceivedPos = 0;
   LinePort.Out.clear();
   LinePort.Telnet.AfterCr = false;
-  LinePort.WriteCalls = 0;
+  LinePort.WriteCalls = LinePort.BytesWritten = 0;
   LinePort.PeerCheckedNs = 0;
   LinePort.DrainQueued = -1;
 }

@@ -56,7 +56,8 @@ struct LinePortState {
   int64_t OutSinceNs = 0;     // when the oldest of them was queued
   int64_t PeerCheckedNs = 0;  // when the other end's closing was last looked for
   TelnetLink Telnet;
-  uint64_t WriteCalls = 0;  // system calls that wrote to the line
+  uint64_t WriteCalls = 0;    // system calls that wrote to the line
+  uint64_t BytesWritten = 0;  // the bytes they wrote
   // A caller whose terminal takes no byte for this long is gone.
   int64_t StalledWriteNs = 60'000'000'000;
   int DrainQueued = -1;      // bytes the kernel held when a drain last saw them move

@@ -125,24 +125,25 @@ size_t CharacterRun(std::string_view text, int stop) {
   return n;
 }
 
-// The console writer up to the stop byte; the number of bytes written.
-size_t WriteText(std::string_view text, int stop) {
+// The console writer up to the stop byte (and a wrap, with untilWrap).
+ConsoleRun WriteText(std::string_view text, int stop, bool untilWrap) {
   bool changed = false;
-  size_t done = 0;
-  while (done < text.size()) {
-    auto byte = static_cast<uint8_t>(text[done]);
+  ConsoleRun run;
+  while (run.Written < text.size() && !run.Wrapped) {
+    auto byte = static_cast<uint8_t>(text[run.Written]);
     if (byte == stop) break;
     if (IsConsoleControl(byte)) {
       if (byte != 7) Screen.Wrapped = false;
       changed = ControlByte(byte) || changed;
-      ++done;
+      ++run.Written;
     } else {
-      done += CharacterRun(text.substr(done), stop);
+      run.Written += CharacterRun(text.substr(run.Written), stop);
+      run.Wrapped = untilWrap && Screen.Wrapped;
       changed = true;
     }
   }
   if (changed) Touch();
-  return done;
+  return run;
 }
 
 }  // namespace
@@ -152,11 +153,11 @@ void ConsoleWrite(uint8_t byte) {
 }
 
 void ConsoleWrite(std::string_view text) {
-  WriteText(text, kNoStop);
+  WriteText(text, kNoStop, false);
 }
 
-size_t ConsoleWriteUntil(std::string_view text, char stop) {
-  return WriteText(text, static_cast<uint8_t>(stop));
+ConsoleRun ConsoleWriteUntil(std::string_view text, char stop, bool untilWrap) {
+  return WriteText(text, static_cast<uint8_t>(stop), untilWrap);
 }
 
 void GotoXY(int column, int row) {

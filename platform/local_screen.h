@@ -57,9 +57,16 @@ void PutCell(int column, int row, Cell cell);
 // The console writer.
 void ConsoleWrite(uint8_t byte);
 void ConsoleWrite(std::string_view text);
-// The console writer up to the first stop byte (not written); the number
-// of bytes written.
-size_t ConsoleWriteUntil(std::string_view text, char stop);
+// How far a console write went.
+struct ConsoleRun {
+  size_t Written = 0;
+  // It ended with the character that wrapped the cursor to the next row.
+  bool Wrapped = false;
+};
+// The console writer up to the first stop byte (not written) and, with
+// untilWrap, up to and including the first character that wraps the
+// cursor to the next row.
+ConsoleRun ConsoleWriteUntil(std::string_view text, char stop, bool untilWrap = false);
 // Window-relative, 1-based; a position outside the window is ignored.
 void GotoXY(int column, int row);
 int WhereX();

@@ -87,17 +87,6 @@ bool FindDropFile() {
   return false;
 }
 
-bool ForeignDropFile() {
-  switch (DoorState.DropFile) {
-    case DropFileKind::Door32Sys:
-    case DropFileKind::DoorSys:
-    case DropFileKind::DorInfo:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void ReadDropFiles() {
   if (!ForeignDropFile()) {
     // A place the door command named wins over the system directory.

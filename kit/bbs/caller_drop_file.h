@@ -11,8 +11,6 @@
 
 namespace kit {
 
-enum class DropFileKind : uint8_t { None, ExitInfo, Door32Sys, DoorSys, DorInfo };
-
 // A door command parameter that names an existing directory or file is
 // where the drop file is: noted, and true.
 [[nodiscard]] bool TakeDropFilePlace(std::string_view parameter);
@@ -21,10 +19,6 @@ enum class DropFileKind : uint8_t { None, ExitInfo, Door32Sys, DoorSys, DorInfo 
 // directory: a file by its name, in a directory EXITINFO.BBS, DOOR32.SYS,
 // DOOR.SYS and DORINFO1.DEF in that order. False when there is none.
 bool FindDropFile();
-
-// The drop file is another BBS package's: read alone, with the
-// RemoteAccess files optional, and never written back.
-bool ForeignDropFile();
 
 // The drop-file step of the call's start: EXITINFO.BBS with DORINFO1.DEF's
 // port and the node from USERON.BBS when RemoteAccess was detected, or the

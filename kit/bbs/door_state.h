@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "kit/bbs/caller_drop_file.h"
 #include "kit/bbs/config_ra.h"
 #include "kit/bbs/exit_info.h"
-#include "kit/bbs/language.h"
+#include "kit/bbs/language_ra.h"
 #include "kit/bbs/modem_ra.h"
 #include "kit/bbs/terminal_state.h"
-#include "kit/bbs/user_on.h"
+#include "kit/bbs/text_drop_file.h"
+#include "kit/bbs/user_on_record.h"
 #include "platform/file.h"
 
 namespace kit {

@@ -2,7 +2,6 @@
 // as the BBS wrote it.
 #include "kit/bbs/drop_file.h"
 
-#include "kit/bbs/caller_drop_file.h"
 #include "kit/bbs/date_text.h"
 #include "kit/bbs/door_state.h"
 #include "platform/dos_error.h"
@@ -12,6 +11,17 @@
 #include "platform/sysop_notice.h"
 
 namespace kit {
+
+bool ForeignDropFile() {
+  switch (DoorState.DropFile) {
+    case DropFileKind::Door32Sys:
+    case DropFileKind::DoorSys:
+    case DropFileKind::DorInfo:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void ReadExitInfo() {
   if (DoorState.BbsDetectState != 0 && !DoorState.ExitInfoWritten) return;

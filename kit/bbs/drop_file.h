@@ -6,6 +6,10 @@
 
 namespace kit {
 
+// The drop file is another BBS package's: read alone, with the
+// RemoteAccess files optional, and never written back.
+bool ForeignDropFile();
+
 // Loads DoorState.ExitInfo from ExitInfoPath; a file that cannot be opened
 // ends the program with exit code 0. Nothing for a foreign drop file.
 void ReadExitInfo();

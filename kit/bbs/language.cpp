@@ -1,98 +1,15 @@
-// Choosing the caller's language and reading its numbered texts from the
-// open .RAL file, with the built-in English texts as fallback.
+// The numbered texts from the open .RAL file, with the built-in English
+// texts as fallback.
 #include "kit/bbs/language.h"
 
 #include <string_view>
 
-#include "kit/bbs/bbs_log.h"
 #include "kit/bbs/door_state.h"
-#include "platform/clock.h"
 #include "platform/dos_error.h"
-#include "platform/dos_path.h"
 #include "platform/file.h"
-#include "platform/local_screen.h"
-#include "platform/program_exit.h"
 #include "platform/record_codec.h"
 
 namespace kit {
-
-void Fields(FieldIo& io, LanguageRecord& r) {
-  io.Str("Name", 0, 20, r.Name);
-  io.Str("TextFile", 22, 60, r.TextFile);
-  io.Str("DisplayDir", 144, 60, r.DisplayDir);
-}
-
-uint16_t RalPosition(uint16_t indexWord) {
-  return static_cast<uint16_t>(indexWord - (indexWord >> 8));
-}
-
-namespace {
-
-constexpr std::string_view kFallbackRal = "ENGLISH.RAL";
-
-bool CanOpen(std::string_view storedPath) {
-  return platform::FileExists(platform::MapDosPath(storedPath));
-}
-
-// Record n (from 1) of LANGUAGE.RA into LanguageRec; true when its text
-// file can be opened.
-bool OpenLanguage(uint32_t n) {
-  platform::File file;
-  if (file.Open(DoorState.StartDir + "Language.Ra", platform::Access::Read,
-                platform::Share::DenyWrite) != platform::kNoError &&
-      file.Open(DoorState.SystemDir + "Language.Ra", platform::Access::Read,
-                platform::Share::DenyWrite) != platform::kNoError) {
-    return false;
-  }
-  uint64_t size = 0;
-  LanguageBytes bytes;
-  if (n == 0 || file.Size(size) != platform::kNoError || size / kLanguageSize < n ||
-      file.ReadAt((n - 1) * uint64_t{kLanguageSize}, bytes) != platform::kNoError) {
-    return false;
-  }
-  DoorState.LanguageRec = DecodeRecord<LanguageRecord>(bytes);
-  return CanOpen(DoorState.LanguageRec.TextFile);
-}
-
-void OpenRalFile() {
-  const std::string& textFile = DoorState.LanguageRec.TextFile;
-  if (textFile.empty()) return;
-  platform::File& ral = DoorState.RalFile;
-  if (uint16_t err = ral.Open(platform::MapDosPath(textFile), platform::Access::Read);
-      err != platform::kNoError) {
-    platform::RunError(err);
-  }
-  uint8_t count[2];
-  if (uint16_t err = ral.ReadAt(0, count); err != platform::kNoError) platform::RunError(err);
-  DoorState.RalTextCount = platform::RecordReader(count).U16(0);
-}
-
-}  // namespace
-
-void SelectLanguage() {
-  ExitInfoRecord& exitInfo = DoorState.ExitInfo;
-  if (exitInfo.LanguageNumber == 0) exitInfo.LanguageNumber = 1;
-  if (!OpenLanguage(exitInfo.LanguageNumber)) {
-    platform::ConsoleWrite("Unable to use requested .RAL file. Trying language 1.\r\n");
-    platform::Sleep(1000);
-    if (!OpenLanguage(1)) {
-      platform::ConsoleWrite("Unable to use language 1. Trying " + std::string(kFallbackRal) +
-                             "\r\n");
-      exitInfo.LanguageNumber = 0;
-      DoorState.LanguageRec.Name = "Default";
-      DoorState.LanguageRec.TextFile = kFallbackRal;
-      if (!CanOpen(kFallbackRal)) {
-        constexpr std::string_view kWarning =
-            "WARNING: Unable to open any .RAL file. Some text may be suppressed!";
-        platform::ConsoleWrite(std::string(kWarning) + "\r\n");
-        platform::Sleep(1000);
-        WriteLog(kWarning);
-        return;
-      }
-    }
-  }
-  OpenRalFile();
-}
 
 std::string GetText(uint16_t number) {
   std::string text;
@@ -133,12 +50,6 @@ std::string GetText(uint16_t number) {
   if (text.empty()) text = BuiltInText(number);
   if (failed) return {};
   return text.substr(0, 255);
-}
-
-void CloseLanguage() {
-  // Read only: closing it loses nothing.
-  if (DoorState.RalTextCount != 0) (void)DoorState.RalFile.Close();
-  DoorState.RalTextCount = 0;
 }
 
 std::string_view BuiltInText(uint16_t number) {

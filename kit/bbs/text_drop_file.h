@@ -12,6 +12,10 @@
 
 namespace kit {
 
+// The drop file the call came with: RemoteAccess's EXITINFO.BBS, or one of
+// the text drop files.
+enum class DropFileKind : uint8_t { None, ExitInfo, Door32Sys, DoorSys, DorInfo };
+
 // How the caller is connected, as the drop file says.
 enum class CommType : uint8_t { Local, Serial, Telnet };
 

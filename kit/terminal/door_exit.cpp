@@ -7,6 +7,7 @@
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/language.h"
+#include "kit/bbs/language_choice.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"
 #include "kit/terminal/line.h"

@@ -12,6 +12,7 @@
 #include "kit/bbs/dor_info.h"
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/language.h"
+#include "kit/bbs/language_choice.h"
 #include "kit/bbs/system_config.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"

@@ -184,6 +184,36 @@ AnsiAction ParseAnsi(AnsiState& s, uint8_t b) {
   return AnsiAction::Collect;
 }
 
+// The bytes onto the screen: text between sequences as runs; with
+// untilWrap only up to a character that wraps.
+platform::ConsoleRun WriteBytes(std::string_view bytes, bool untilWrap) {
+  AnsiState& s = State();
+  platform::ConsoleRun run;
+  while (run.Written < bytes.size() && !run.Wrapped) {
+    std::string_view rest = bytes.substr(run.Written);
+    if (DoorState.AvatarInsertMode) {
+      bool wasWrapped = platform::Screen.Wrapped;
+      LocalPutChar(static_cast<uint8_t>(rest.front()));
+      ++run.Written;
+      run.Wrapped = untilWrap && !wasWrapped && platform::Screen.Wrapped;
+    } else if (s.AnsiInEscape) {
+      auto b = static_cast<uint8_t>(rest.front());
+      ++run.Written;
+      if (ParseAnsi(s, b) == AnsiAction::Execute) Execute(b);
+    } else {
+      platform::ConsoleRun text =
+          platform::ConsoleWriteUntil(rest, static_cast<char>(kEsc), untilWrap);
+      run.Written += text.Written;
+      run.Wrapped = text.Wrapped;
+      if (!run.Wrapped && run.Written < bytes.size()) {
+        s.AnsiInEscape = true;
+        ++run.Written;
+      }
+    }
+  }
+  return run;
+}
+
 }  // namespace
 
 void LocalPutChar(uint8_t b) {
@@ -201,23 +231,11 @@ void LocalPutChar(uint8_t b) {
 }
 
 void LocalWrite(std::string_view bytes) {
-  AnsiState& s = State();
-  while (!bytes.empty()) {
-    if (DoorState.AvatarInsertMode) {
-      LocalPutChar(static_cast<uint8_t>(bytes.front()));
-      bytes.remove_prefix(1);
-    } else if (s.AnsiInEscape) {
-      auto b = static_cast<uint8_t>(bytes.front());
-      bytes.remove_prefix(1);
-      if (ParseAnsi(s, b) == AnsiAction::Execute) Execute(b);
-    } else {
-      bytes.remove_prefix(platform::ConsoleWriteUntil(bytes, static_cast<char>(kEsc)));
-      if (!bytes.empty()) {
-        s.AnsiInEscape = true;
-        bytes.remove_prefix(1);
-      }
-    }
-  }
+  WriteBytes(bytes, false);
+}
+
+platform::ConsoleRun LocalWriteUntilWrap(std::string_view bytes) {
+  return WriteBytes(bytes, true);
 }
 
 }  // namespace kit

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/local_screen.h"
+
 namespace kit {
 
 // One byte to the local screen; ANSI sequences in the text are carried out
@@ -13,5 +15,8 @@ void LocalPutChar(uint8_t b);
 // The same for a run of bytes: text between sequences goes onto the
 // screen's cells as a run.
 void LocalWrite(std::string_view bytes);
+// The same up to and including the first character that wraps the cursor
+// to the next row.
+platform::ConsoleRun LocalWriteUntilWrap(std::string_view bytes);
 
 }  // namespace kit

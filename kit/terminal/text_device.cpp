@@ -229,17 +229,12 @@ void SendAndShow(std::string_view bytes) {
     LocalWrite(bytes);
     return;
   }
-  size_t start = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    bool wrapped = platform::Screen.Wrapped;
-    LocalWrite(bytes.substr(i, 1));
-    if (!wrapped && platform::Screen.Wrapped) {
-      SendString(bytes.substr(start, i + 1 - start));
-      SendString("\r\n");
-      start = i + 1;
-    }
+  while (!bytes.empty()) {
+    platform::ConsoleRun run = LocalWriteUntilWrap(bytes);
+    SendString(bytes.substr(0, run.Written));
+    if (run.Wrapped) SendString("\r\n");
+    bytes.remove_prefix(run.Written);
   }
-  SendString(bytes.substr(start));
 }
 
 // One byte through abort watching, the avatar stage and the text codes.

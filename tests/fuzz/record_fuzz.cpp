@@ -20,6 +20,7 @@
 #include "kit/bbs/dor_info.h"
 #include "kit/bbs/exit_info.h"
 #include "kit/bbs/language.h"
+#include "kit/bbs/language_choice.h"
 #include "kit/bbs/limits.h"
 #include "kit/bbs/modem_ra.h"
 #include "kit/bbs/record_fields.h"

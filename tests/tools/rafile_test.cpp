@@ -12,6 +12,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
+#include "kit/bbs/language_choice.h"
 #include "tests/scratch_dir.h"
 #include "tests/tools/tool_run.h"
 

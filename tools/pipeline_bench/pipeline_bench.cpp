@@ -2,8 +2,9 @@
 // (avatar stage, text codes, local screen, line, the call's watchdogs in
 // the input poll) into a TCP socket read by another process for at least a
 // second, after writing the same bytes raw into the same socket for a
-// reference; then measures how long a key the caller sends takes to reach
-// GetKey while the door waits. Prints both rates and their ratio, heap
+// reference, once for a CP437 caller and once for a UTF-8 caller; then
+// measures how long a key the caller sends takes to reach GetKey while the
+// door waits. Prints the rates and their ratios against the targets, heap
 // allocations and write system calls per chunk and the key latencies.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "kit/bbs/door_state.h"
+#include "kit/bbs/terminal_state.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/watchdogs.h"
@@ -33,6 +35,11 @@ constexpr size_t kRoundBytes = 1 << 20;
 constexpr int64_t kMinRunNs = 1'000'000'000;
 constexpr size_t kRawWrite = 8192;  // what the line gathers into one write
 constexpr int kKeyRounds = 20;
+// The door's CPU rate for a CP437 caller, against its own and the raw
+// socket's; a UTF-8 caller's may be this much slower.
+constexpr double kCp437TargetMbPerCpuSecond = 300;
+constexpr double kCp437TargetOfRaw = 0.3;
+constexpr double kUtf8TargetSlowdown = 1.5;
 
 // Heap allocations, counted while the pipeline runs.
 bool countAllocations = false;
@@ -48,15 +55,16 @@ int64_t MonotonicNs() {
   return ClockNs(CLOCK_MONOTONIC);
 }
 
-// Door-like output: coloured, positioned lines of text, each one write
-// statement of at most 128 bytes.
+// Door-like output: coloured, positioned lines of German text, each one
+// write statement of at most 128 bytes; the lines that start far right
+// wrap at column 80.
 std::vector<std::string> AnsiStream() {
   std::vector<std::string> writes;
   size_t total = 0;
   for (int i = 0; total < kRoundBytes; ++i) {
     std::string w = "\x1b[" + std::to_string(i % 23 + 1) + ";" + std::to_string(i % 40 + 1) +
                     "H\x1b[1;3" + std::to_string(i % 8) + "mFrage " + std::to_string(i) +
-                    "\x1b[0m: Wie finden Sie die neue Abstimmung im Forum?\r\n";
+                    "\x1b[0m: Wie gef\x84llt Ihnen die neue Abstimmung im Forum?\r\n";
     total += w.size();
     writes.push_back(std::move(w));
   }
@@ -99,8 +107,8 @@ void ReadPhase(int s, int control, int report, std::vector<char>& buffer) {
   Send(report, MonotonicNs());
 }
 
-// The caller: receives the raw phase and the pipeline phase, then sends
-// keys and reports when each was sent.
+// The caller: receives the raw phase and the two pipeline phases, then
+// sends keys and reports when each was sent.
 [[noreturn]] void RunCaller(int port, int control, int report) {
   int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -111,8 +119,7 @@ void ReadPhase(int s, int control, int report, std::vector<char>& buffer) {
   int one = 1;
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   std::vector<char> buffer(1 << 16);
-  ReadPhase(s, control, report, buffer);
-  ReadPhase(s, control, report, buffer);
+  for (int phase = 0; phase < 3; ++phase) ReadPhase(s, control, report, buffer);
   for (int i = 0; i < kKeyRounds; ++i) {
     usleep(20000);
     int64_t sent = MonotonicNs();
@@ -126,6 +133,57 @@ void ReadPhase(int s, int control, int report, std::vector<char>& buffer) {
 
 double MbPerSecond(uint64_t bytes, int64_t ns) {
   return static_cast<double>(bytes) / (1 << 20) / (static_cast<double>(ns) / 1e9);
+}
+
+struct Phase {
+  uint64_t Bytes = 0, Chunks = 0, Allocations = 0, WriteCalls = 0;
+  int64_t WallNs = 0, DoorNs = 0, CpuNs = 0;
+  double Rate() const { return MbPerSecond(Bytes, WallNs); }
+  double CpuRate() const { return MbPerSecond(Bytes, CpuNs); }
+};
+
+// The writes through the pipeline for a second, until the caller has
+// received every byte the line sent.
+Phase RunPipeline(const std::vector<std::string>& writes, size_t roundBytes, int control,
+                  int report) {
+  Phase p;
+  uint64_t sentBefore = platform::LinePort.BytesWritten;
+  uint64_t writesBefore = platform::LinePort.WriteCalls;
+  int64_t start = MonotonicNs(), cpuStart = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
+  allocations = 0;
+  countAllocations = true;
+  while (MonotonicNs() - start < kMinRunNs) {
+    for (const std::string& w : writes) kit::Write(w);
+    p.Bytes += roundBytes;
+    p.Chunks += writes.size();
+  }
+  kit::FlushLine();  // as every wait for a key does
+  countAllocations = false;
+  p.DoorNs = MonotonicNs() - start;
+  p.CpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+  p.Allocations = allocations;
+  p.WriteCalls = platform::LinePort.WriteCalls - writesBefore;
+  Send(control, platform::LinePort.BytesWritten - sentBefore);
+  p.WallNs = Receive<int64_t>(report) - start;
+  return p;
+}
+
+void PrintPhase(const char* caller, const Phase& p, double raw) {
+  double chunks = static_cast<double>(p.Chunks);
+  std::printf("%s caller: %llu bytes in %llu chunks, %.1f ms, %.1f MB/s (door side %.1f MB/s)\n",
+              caller, static_cast<unsigned long long>(p.Bytes),
+              static_cast<unsigned long long>(p.Chunks), static_cast<double>(p.WallNs) / 1e6,
+              p.Rate(), MbPerSecond(p.Bytes, p.DoorNs));
+  std::printf("  pipeline / raw: %.3f\n", p.Rate() / raw);
+  // On a busy machine the door's own CPU time is the steadier measure.
+  std::printf("  door CPU: %.1f ms, %.1f MB per CPU second\n", static_cast<double>(p.CpuNs) / 1e6,
+              p.CpuRate());
+  std::printf("  heap allocations: %llu, %.3f per chunk\n",
+              static_cast<unsigned long long>(p.Allocations),
+              static_cast<double>(p.Allocations) / chunks);
+  std::printf("  write system calls: %llu, %.3f per chunk\n",
+              static_cast<unsigned long long>(p.WriteCalls),
+              static_cast<double>(p.WriteCalls) / chunks);
 }
 
 }  // namespace
@@ -181,36 +239,24 @@ int main() {
   setting.InFd = setting.OutFd = line;
   Check(platform::OpenLinePort(setting), "line");
 
-  uint64_t bytes = 0, chunks = 0;
-  int64_t start = MonotonicNs(), cpuStart = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
-  countAllocations = true;
-  while (MonotonicNs() - start < kMinRunNs) {
-    for (const std::string& w : writes) kit::Write(w);
-    bytes += round.size();
-    chunks += writes.size();
-  }
-  kit::FlushLine();  // as every wait for a key does
-  countAllocations = false;
-  int64_t doorNs = MonotonicNs() - start;
-  int64_t doorCpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
-  Send(control[1], bytes);
-  int64_t pipelineNs = Receive<int64_t>(report[0]) - start;
+  Phase cp437 = RunPipeline(writes, round.size(), control[1], report[0]);
+  kit::DoorState.Charset.Charset = kit::CallerCharset::Utf8;
+  Phase utf8 = RunPipeline(writes, round.size(), control[1], report[0]);
 
-  double raw = MbPerSecond(rawBytes, rawNs), pipeline = MbPerSecond(bytes, pipelineNs);
+  double raw = MbPerSecond(rawBytes, rawNs);
   std::printf("raw socket: %llu bytes in %.1f ms, %.1f MB/s\n",
               static_cast<unsigned long long>(rawBytes), static_cast<double>(rawNs) / 1e6, raw);
-  std::printf("pipeline: %llu bytes in %llu chunks, %.1f ms, %.1f MB/s (door side %.1f MB/s)\n",
-              static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(chunks),
-              static_cast<double>(pipelineNs) / 1e6, pipeline, MbPerSecond(bytes, doorNs));
-  std::printf("pipeline / raw: %.3f\n", pipeline / raw);
-  // On a busy machine the door's own CPU time is the steadier measure.
-  std::printf("door CPU: %.1f ms, %.1f MB per CPU second\n", static_cast<double>(doorCpuNs) / 1e6,
-              MbPerSecond(bytes, doorCpuNs));
-  std::printf("heap allocations: %llu, %.3f per chunk\n", allocations,
-              static_cast<double>(allocations) / static_cast<double>(chunks));
-  std::printf("write system calls: %llu, %.3f per chunk\n",
-              static_cast<unsigned long long>(platform::LinePort.WriteCalls),
-              static_cast<double>(platform::LinePort.WriteCalls) / static_cast<double>(chunks));
+  PrintPhase("CP437", cp437, raw);
+  PrintPhase("UTF-8", utf8, raw);
+  bool cp437Ok = cp437.CpuRate() >= kCp437TargetMbPerCpuSecond &&
+                 cp437.Rate() >= kCp437TargetOfRaw * raw;
+  double slowdown = cp437.CpuRate() / utf8.CpuRate();
+  std::printf("CP437 caller: %.1f MB per CPU second (target at least %.0f), %.3f of raw (target at "
+              "least %.2f): %s\n",
+              cp437.CpuRate(), kCp437TargetMbPerCpuSecond, cp437.Rate() / raw, kCp437TargetOfRaw,
+              cp437Ok ? "ok" : "TOO SLOW");
+  std::printf("UTF-8 caller: CP437 CPU rate / UTF-8 CPU rate %.2f (target at most %.1f): %s\n",
+              slowdown, kUtf8TargetSlowdown, slowdown <= kUtf8TargetSlowdown ? "ok" : "TOO SLOW");
 
   std::vector<double> latencies;
   for (int i = 0; i < kKeyRounds; ++i) {

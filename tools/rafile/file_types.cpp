@@ -5,10 +5,10 @@
 
 #include "kit/bbs/config_ra.h"
 #include "kit/bbs/exit_info.h"
-#include "kit/bbs/language.h"
+#include "kit/bbs/language_ra.h"
 #include "kit/bbs/limits.h"
 #include "kit/bbs/modem_ra.h"
-#include "kit/bbs/user_on.h"
+#include "kit/bbs/user_on_record.h"
 
 namespace rafile {
 

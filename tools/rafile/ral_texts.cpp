@@ -1,7 +1,7 @@
 // Reading and laying out .RAL files.
 #include "tools/rafile/ral_texts.h"
 
-#include "kit/bbs/language.h"
+#include "kit/bbs/language_ra.h"
 #include "platform/record_codec.h"
 
 namespace rafile {

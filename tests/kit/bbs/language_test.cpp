@@ -4,6 +4,7 @@
 
 #include "bbs_files_fixture.h"
 #include "kit/bbs/date_text.h"
+#include "kit/bbs/language_choice.h"
 
 namespace kit {
 namespace {

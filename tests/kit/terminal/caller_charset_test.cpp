@@ -114,20 +114,32 @@ TEST_F(CallerCharsetLineTest, ACp437CallersBytesAreUnchanged) {
 // terminal holds the cursor there, so it is told CR LF; a CP437 caller's
 // bytes stay as they are.
 TEST_F(CallerCharsetLineTest, AUtf8CallerIsToldOfThePcsWrap) {
-  const std::string full(80, '-');
+  const std::string full(80, '-'), umlauts(40, '\x84'), plain(40, 'a');
+  const std::string umlautsUtf8 = ForUtf8Caller(umlauts);
   struct Case {
     CallerCharset Charset;
+    int Column, Row;
     std::string Text, Bytes;
   };
   const Case cases[] = {
-      {CallerCharset::Utf8, full + "\r\nJa", full + "\r\n\r\nJa"},
-      {CallerCharset::Utf8, full + full + "x", full + "\r\n" + full + "\r\nx"},
-      {CallerCharset::Utf8, std::string(79, '-') + "\r\n", std::string(79, '-') + "\r\n"},
-      {CallerCharset::Cp437, full + "\r\nJa", full + "\r\nJa"},
+      {CallerCharset::Utf8, 1, 3, full + "\r\nJa", full + "\r\n\r\nJa"},
+      {CallerCharset::Utf8, 1, 3, full + full + "x", full + "\r\n" + full + "\r\nx"},
+      {CallerCharset::Utf8, 1, 3, std::string(79, '-') + "\r\n", std::string(79, '-') + "\r\n"},
+      // From the middle of the row, column 80 filled by the write's last byte.
+      {CallerCharset::Utf8, 41, 3, umlauts, umlautsUtf8 + "\r\n"},
+      {CallerCharset::Utf8, 41, 3, plain + umlauts, plain + "\r\n" + umlautsUtf8},
+      // Sequences before and after the wrap are no characters.
+      {CallerCharset::Utf8, 35, 3, "\x1b[1;33m" + std::string(46, 'x') + "\x1b[0m\x1b[5;10Hy",
+       "\x1b[1;33m" + std::string(46, 'x') + "\r\n\x1b[0m\x1b[5;10Hy"},
+      {CallerCharset::Utf8, 80, 3, "\x07!\x07", "\x07!\r\n\x07"},
+      // The bottom-right cell scrolls the screen.
+      {CallerCharset::Utf8, 71, 25, "0123456789z", "0123456789\r\nz"},
+      {CallerCharset::Cp437, 1, 3, full + "\r\nJa", full + "\r\nJa"},
+      {CallerCharset::Cp437, 41, 3, plain + umlauts, plain + umlauts},
   };
   for (const Case& c : cases) {
     DoorState.Charset.Charset = c.Charset;
-    platform::GotoXY(1, 3);
+    platform::GotoXY(c.Column, c.Row);
     Write(c.Text);
     EXPECT_EQ(Received(), c.Bytes) << c.Text;
   }

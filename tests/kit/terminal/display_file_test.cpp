@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "kit/bbs/language.h"
+#include "kit/bbs/language_choice.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
 #include "platform/dos_error.h"

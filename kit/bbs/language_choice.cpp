@@ -1,0 +1,93 @@
+// Choosing the caller's language through LANGUAGE.RA and opening its .RAL
+// file, with the fallbacks and their warnings.
+#include "kit/bbs/language_choice.h"
+
+#include <string_view>
+
+#include "kit/bbs/bbs_log.h"
+#include "kit/bbs/door_state.h"
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "platform/dos_path.h"
+#include "platform/file.h"
+#include "platform/local_screen.h"
+#include "platform/program_exit.h"
+#include "platform/record_codec.h"
+
+namespace kit {
+
+namespace {
+
+constexpr std::string_view kFallbackRal = "ENGLISH.RAL";
+
+bool CanOpen(std::string_view storedPath) {
+  return platform::FileExists(platform::MapDosPath(storedPath));
+}
+
+// Record n (from 1) of LANGUAGE.RA into LanguageRec; true when its text
+// file can be opened.
+bool OpenLanguage(uint32_t n) {
+  platform::File file;
+  if (file.Open(DoorState.StartDir + "Language.Ra", platform::Access::Read,
+                platform::Share::DenyWrite) != platform::kNoError &&
+      file.Open(DoorState.SystemDir + "Language.Ra", platform::Access::Read,
+                platform::Share::DenyWrite) != platform::kNoError) {
+    return false;
+  }
+  uint64_t size = 0;
+  LanguageBytes bytes;
+  if (n == 0 || file.Size(size) != platform::kNoError || size / kLanguageSize < n ||
+      file.ReadAt((n - 1) * uint64_t{kLanguageSize}, bytes) != platform::kNoError) {
+    return false;
+  }
+  DoorState.LanguageRec = DecodeRecord<LanguageRecord>(bytes);
+  return CanOpen(DoorState.LanguageRec.TextFile);
+}
+
+void OpenRalFile() {
+  const std::string& textFile = DoorState.LanguageRec.TextFile;
+  if (textFile.empty()) return;
+  platform::File& ral = DoorState.RalFile;
+  if (uint16_t err = ral.Open(platform::MapDosPath(textFile), platform::Access::Read);
+      err != platform::kNoError) {
+    platform::RunError(err);
+  }
+  uint8_t count[2];
+  if (uint16_t err = ral.ReadAt(0, count); err != platform::kNoError) platform::RunError(err);
+  DoorState.RalTextCount = platform::RecordReader(count).U16(0);
+}
+
+}  // namespace
+
+void SelectLanguage() {
+  ExitInfoRecord& exitInfo = DoorState.ExitInfo;
+  if (exitInfo.LanguageNumber == 0) exitInfo.LanguageNumber = 1;
+  if (!OpenLanguage(exitInfo.LanguageNumber)) {
+    platform::ConsoleWrite("Unable to use requested .RAL file. Trying language 1.\r\n");
+    platform::Sleep(1000);
+    if (!OpenLanguage(1)) {
+      platform::ConsoleWrite("Unable to use language 1. Trying " + std::string(kFallbackRal) +
+                             "\r\n");
+      exitInfo.LanguageNumber = 0;
+      DoorState.LanguageRec.Name = "Default";
+      DoorState.LanguageRec.TextFile = kFallbackRal;
+      if (!CanOpen(kFallbackRal)) {
+        constexpr std::string_view kWarning =
+            "WARNING: Unable to open any .RAL file. Some text may be suppressed!";
+        platform::ConsoleWrite(std::string(kWarning) + "\r\n");
+        platform::Sleep(1000);
+        WriteLog(kWarning);
+        return;
+      }
+    }
+  }
+  OpenRalFile();
+}
+
+void CloseLanguage() {
+  // Read only: closing it loses nothing.
+  if (DoorState.RalTextCount != 0) (void)DoorState.RalFile.Close();
+  DoorState.RalTextCount = 0;
+}
+
+}  // namespace kit
