@@ -179,8 +179,8 @@ int WaitForInput(std::span<const int> fds, int timeoutMs) {
   const sigset_t termination = TerminationSignalSet();
   int ready;
   while (true) {
-    // The watch socket's descriptors are served here and count only when
-    // they bring keys.
+    // The watch socket's work is done here; it counts as input only when
+    // it brings keys.
     polls.clear();
     for (int fd : fds) polls.push_back(pollfd{fd, POLLIN, 0});
     if (int fd = WatchEventFd(); fd >= 0) polls.push_back(pollfd{fd, POLLIN, 0});

@@ -269,6 +269,16 @@ std::string Bind(int fd, const std::string& path) {
   return SystemError("cannot make " + path);
 }
 
+// Forgets a socket offered before, without telling its watchers.
+void ResetWatchSocket() {
+  if (Watch.ListenFd >= 0) close(Watch.ListenFd);
+  if (Watch.EpollFd >= 0) close(Watch.EpollFd);
+  for (Watcher& w : Watch.Watchers) close(w.Fd);
+  bool hook = Watch.HookInstalled;
+  Watch = WatchSocketState{};
+  Watch.HookInstalled = hook;
+}
+
 }  // namespace
 
 std::string WatchRunDirectory() {
@@ -484,15 +494,6 @@ void EndWatcherProgram(int watcherFd) {
     Flush(*w);
   }
   DropGone();
-}
-
-void ResetWatchSocket() {
-  if (Watch.ListenFd >= 0) close(Watch.ListenFd);
-  if (Watch.EpollFd >= 0) close(Watch.EpollFd);
-  for (Watcher& w : Watch.Watchers) close(w.Fd);
-  bool hook = Watch.HookInstalled;
-  Watch = WatchSocketState{};
-  Watch.HookInstalled = hook;
 }
 
 }  // namespace platform

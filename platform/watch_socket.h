@@ -67,7 +67,4 @@ void SendProgramOutput(int watcherFd, std::string_view bytes);
 bool ReadWatcherProgramInput(int watcherFd, std::string& input, int& columns, int& rows);
 void EndWatcherProgram(int watcherFd);
 
-// Forgets the socket and its watchers without telling them (tests).
-void ResetWatchSocket();
-
 }  // namespace platform
