@@ -288,6 +288,48 @@ TEST_F(WatchE2e, AltJFromAWatcherGivesThatWatcherAShellOnAPseudoTerminal) {
   EXPECT_TRUE(SameScreen(*other, caller_)) << other->ScreenText();
 }
 
+// A local run at its terminal is watched as "local": both terminals show
+// the door's screen, and a name typed at either is the door's input.
+TEST_F(WatchE2e, ALocalRunIsWatchedBesideItsOwnTerminal) {
+  WritePoll(SettingsBytes().LocalSysopName("SYSOP").QuestionCount(1), Question("Bier?").Bytes());
+  RunOptions options;
+  options.DataDir = node_.Path();
+  options.Clock.clear();
+  options.Env = {{"PLEBISCAN_RUN", RunDir()}};
+  DoorRun local({"/LOCAL"}, options);
+  local.Start();
+  ASSERT_TRUE(local.WaitForText("Welchen Namen moechten Sie benutzen : ")) << local.ScreenText();
+  EXPECT_NE(Listing().find("local  "), std::string::npos);
+  auto watcher = Watch({"local"});
+  ASSERT_TRUE(watcher->WaitForText("Welchen Namen moechten Sie benutzen : "))
+      << watcher->ScreenText();
+  watcher->Type("Ha");
+  local.Type("ns");
+  EXPECT_TRUE(watcher->WaitForText("Welchen Namen moechten Sie benutzen : Hans"))
+      << watcher->ScreenText();
+  EXPECT_TRUE(local.WaitForText("Welchen Namen moechten Sie benutzen : Hans"))
+      << local.ScreenText();
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(watcher->Row(row), local.Row(row)) << row;
+  EXPECT_EQ(watcher->Screen().CursorColumn(), local.Screen().CursorColumn());
+  EXPECT_EQ(watcher->Screen().CursorRow(), local.Screen().CursorRow());
+}
+
+TEST_F(WatchE2e, NoDoorOnTheNodeOrAWrongOptionIsSaidSo) {
+  ASSERT_EQ(mkdir(RunDir().c_str(), 0700), 0);
+  auto watcher = Watch({"7"});
+  EXPECT_EQ(watcher->WaitForExit(), 1);
+  watcher->Settle();
+  EXPECT_NE(watcher->ScreenText().find("plebisc: no door is running on node 7"), std::string::npos)
+      << watcher->ScreenText();
+  auto wrong = Watch({"--jsn"});
+  EXPECT_EQ(wrong->WaitForExit(), 2);
+  wrong->Settle();
+  EXPECT_NE(wrong->ScreenText().find("Usage: plebisc --watch [--json] | --watch NODE"),
+            std::string::npos)
+      << wrong->ScreenText();
+  EXPECT_EQ(Listing({"--json"}), "[]\n");
+}
+
 TEST_F(WatchE2e, DetachLeavesTheCallRunning) {
   StartHeadlessAtMenu();
   auto watcher = Watch({"1"});
