@@ -48,7 +48,10 @@ class TryCallE2e : public ::testing::Test {
     options.DataDir = node_.Path();
     options.WorkDir = workDir;
     options.Clock = "";  // a real call: no minutes skipped while telnet talks
-    options.Env = {{"NODE", node_.Path()}, {"PLEBISC", DoorBinary()}, {"RAFILE", RAFILE_PATH}};
+    options.Env = {{"NODE", node_.Path()},
+                   {"PLEBISC", DoorBinary()},
+                   {"RAFILE", RAFILE_PATH},
+                   {"POLLFILE", POLLFILE_PATH}};
     options.Env.insert(options.Env.end(), env.begin(), env.end());
     sysop_ = std::make_unique<DoorRun>(std::vector<std::string>{port_}, options);
     sysop_->Start();
@@ -115,7 +118,16 @@ TEST_F(TryCallE2e, RelativeDirectoriesCountFromWhereItIsStarted) {
   StartScript({{"NODE", "node"}, {"PLEBS", "poll"}}, here.Path());
   EXPECT_TRUE(PathExists(here.PathOf("node/EXITINFO.BBS")));
   EXPECT_TRUE(PathExists(here.PathOf("node/CONFIG.RA")));
-  EXPECT_TRUE(PathExists(here.PathOf("poll/Plebisc.df")));
+  // A new poll: one vote per caller, own answers and multi-line questions,
+  // questions kept 30 days.
+  EXPECT_EQ(ReadFileBytes(here.PathOf("poll/Plebisc.df")), SettingsBytes()
+                                                               .OneVote(true)
+                                                               .UserAnswers(true)
+                                                               .MultiLine(true)
+                                                               .DaysToKeep(30)
+                                                               .LocalSysopName("Sysop")
+                                                               .Bytes());
+  EXPECT_EQ(ReadFileBytes(here.PathOf("poll/Plebisc.vb")), "");
 }
 
 TEST_F(TryCallE2e, TelnetInAnOrdinaryTerminalSeesTheDoorsScreens) {
@@ -151,7 +163,10 @@ TEST_F(TryCallE2e, AnInetdCallLeavesNoNodeDirectoryBehind) {
   options.Clock = "";
   options.InheritFd = caller.DoorSocket();
   options.InheritOnStandardIo = true;
-  options.Env = {{"TMPDIR", tmp.Path()}, {"PLEBISC", DoorBinary()}, {"RAFILE", RAFILE_PATH}};
+  options.Env = {{"TMPDIR", tmp.Path()},
+                 {"PLEBISC", DoorBinary()},
+                 {"RAFILE", RAFILE_PATH},
+                 {"POLLFILE", POLLFILE_PATH}};
   DoorRun door({"--inetd"}, options);
   door.Start();
   caller.ReleaseDoorSocket();

@@ -442,6 +442,19 @@ TEST_F(PollfileBulletinTest, ControlBytesInStoredTextsShowAsBlanks) {
   }
 }
 
+// Every file below the data directory with its bytes.
+std::string DirectoryListing(const std::filesystem::path& dir) {
+  std::string all;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    all += entry.path().string() + "\n";
+    if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      all += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return all;
+}
+
 TEST_F(PollfileTest, RefusalsTakeOneLineAndWriteNothing) {
   MakeFixturePoll();
   std::filesystem::create_directories(dir_ / "short");
@@ -458,15 +471,7 @@ TEST_F(PollfileTest, RefusalsTakeOneLineAndWriteNothing) {
   std::ofstream(dir_ / "few" / "Plebisc.df", std::ios::binary) << settings;
   std::ofstream(dir_ / "few" / "Plebisc.vb", std::ios::binary)
       << std::string(kQuestionRecordSize, '\0');
-  auto listing = [&] {
-    std::string all;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
-      all += entry.path().string() + "\n";
-      if (entry.is_regular_file()) all += FileText(entry.path().lexically_relative(dir_).string());
-    }
-    return all;
-  };
-  std::string before = listing();
+  std::string before = DirectoryListing(dir_);
   std::string d = dir_.string();
   struct Case {
     std::string Args;
@@ -503,11 +508,106 @@ TEST_F(PollfileTest, RefusalsTakeOneLineAndWriteNothing) {
     EXPECT_EQ(std::count(run.Output.begin(), run.Output.end(), '\n'), 1) << run.Output;
     EXPECT_EQ(run.Output.rfind("pollfile: ", 0), 0u) << run.Output;
   }
-  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(DirectoryListing(dir_), before);
 
   tools::ToolRun help = Pollfile("--help");
   EXPECT_EQ(help.ExitCode, 0);
-  EXPECT_EQ(help.Output.rfind("usage: pollfile show [--json] DIR\n", 0), 0u);
+  EXPECT_EQ(help.Output.rfind("usage: pollfile init [--force] DIR [Setting=value ...]\n", 0), 0u);
+}
+
+TEST_F(PollfileTest, InitMakesAnEmptyPollWithTheSettingsGiven) {
+  tools::ToolRun run = Pollfile("init " + Dir() +
+                                " MinSecurity=20 OneVoteAllowed=true UserAnswersAllowed=false "
+                                "MultiLineAllowed=true DaysToKeep=30 'LocalSysopName=J\xC3\xB6rg'");
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_EQ(run.Output, "");
+  // The 107 bytes by hand: MinSecurity as a word, the flags, no question,
+  // an empty message of 78, DaysToKeep at 85, the sysop's String[20].
+  std::string expected(kSettingsRecordSize, '\0');
+  expected[0] = 20;
+  expected[2] = 1;
+  expected[4] = 1;
+  expected[85] = 30;
+  expected.replace(86, 5, "\x04J\x94rg");
+  EXPECT_EQ(FileText("Plebisc.df"), expected);
+  EXPECT_TRUE(HasFile("Plebisc.vb"));
+  EXPECT_EQ(FileText("Plebisc.vb"), "");
+
+  // Settings not given are zero, false or empty.
+  std::filesystem::create_directories(dir_ / "bare");
+  ASSERT_EQ(Pollfile("init " + Dir() + "/bare").ExitCode, 0);
+  std::ifstream in(dir_ / "bare" / "Plebisc.df", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            std::string(kSettingsRecordSize, '\0'));
+}
+
+TEST_F(PollfileTest, InitReplacesAPollOnlyWhenForced) {
+  MakeFixturePoll();
+  CloseDataFiles();
+  std::string before = DirectoryListing(dir_);
+  tools::ToolRun refused = Pollfile("init " + Dir() + " DaysToKeep=5");
+  EXPECT_EQ(refused.ExitCode, 2);
+  EXPECT_EQ(refused.Output, "pollfile: " + dir_.string() +
+                                "/: a poll is there already (pollfile init --force replaces it)\n");
+  EXPECT_EQ(DirectoryListing(dir_), before);
+
+  // Forced: no question, no vote, no voter file and no message are left.
+  tools::ToolRun forced = Pollfile("init --force " + Dir() + " DaysToKeep=5");
+  ASSERT_EQ(forced.ExitCode, 0) << forced.Output;
+  SettingsRecord fresh;
+  fresh.DaysToKeep = 5;
+  EXPECT_EQ(StoredSettings(), fresh);
+  EXPECT_EQ(FileText("Plebisc.vb"), "");
+  EXPECT_FALSE(HasFile("Plebisc.U1"));
+  EXPECT_FALSE(HasFile("Plebisc.U3"));
+  tools::ToolRun check = Pollfile("check " + Dir());
+  EXPECT_EQ(check.ExitCode, 0) << check.Output;
+}
+
+TEST_F(PollfileTest, InitRefusesBadSettingsInOneLineAndWritesNothing) {
+  MakeFixturePoll();
+  CloseDataFiles();
+  std::filesystem::create_directories(dir_ / "new");
+  std::string before = DirectoryListing(dir_);
+  struct Case {
+    std::string Settings;
+    std::string Says;
+  };
+  const Case cases[] = {
+      {"Colour=3",
+       "no setting Colour (MinSecurity, OneVoteAllowed, UserAnswersAllowed, "
+       "MultiLineAllowed, DaysToKeep, LocalSysopName)"},
+      {"minsecurity=3", "no setting minsecurity"},
+      {"QuestionCount=2", "no setting QuestionCount"},
+      {"LastMessage=Hallo", "no setting LastMessage"},
+      {"MinSecurity", "\"MinSecurity\" is not Field=value"},
+      {"=3", "\"=3\" is not Field=value"},
+      {"MinSecurity[1]=3", "MinSecurity takes no number"},
+      {"MinSecurity=", "MinSecurity=: expected a whole number from -32768 to 32767"},
+      {"MinSecurity=abc", "MinSecurity=abc: expected a whole number"},
+      {"MinSecurity=32768", "MinSecurity=32768: expected a whole number from -32768 to 32767"},
+      {"DaysToKeep=256", "DaysToKeep=256: expected a whole number from 0 to 255"},
+      {"DaysToKeep=-1", "DaysToKeep=-1: expected a whole number from 0 to 255"},
+      {"OneVoteAllowed=1", "OneVoteAllowed=1: expected true or false"},
+      {"MultiLineAllowed=ja", "MultiLineAllowed=ja: expected true or false"},
+      {"UserAnswersAllowed=", "UserAnswersAllowed=: expected true or false"},
+      {"LocalSysopName=" + std::string(21, 'x'),
+       "LocalSysopName=" + std::string(21, 'x') + ": text longer than 20 characters"},
+      {"'LocalSysopName=\xE2\x82\xAC'", "LocalSysopName: "},  // no euro sign in CP437
+      {"DaysToKeep=3 DaysToKeep=x", "DaysToKeep=x: expected a whole number"},
+  };
+  for (const Case& c : cases) {
+    for (std::string target : {"init " + Dir() + "/new", "init --force " + Dir()}) {
+      tools::ToolRun run = Pollfile(target + " " + c.Settings);
+      EXPECT_EQ(run.ExitCode, 2) << c.Settings;
+      EXPECT_EQ(run.Output.rfind("pollfile: " + c.Says, 0), 0u) << c.Settings << ": " << run.Output;
+      EXPECT_EQ(std::count(run.Output.begin(), run.Output.end(), '\n'), 1) << run.Output;
+    }
+  }
+  EXPECT_EQ(DirectoryListing(dir_), before);
+  EXPECT_NE(Pollfile("init --json " + Dir() + "/new").Output.find("init does not take --json"),
+            std::string::npos);
+  EXPECT_NE(Pollfile("init").Output.find("init takes the data directory"), std::string::npos);
 }
 
 // The poll the check tests damage: a one-vote question with its voters,

@@ -63,11 +63,7 @@ std::string PrepareNode() {
       "/ENGLISH.RAL >/dev/null");
   Run(rafile + " make exitinfo " + node +
       "/EXITINFO.BBS UserName=Bench ConnectSpeed=33600 UserAttr1=10 TimeLeft=600 >/dev/null");
-  std::string settings(107, '\0');
-  settings[86] = 5;
-  settings.replace(87, 5, "Sysop");
-  std::ofstream(node + "/Plebisc.df", std::ios::binary) << settings;
-  std::ofstream(node + "/Plebisc.vb", std::ios::binary);
+  Run(std::string(POLLFILE_PATH) + " init " + node + " LocalSysopName=Sysop");
   return node;
 }
 

@@ -1,6 +1,6 @@
-// pollfile: the sysop's tool for the poll's files: shows them, exports the
-// results, draws them as a bulletin for the BBS, and checks and repairs
-// the files after a crash, all under the door's locks.
+// pollfile: the sysop's tool for the poll's files: makes a new poll, shows
+// it, exports the results, draws them as a bulletin for the BBS, and checks
+// and repairs the files after a crash, all under the door's locks.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -12,6 +12,7 @@
 #include "platform/file.h"
 #include "tools/pollfile/bulletin.h"
 #include "tools/pollfile/check.h"
+#include "tools/pollfile/init.h"
 #include "tools/pollfile/listing.h"
 #include "tools/pollfile/poll_snapshot.h"
 #include "tools/tool_io/replace_file.h"
@@ -23,11 +24,14 @@ constexpr int kUnsound = 1;
 constexpr int kFailure = 2;
 
 constexpr std::string_view kUsage =
-    "usage: pollfile show [--json] DIR\n"
+    "usage: pollfile init [--force] DIR [Setting=value ...]\n"
+    "       pollfile show [--json] DIR\n"
     "       pollfile export --csv|--json DIR\n"
     "       pollfile bulletin --ans|--avt|--asc [-q N] DIR OUT\n"
     "       pollfile check [--repair] DIR\n"
     "DIR is the door's data directory (PLEBS), OUT the display file to write.\n"
+    "init's settings: MinSecurity, OneVoteAllowed, UserAnswersAllowed,\n"
+    "MultiLineAllowed, DaysToKeep, LocalSysopName (the rest zero, false or empty).\n"
     "check exits 0 for a sound poll, 1 when it is not; errors exit 2.\n";
 
 int Fail(const std::string& message) {
@@ -112,6 +116,25 @@ bool UseDirectory(const Options& options, size_t positionals, std::string_view c
   }
   UseDataDir(dir);
   return true;
+}
+
+int Init(const Options& options) {
+  std::string error;
+  if (!TakeFlags(options, "init", {"--force"}, false, error)) return Fail(error);
+  if (options.Rest.empty()) return Fail("init takes the data directory (pollfile --help)");
+  std::vector<tools::Assignment> changes(options.Rest.size() - 1);
+  for (size_t i = 1; i < options.Rest.size(); ++i) {
+    if (!tools::ParseAssignment(options.Rest[i], changes[i - 1], error)) return Fail(error);
+  }
+  door::SettingsRecord record;
+  if (!ParseSettings(changes, record, error)) return Fail(error);
+  Options directory = options;
+  directory.Rest.resize(1);
+  if (!UseDirectory(directory, 1, "init", error) ||
+      !InitPoll(record, HasFlag(options, "--force"), error)) {
+    return Fail(error);
+  }
+  return 0;
 }
 
 int Show(const Options& options) {
@@ -206,6 +229,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(std::span(argv + 2, static_cast<size_t>(argc - 2)), options, error)) {
     return Fail(error);
   }
+  if (command == "init") return Init(options);
   if (command == "show") return Show(options);
   if (command == "export") return Export(options);
   if (command == "bulletin") return Bulletin(options);

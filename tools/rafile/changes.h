@@ -10,21 +10,13 @@
 
 #include "tools/rafile/file_types.h"
 #include "tools/rafile/ral_texts.h"
+#include "tools/tool_io/assignments.h"
 
 namespace rafile {
 
-// One Field=value or Field[n]=value from the command line; Index 0 = none.
-struct Assignment {
-  std::string Field;
-  size_t Index = 0;
-  std::string Value;
-};
-
-// A record or text number from 1.
-[[nodiscard]] std::optional<size_t> ParseIndex(std::string_view text);
-
-[[nodiscard]] bool ParseAssignments(std::span<char* const> args, std::vector<Assignment>& out,
-                                    std::string& error);
+using tools::Assignment;
+using tools::ParseAssignments;
+using tools::ParseIndex;
 
 // Puts the changes into data's records; records beyond count are made when
 // grow is set, else refused. False with error set, data then unusable.

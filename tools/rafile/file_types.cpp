@@ -58,10 +58,6 @@ std::span<uint8_t> RecordBytes(std::string& data, const FileType& type, size_t i
                    type.RecordSize);
 }
 
-bool IsText(const kit::FieldLayout& field) {
-  return field.Type == kit::FieldType::Str || field.Type == kit::FieldType::Char;
-}
-
 std::string TypeNames() {
   std::string names;
   for (const FileType& type : Types())

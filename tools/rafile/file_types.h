@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/bbs/record_fields.h"
+#include "tools/tool_io/assignments.h"
 
 namespace rafile {
 
@@ -35,8 +36,7 @@ const FileType* TypeOfFile(std::string_view path);
 // Record index (from 1) of a file's bytes.
 std::span<uint8_t> RecordBytes(std::string& data, const FileType& type, size_t index);
 
-// Fields shown and set as text (CP437 in the file, UTF-8 outside).
-bool IsText(const kit::FieldLayout& field);
+using tools::IsText;
 
 // The known type names, for messages.
 std::string TypeNames();
