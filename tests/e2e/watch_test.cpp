@@ -385,6 +385,15 @@ TEST_F(WatchE2e, AWatcherThatNeverReadsNeitherDelaysTheCallerNorMissesTheLastScr
   EXPECT_EQ(stuck.LastFrameAttr(30, 18), watcher->Cell(30, 18).Attr());
   EXPECT_EQ(stuck.LastFrameAttr(30, 17), watcher->Cell(30, 17).Attr());
   EXPECT_NE(stuck.LastFrameAttr(30, 18), stuck.LastFrameAttr(30, 17));
+  // One that goes away with screens half sent costs the call nothing.
+  {
+    RawWatcher vanishing(SocketPath());
+    ASSERT_TRUE(
+        vanishing.Send(platform::WatchMessage::Attach, platform::EncodeWindowSize(80, 25), 100));
+  }
+  MoveBarDown();
+  ASSERT_TRUE(WaitForBar(*watcher, 19)) << watcher->ScreenText();
+  EXPECT_TRUE(door_->Running());
 }
 
 TEST_F(WatchE2e, AStaleSocketIsReplacedAndASecondDoorOnTheNodeRunsWithoutOne) {
