@@ -1,20 +1,10 @@
-// Real and virtual clocks, the tick counter and the poll()-based wait.
+// Real and virtual clocks and the tick counter.
 #include "platform/clock.h"
 
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <vector>
 
 #include "platform/environment.h"
-#include "platform/terminal_view.h"
-#include "platform/termination_signals.h"
-#include "platform/watch_socket.h"
 
 namespace platform {
 
@@ -120,6 +110,10 @@ SharedClockReading::~SharedClockReading() {
   if (--Clock.SharedReadings == 0) Clock.SharedValid = false;
 }
 
+void EndSharedReading() {
+  Clock.SharedValid = false;
+}
+
 int64_t SharedRealNs() {
   return Clock.SharedReadings > 0 && Clock.SharedValid ? Clock.SharedNs : RealNs();
 }
@@ -162,75 +156,6 @@ void UseVirtualClockFromEnvironment() {
                   &start.Hour, &start.Minute, &start.Second) == 6) {
     UseVirtualClock(start);
   }
-}
-
-int WaitForInput(std::span<const int> fds, int timeoutMs) {
-  Clock.SharedValid = false;  // real time passes
-  CheckTermination();
-  // The sysop sees the screen as it is whenever the program waits.
-  if (timeoutMs != 0) PresentScreen();
-  // A wait for nothing but a watcher's keys blocks for them.
-  if (Clock.Virtual && fds.empty() && (timeoutMs >= 0 || !WatchersAttached())) {
-    AdvanceClock(timeoutMs);
-    return 0;
-  }
-  std::vector<pollfd> polls;
-  int64_t started = RealMonotonicMs();
-  const sigset_t termination = TerminationSignalSet();
-  int ready;
-  while (true) {
-    // The watch socket's work is done here; it counts as input only when
-    // it brings keys.
-    polls.clear();
-    for (int fd : fds) polls.push_back(pollfd{fd, POLLIN, 0});
-    if (int fd = WatchEventFd(); fd >= 0) polls.push_back(pollfd{fd, POLLIN, 0});
-    int left = timeoutMs;
-    if (timeoutMs > 0) {
-      int64_t waited = RealMonotonicMs() - started;
-      left = waited >= timeoutMs ? 0 : static_cast<int>(timeoutMs - waited);
-    }
-    // A termination signal that came after the last check would leave the
-    // wait blocked: they are held back until ppoll lets them in.
-    sigset_t open;
-    pthread_sigmask(SIG_BLOCK, &termination, &open);
-    if (PendingTerminationSignal() != 0) {
-      pthread_sigmask(SIG_SETMASK, &open, nullptr);
-      CheckTermination();
-      pthread_sigmask(SIG_BLOCK, &termination, nullptr);
-    }
-    timespec limit{left / 1000, (left % 1000) * 1000000L};
-    ready = ppoll(polls.data(), polls.size(), left < 0 ? nullptr : &limit, &open);
-    int err = errno;
-    pthread_sigmask(SIG_SETMASK, &open, nullptr);
-    if (ready > 0 && polls.size() > fds.size()) {
-      bool keys = polls.back().revents != 0 && ServeWatchEvents();
-      ready = static_cast<int>(std::count_if(polls.begin(), polls.begin() + fds.size(),
-                                             [](const pollfd& p) { return p.revents != 0; }));
-      if (keys) ++ready;
-      if (ready == 0 && left != 0) continue;
-      break;
-    }
-    if (ready >= 0 || err != EINTR) break;
-    CheckTermination();
-    PresentScreen();  // a signal (a resized terminal) may want a new frame
-  }
-  if (Clock.Virtual) AdvanceClock(RealMonotonicMs() - started);
-  return ready < 0 ? 0 : ready;
-}
-
-int WaitForCaller(std::span<const int> fds, int timeoutMs) {
-  // A wait without a limit has no minute to skip to.
-  if (!Clock.Virtual || timeoutMs < 0 || timeoutMs <= kVirtualIdleRealMs) {
-    return WaitForInput(fds, timeoutMs);
-  }
-  int64_t before = Clock.VirtualMs;
-  int ready = WaitForInput(fds, kVirtualIdleRealMs);
-  if (ready == 0) AdvanceClock(timeoutMs - (Clock.VirtualMs - before));
-  return ready;
-}
-
-void Sleep(int ms) {
-  if (ms > 0) WaitForInput({}, ms);
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/event_loop.h"
 #include "platform/key_decoder.h"
 #include "platform/program_exit.h"
 #include "platform/termination_signals.h"
@@ -27,6 +28,8 @@ struct LocalKeyboardState {
   KeyDecoder Decoder;
   std::string Keys;    // decoded from the terminal, not yet read
   std::string Queued;  // queued by QueueLocalKeys, read first
+  bool KeepBytes = false;
+  std::string Bytes;  // as they came, while KeepBytes
 };
 
 LocalKeyboardState Keyboard;
@@ -63,9 +66,7 @@ void LoseKeyboard() {
 // Reads and decodes whatever the terminal has sent, without waiting.
 void ReadTerminal() {
   while (Keyboard.Fd >= 0) {
-    pollfd p{Keyboard.Fd, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) break;
-    if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) break;
+    if ((ReadyNow(Keyboard.Fd, POLLIN) & (POLLIN | POLLHUP | POLLERR)) == 0) break;
     uint8_t bytes[256];
     ssize_t n = read(Keyboard.Fd, bytes, sizeof bytes);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -73,10 +74,30 @@ void ReadTerminal() {
       LoseKeyboard();
       break;
     }
+    if (Keyboard.KeepBytes) {
+      Keyboard.Bytes.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+      continue;
+    }
     int64_t now = NowMs();
     for (ssize_t i = 0; i < n; ++i) DecodeKeyByte(Keyboard.Decoder, bytes[i], now, Keyboard.Keys);
     ForgetKeyWatcher();  // a program these keys start is this terminal's
   }
+  ExpireKeyDecoder(Keyboard.Decoder, NowMs(), Keyboard.Keys);
+}
+
+// The keyboard as a standing source of every wait: its bytes are read as
+// they come (not while a program has the terminal), and a lone ESC is
+// delivered on time.
+int WatchedFd() {
+  return Keyboard.Raw ? Keyboard.Fd : -1;
+}
+
+int64_t LoneKeyDue() {
+  int ms = LocalKeyWaitMs(-1);
+  return ms < 0 ? -1 : NowMs() + ms;
+}
+
+void DeliverLoneKey() {
   ExpireKeyDecoder(Keyboard.Decoder, NowMs(), Keyboard.Keys);
 }
 
@@ -103,6 +124,7 @@ bool OpenLocalKeyboard(int fd) {
   }
   AddRestoreHook(RestoreMode);
   RestoreTerminalOnSignals(RestoreMode);
+  AddWaitSource(WaitSource{WatchedFd, ReadTerminal, LoneKeyDue, DeliverLoneKey});
   return true;
 }
 
@@ -140,9 +162,9 @@ uint8_t ReadLocalKey() {
     if (!Keyboard.Keys.empty()) return TakeFirst(Keyboard.Keys);
     // A watcher's keys may still come.
     if (Keyboard.Fd < 0 && !WatchersAttached()) RunError(kDiskReadError);
-    int fd = Keyboard.Fd;
-    WaitForInput({&fd, fd >= 0 ? 1u : 0u}, LocalKeyWaitMs(-1));
-    ReadTerminal();
+    // The keyboard's bytes and the watchers' keys come in as standing
+    // sources.
+    Wait(WaitFor{});
   }
 }
 
@@ -156,6 +178,18 @@ int LocalKeyWaitMs(int ms) {
 
 void QueueLocalKeys(std::string_view keys) {
   Keyboard.Queued.append(keys);
+}
+
+void KeepLocalBytes(bool keep) {
+  Keyboard.KeepBytes = keep;
+  Keyboard.Bytes.clear();
+}
+
+std::string TakeLocalBytes() {
+  ReadTerminal();
+  std::string bytes;
+  bytes.swap(Keyboard.Bytes);
+  return bytes;
 }
 
 void QueueWatcherKeys(std::string_view keys) {

@@ -23,8 +23,7 @@ bool TerminalViewActive();
 void SuspendTerminalView();
 void ResumeTerminalView();
 
-// Draws what changed since the last call, on the local terminal and for
-// the watchers; every wait for input calls it.
+// Draws what changed since the last call; every wait for input calls it.
 void PresentScreen();
 
 void RingTerminalBell();

@@ -5,7 +5,6 @@
 #include "platform/watch_client.h"
 
 #include <dirent.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -20,6 +19,7 @@
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/event_loop.h"
 #include "platform/json_text.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
@@ -102,11 +102,12 @@ bool AskForInfo(const std::string& path, const std::string& node, WatchInfo& inf
   bool answered = false;
   std::string buffer;
   if (SendMessage(fd, WatchMessage::List)) {
-    int64_t until = RealNs() / 1'000'000 + kListAnswerMs;
-    while (!answered) {
-      int left = static_cast<int>(until - RealNs() / 1'000'000);
-      pollfd p{fd, POLLIN, 0};
-      if (left <= 0 || poll(&p, 1, left) <= 0 || !ReceiveInto(fd, buffer)) break;
+    int64_t until = NowMs() + kListAnswerMs;
+    while (!answered && NowMs() < until) {
+      if (Wait(WaitFor{.Readable = {&fd, 1}, .UntilMs = until, .Bare = true}) != WaitEnd::Ready) {
+        continue;
+      }
+      if (!ReceiveInto(fd, buffer)) break;
       WatchMessage type;
       std::string payload;
       if (TakeWatchMessage(buffer, type, payload) == TakeResult::Taken) {
@@ -175,12 +176,14 @@ Outcome TakeMessages(Attachment& a, std::string& detail) {
       case WatchMessage::ProgramStart:
         a.InProgram = true;
         SuspendTerminalView();
+        KeepLocalBytes(true);
         break;
       case WatchMessage::ProgramOutput:
         WriteToTerminal(payload);
         break;
       case WatchMessage::ProgramEnd:
         a.InProgram = false;
+        KeepLocalBytes(false);
         ResumeTerminalView();
         break;
       case WatchMessage::End:
@@ -202,10 +205,7 @@ Outcome TakeMessages(Attachment& a, std::string& detail) {
 Outcome SendKeys(Attachment& a) {
   std::string keys;
   if (a.InProgram) {
-    char bytes[4096];
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    ssize_t n = poll(&p, 1, 0) > 0 ? read(STDIN_FILENO, bytes, sizeof bytes) : 0;
-    if (n > 0) keys.assign(bytes, static_cast<size_t>(n));
+    keys = TakeLocalBytes();
     if (keys.find(static_cast<char>(kDetachKey)) != std::string::npos) return Outcome::Detached;
     if (!keys.empty() && !SendMessage(a.Fd, WatchMessage::ProgramKeys, keys)) return Outcome::Lost;
     return Outcome::Going;
@@ -229,8 +229,8 @@ Outcome Watch(Attachment& a, std::string& detail) {
       a.Rows = rows;
       SendMessage(a.Fd, WatchMessage::WindowSize, EncodeWindowSize(columns, rows));
     }
-    int fds[2] = {a.Fd, LocalKeyboardFd()};
-    WaitForInput({fds, fds[1] >= 0 ? 2u : 1u}, LocalKeyWaitMs(-1));
+    // The keyboard is a standing source of the wait.
+    WaitForInput({&a.Fd, 1}, -1);
     bool open = ReceiveInto(a.Fd, a.In);
     if (Outcome o = TakeMessages(a, detail); o != Outcome::Going) return o;
     if (!open) return Outcome::Lost;

@@ -3,7 +3,6 @@
 // and the watchers, each written to without ever blocking.
 #include "platform/watch_socket.h"
 
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,9 +16,11 @@
 
 #include "platform/clock.h"
 #include "platform/environment.h"
-#include "platform/keyboard.h"
+#include "platform/event_loop.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
+#include "platform/speaker.h"
+#include "platform/terminal_view.h"
 
 namespace platform {
 
@@ -61,6 +62,8 @@ struct WatchSocketState {
   std::string Path;
   std::string Node;
   WatchDescription Describe = nullptr;
+  WatchKeySink Keys = nullptr;
+  unsigned Sounds = 0;  // the speaker's tones and bells so far
   std::vector<Watcher> Watchers;
   int KeyFd = -1;  // whose keys came last
   bool HookInstalled = false;
@@ -203,7 +206,7 @@ bool Handle(Watcher& w, WatchMessage type, const std::string& payload) {
       return false;
     case WatchMessage::Keys:
       if (!w.Attached || w.InProgram || payload.empty()) return false;
-      QueueWatcherKeys(payload);
+      Watch.Keys(payload);
       Watch.KeyFd = w.Fd;
       return true;
     case WatchMessage::ProgramKeys:
@@ -318,7 +321,7 @@ std::string NodeOfSocketName(std::string_view name) {
   return std::string(number);
 }
 
-std::string OfferWatchSocket(std::string_view node, WatchDescription describe) {
+std::string OfferWatchSocket(std::string_view node, WatchDescription describe, WatchKeySink keys) {
   ResetWatchSocket();
   std::string dir = WatchRunDirectory();
   if (std::string error = CheckRunDirectory(dir, true); !error.empty()) return error;
@@ -349,8 +352,16 @@ std::string OfferWatchSocket(std::string_view node, WatchDescription describe) {
   Watch.Path = path;
   Watch.Node = node;
   Watch.Describe = describe;
+  Watch.Keys = keys;
   if (!Watch.HookInstalled) {
     AddRestoreHook(CloseAtExit);
+    // Every wait serves the socket and its watchers, and the watchers see
+    // the screen when the local terminal does.
+    AddWaitSource(WaitSource{.Fd = WatchEventFd, .OnReadable = [] { ServeWatchEvents(); }});
+    SetBeforeSleep([] {
+      PresentScreen();
+      PublishScreen();
+    });
     Watch.HookInstalled = true;
   }
   return {};
@@ -365,17 +376,11 @@ void CloseWatchSocket(int exitCode) {
   std::string code = EncodeNumber(static_cast<uint32_t>(exitCode));
   // What is still on its way gets a moment; then the last frame and the
   // exit code to every watcher that has taken it.
-  int64_t until = RealNs() / 1'000'000 + kEndFlushMs;
-  while (true) {
-    std::vector<pollfd> polls;
-    for (Watcher& w : Watch.Watchers) {
-      if (!w.Gone && w.Attached && !w.Out.empty()) polls.push_back({w.Fd, POLLOUT, 0});
-    }
-    int64_t left = until - RealNs() / 1'000'000;
-    if (polls.empty() || left <= 0) break;
-    poll(polls.data(), polls.size(), static_cast<int>(left));
-    for (const pollfd& p : polls) {
-      if (Watcher* w = Find(p.fd); w != nullptr && p.revents != 0) Flush(*w);
+  int64_t until = NowMs() + kEndFlushMs;
+  for (Watcher& w : Watch.Watchers) {
+    while (!w.Gone && w.Attached && !w.Out.empty() && NowMs() < until) {
+      Wait(WaitFor{.Writable = w.Fd, .UntilMs = until, .Bare = true});
+      Flush(w);
     }
   }
   for (Watcher& w : Watch.Watchers) {
@@ -429,14 +434,13 @@ bool ServeWatchEvents() {
 }
 
 void PublishScreen() {
+  unsigned sounds = Speaker.Tones + Speaker.Bells;
+  bool bell = sounds != Watch.Sounds;
+  Watch.Sounds = sounds;
   if (Watch.Watchers.empty()) return;
-  for (Watcher& w : Watch.Watchers) OfferFrame(w);
-  DropGone();
-}
-
-void PublishBell() {
   for (Watcher& w : Watch.Watchers) {
-    if (w.Attached && !w.InProgram && w.Out.empty()) Send(w, WatchMessage::Bell, {});
+    OfferFrame(w);
+    if (bell && w.Attached && !w.InProgram && w.Out.empty()) Send(w, WatchMessage::Bell, {});
   }
   DropGone();
 }
@@ -471,6 +475,11 @@ void SendProgramOutput(int watcherFd, std::string_view bytes) {
   if (w == nullptr || w->Out.size() > kProgramOutputLimit) return;
   w->Out += WatchMessageBytes(WatchMessage::ProgramOutput, bytes);
   Flush(*w);
+}
+
+bool WatcherHasUnsent(int watcherFd) {
+  Watcher* w = Find(watcherFd);
+  return w != nullptr && !w->Out.empty();
 }
 
 bool ReadWatcherProgramInput(int watcherFd, std::string& input, int& columns, int& rows) {

@@ -27,11 +27,15 @@ std::string NodeOfSocketName(std::string_view name);
 
 // What a listing shows of this door, asked for each time.
 using WatchDescription = WatchInfo (*)();
+// Where the watchers' keys (whole PC key codes) go: the local keyboard.
+using WatchKeySink = void (*)(std::string_view keys);
 
 // Offers the local screen and keyboard on the node's socket (a stale socket
 // of a killed door is replaced). Empty on success; otherwise the reason,
-// and the door runs on without a socket.
-std::string OfferWatchSocket(std::string_view node, WatchDescription describe);
+// and the door runs on without a socket. From then on every wait serves
+// the socket, and the screen drawn before a wait sleeps goes to the
+// watchers too (offer it after the local terminal is opened).
+std::string OfferWatchSocket(std::string_view node, WatchDescription describe, WatchKeySink keys);
 // Tells the watchers the door has ended with exitCode, and removes the
 // socket. Also runs at every end of the program.
 void CloseWatchSocket(int exitCode);
@@ -46,9 +50,8 @@ int WatchEventFd();
 bool ServeWatchEvents();
 
 // Before each wait: the screen to every attached watcher that has changed
-// since its last frame.
+// since its last frame, and a bell when the speaker sounded.
 void PublishScreen();
-void PublishBell();
 
 // The descriptor of the watcher whose keys came last, while it is
 // attached; -1 otherwise. A program started by its keys runs on a pty
@@ -62,8 +65,9 @@ void WatcherWindowSize(int watcherFd, int& columns, int& rows);
 // bytes to it.
 void StartWatcherProgram(int watcherFd);
 void SendProgramOutput(int watcherFd, std::string_view bytes);
-// Reads the watcher's messages: its bytes for the program are appended to
-// input; false when the watcher has gone.
+bool WatcherHasUnsent(int watcherFd);
+// Sends what it can, reads the watcher's messages: its bytes for the
+// program are appended to input; false when the watcher has gone.
 bool ReadWatcherProgramInput(int watcherFd, std::string& input, int& columns, int& rows);
 void EndWatcherProgram(int watcherFd);
 

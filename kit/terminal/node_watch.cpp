@@ -1,6 +1,5 @@
 // Offering the watch socket with the kit's description of the call, and
-// the watch command's arguments (OfferLocalWatch and RunWatchCommand of the
-// services).
+// the watch command's arguments.
 #include "kit/terminal/node_watch.h"
 
 #include <unistd.h>
@@ -13,8 +12,8 @@
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"
-#include "kit/terminal/services.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/watch_client.h"
 #include "platform/watch_socket.h"
 
@@ -42,7 +41,7 @@ platform::WatchInfo Describe() {
 std::string Offer(std::string node) {
   NodeWatch.Node = std::move(node);
   NodeWatch.StartMs = platform::NowMs();
-  return platform::OfferWatchSocket(NodeWatch.Node, Describe);
+  return platform::OfferWatchSocket(NodeWatch.Node, Describe, platform::QueueWatcherKeys);
 }
 
 constexpr std::string_view kWatchUsage = "Usage: plebisc --watch [--json] | --watch NODE\n";
