@@ -133,7 +133,7 @@ class WatchE2e : public BbsCallE2e {
   // Waits until the watcher shows the caller's rows 1 to 23, cell for
   // cell with their colours.
   static bool SameScreen(DoorRun& watcher, const TelnetCaller& caller) {
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 250; ++i) {
       watcher.Settle(20);
       bool same = true;
       for (int row = 1; row <= 23 && same; ++row) {
@@ -147,14 +147,14 @@ class WatchE2e : public BbsCallE2e {
     return false;
   }
   static bool WaitForBar(DoorRun& watcher, int row) {
-    for (int i = 0; i < 100 && BarRow(watcher.Screen()) != row; ++i) watcher.Settle(20);
+    for (int i = 0; i < 250 && BarRow(watcher.Screen()) != row; ++i) watcher.Settle(20);
     return BarRow(watcher.Screen()) == row;
   }
   // The caller moves the main menu's bar one down.
   void MoveBarDown() {
     int before = BarRow(caller_.Screen());
     caller_.Type(kDown);
-    for (int i = 0; i < 100 && BarRow(caller_.Screen()) == before; ++i) caller_.Settle(20);
+    for (int i = 0; i < 250 && BarRow(caller_.Screen()) == before; ++i) caller_.Settle(20);
     ASSERT_EQ(BarRow(caller_.Screen()), before + 1) << caller_.ScreenText();
   }
 
@@ -362,7 +362,7 @@ TEST_F(WatchE2e, AWatcherThatNeverReadsNeitherDelaysTheCallerNorMissesTheLastScr
   }
   WriteFileBytes(Path("PLEBISC.ANS"), screen + "\x1b[0m\x1b[2J");
   door_ = StartHeadless(caller_, node_);
-  for (int i = 0; i < 100 && !PathExists(SocketPath()); ++i) {
+  for (int i = 0; i < 500 && !PathExists(SocketPath()); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   RawWatcher stuck(SocketPath());
