@@ -19,7 +19,6 @@
 #include <cstring>
 
 #include "platform/clock.h"
-#include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/line_device.h"
 #include "platform/program_exit.h"
@@ -33,46 +32,18 @@ namespace {
 constexpr size_t kReadSize = 4096;
 // A chunk grown this large by expansions is written before it grows more.
 constexpr size_t kOutLimit = 65536;
-// Chunks gather up to this size, or for this long, before a write.
+// Chunks gather up to this size before a write (and until every wait).
 constexpr size_t kGatherBytes = 8192;
-constexpr int64_t kGatherNs = 5'000'000;
 // The other end's closing is looked for at most this often (the carrier
 // is asked on every poll; a failed read or write shows it at once).
 constexpr int64_t kPeerCheckNs = 1'000'000;
 // A drain looks at the kernel's output queue this often.
 constexpr int64_t kDrainLookMs = 10;
 
-bool IsSocket(int fd) {
-  struct stat st {};
-  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
-bool IsPipe(int fd) {
-  struct stat st {};
-  return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
 bool IsPipeOrTerminal(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return false;
   return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || isatty(fd);
-}
-
-bool ParseFd(std::string_view text, int& fd) {
-  if (text.empty() || text.size() > 6) return false;
-  int n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + (c - '0');
-  }
-  fd = n;
-  return true;
-}
-
-LineSetting Unusable(std::string problem) {
-  LineSetting s;
-  s.Problem = std::move(problem);
-  return s;
 }
 
 // Output is gathered into chunks already; the kernel must not hold the
@@ -181,58 +152,6 @@ bool PeerClosed() {
 
 }  // namespace
 
-LineSetting ChooseLine(std::string_view setting, int port) {
-  LineSetting s;
-  if (setting.empty() || setting == "auto") {
-    if (IsSocket(0)) {
-      s.Kind = LineKind::TelnetSocket;
-      s.InFd = s.OutFd = 0;
-    } else if (IsPipe(0)) {
-      s.Kind = LineKind::StandardIo;
-    } else if (isatty(0)) {
-      return Unusable("standard input is the sysop's terminal; set PLEBISCAN_LINE");
-    } else {
-      return Unusable("standard input is neither a socket, a pipe nor a terminal");
-    }
-  } else if (setting == "stdio") {
-    s.Kind = LineKind::StandardIo;
-  } else if (setting == "socket" || setting.starts_with("socket:")) {
-    int fd = 0;
-    if (setting.size() > 6 && !ParseFd(setting.substr(7), fd)) {
-      return Unusable("bad descriptor in the line setting");
-    }
-    s.Kind = LineKind::TelnetSocket;
-    s.InFd = s.OutFd = fd;
-  } else if (setting == "serial") {
-    if (port < 0 || port > 255) return Unusable("no COM port (DORINFO1.DEF names none)");
-    s.Kind = LineKind::Device;
-    s.DevicePath = "/dev/ttyS" + std::to_string(port);
-  } else if (setting.starts_with("/")) {
-    s.Kind = LineKind::Device;
-    s.DevicePath = std::string(setting);
-  } else {
-    return Unusable("unknown line setting");
-  }
-  return s;
-}
-
-LineSetting ChooseLineFromEnvironment(int port, std::string_view dropFileSetting) {
-  std::string value = EnvironmentValue("PLEBISCAN_LINE");
-  std::string_view setting = value;
-  if (setting.empty() || setting == "auto") setting = dropFileSetting;
-  return ChooseLine(setting, port);
-}
-
-std::string InheritedDeviceSetting(int fd) {
-  if (fd < 0 || !isatty(fd)) return {};
-  return "/proc/self/fd/" + std::to_string(fd);
-}
-
-bool CallerOnStandardIo() {
-  LineSetting s = ChooseLineFromEnvironment(0);
-  return (s.Kind == LineKind::StandardIo || s.Kind == LineKind::TelnetSocket) && s.InFd <= 2;
-}
-
 bool OpenLinePort(const LineSetting& setting) {
   CloseLinePort();
   ResetLinePort();
@@ -310,7 +229,6 @@ uint8_t LineReceiveByte() {
 
 void LineQueueOutput(std::string_view bytes) {
   if (LinePort.Kind == LineKind::None || LinePort.HungUp || bytes.empty()) return;
-  if (LinePort.Out.empty()) LinePort.OutSinceNs = SharedRealNs();
   bool escape = LinePort.Kind == LineKind::TelnetSocket &&
                 std::memchr(bytes.data(), 0xFF, bytes.size()) != nullptr;
   if (escape) {
@@ -322,9 +240,7 @@ void LineQueueOutput(std::string_view bytes) {
 }
 
 void LineEndOfChunk() {
-  if (LinePort.Out.size() >= kGatherBytes || SharedRealNs() - LinePort.OutSinceNs >= kGatherNs) {
-    LineFlushOutput();
-  }
+  if (LinePort.Out.size() >= kGatherBytes) LineFlushOutput();
 }
 
 void LineFlushOutput() {
@@ -343,6 +259,7 @@ void LineFlushOutput() {
       LinePort.OutSent += static_cast<size_t>(n);
       LinePort.BytesWritten += static_cast<uint64_t>(n);
       LinePort.StalledSinceMs = -1;
+      EndSharedReading();  // the write took its time
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

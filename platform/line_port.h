@@ -7,39 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/line_choice.h"
 #include "platform/line_telnet.h"
 
 namespace platform {
-
-enum class LineKind { None, StandardIo, TelnetSocket, Device };
-
-// Where the caller is. InFd/OutFd are used by StandardIo (both) and
-// TelnetSocket (InFd); DevicePath by Device.
-struct LineSetting {
-  LineKind Kind = LineKind::None;
-  int InFd = 0;
-  int OutFd = 1;
-  std::string DevicePath;
-  std::string Problem;  // why no line could be chosen
-};
-
-// The setting text (the PLEBISCAN_LINE variable; empty or "auto" chooses):
-// "stdio", "socket" or "socket:N" (descriptor N, default 0), "serial"
-// (/dev/ttyS<port>; no line for a port outside 0 to 255, such as the -1 of
-// a remote call without DORINFO1.DEF), or a device path starting with "/". Automatic: a
-// socket on standard input is a telnet session, a pipe there is
-// the caller's standard input and output; a terminal there is the sysop's,
-// and anything else is no line.
-LineSetting ChooseLine(std::string_view setting, int port);
-// The PLEBISCAN_LINE setting; unset or "auto", the drop file's setting when
-// it names one, else the automatic choice.
-LineSetting ChooseLineFromEnvironment(int port, std::string_view dropFileSetting = {});
-// The setting for a terminal device the BBS left open on descriptor fd
-// (the line by its /proc path), empty when fd is no open terminal.
-std::string InheritedDeviceSetting(int fd);
-// The setting puts a remote caller on the door's standard input/output, so
-// that terminal is no sysop's screen and keyboard.
-bool CallerOnStandardIo();
 
 struct LinePortState {
   LineKind Kind = LineKind::None;
@@ -54,7 +25,6 @@ struct LinePortState {
   size_t ReceivedPos = 0;
   std::string Out;              // bytes of the current chunks
   size_t OutSent = 0;           // how many of them are written
-  int64_t OutSinceNs = 0;       // when the oldest of them was queued
   int64_t StalledSinceMs = -1;  // when a write last found no room (NowMs), -1: it moves
   int64_t PeerCheckedNs = 0;    // when the other end's closing was last looked for
   TelnetLink Telnet;
@@ -88,8 +58,7 @@ uint8_t LineReceiveByte();
 void LineQueueOutput(std::string_view bytes);
 void LineFlushOutput();
 // The end of an output chunk: the queued chunks are written together once
-// enough has gathered or the oldest has waited a few milliseconds (every
-// wait for input writes them at once).
+// enough has gathered (every wait writes them at once).
 void LineEndOfChunk();
 // Nothing queued and nothing left in the kernel's output queue.
 bool LineOutputEmpty();

@@ -184,6 +184,38 @@ AnsiAction ParseAnsi(AnsiState& s, uint8_t b) {
   return AnsiAction::Collect;
 }
 
+// A whole "ESC [ parameters command" at the start of bytes, parsed and
+// carried out at once with the parser's effect on the state; the number of
+// bytes it took. 0 when the sequence is not whole in bytes or leaves the
+// plain form (a parameter over 255, too many, ESC or '[' inside): the
+// parser then takes it byte by byte from the ESC, which sets the state the
+// same way again.
+size_t WholeSequence(AnsiState& s, std::string_view bytes) {
+  if (bytes.size() < 3 || bytes[1] != '[') return 0;
+  int count = 0;
+  s.AnsiParams[1] = 0;
+  for (size_t i = 2; i < bytes.size(); ++i) {
+    auto b = static_cast<uint8_t>(bytes[i]);
+    if (b >= '0' && b <= '9') {
+      if (count == 0) count = 1;
+      int value = s.AnsiParams[count] * 10 + (b - '0');
+      if (value > 255) return 0;
+      s.AnsiParams[count] = static_cast<uint8_t>(value);
+    } else if (b == ';') {
+      if (count == 0) count = 1;
+      if (count == kAnsiMaxParams) return 0;
+      s.AnsiParams[++count] = 0;
+    } else if (b == kEsc || b == '[') {
+      return 0;
+    } else {
+      s.AnsiParamCount = static_cast<uint8_t>(count);
+      Execute(b);
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
 // The bytes onto the screen: text between sequences as runs; with
 // untilWrap only up to a character that wraps.
 platform::ConsoleRun WriteBytes(std::string_view bytes, bool untilWrap) {
@@ -206,8 +238,12 @@ platform::ConsoleRun WriteBytes(std::string_view bytes, bool untilWrap) {
       run.Written += text.Written;
       run.Wrapped = text.Wrapped;
       if (!run.Wrapped && run.Written < bytes.size()) {
-        s.AnsiInEscape = true;
-        ++run.Written;
+        size_t sequence = WholeSequence(s, bytes.substr(run.Written));
+        if (sequence == 0) {
+          s.AnsiInEscape = true;
+          sequence = 1;
+        }
+        run.Written += sequence;
       }
     }
   }
