@@ -101,7 +101,7 @@ void StartDoor() {
   DoorState.KitActive = true;
 
   DoorState.RemoteAttr = 7;
-  platform::Screen.TextAttr = 7;
+  platform::SetTextAttr(7);
   platform::ClearWindow();
   ReadDropFiles();
   // The node is known now; a sysop elsewhere may watch from here on.

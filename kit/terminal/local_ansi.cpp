@@ -49,7 +49,7 @@ void SetBackgroundBits(uint8_t& attr, int colour) {
 }
 
 void SelectGraphics() {
-  uint8_t& attr = platform::Screen.TextAttr;
+  uint8_t attr = platform::Screen.TextAttr;
   int count = State().AnsiParamCount == 0 ? 1 : State().AnsiParamCount;
   for (int i = 1; i <= count && i <= kAnsiMaxParams; ++i) {
     int p = Param(i);
@@ -82,6 +82,7 @@ void SelectGraphics() {
       SetBackgroundBits(attr, platform::kAnsiColour[p - 40]);
     }
   }
+  platform::SetTextAttr(attr);
   DoorState.RemoteAttr = attr;
 }
 
@@ -135,7 +136,7 @@ void Execute(uint8_t command) {
 // Room for the character about to be written: the row from the cursor
 // moves one cell right, losing column 80.
 void MakeRoom() {
-  platform::LocalScreen& screen = platform::Screen;
+  const platform::LocalScreen& screen = platform::Screen;
   for (int x = platform::kScreenColumns - 1; x > screen.CursorX; --x) {
     platform::PutCell(x, screen.CursorY, platform::CellAt(x - 1, screen.CursorY));
   }
