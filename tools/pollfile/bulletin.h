@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "door/texts.h"
 #include "kit/terminal/terminal_emulation.h"
 #include "tools/pollfile/poll_snapshot.h"
 
@@ -15,9 +16,10 @@ namespace pollfile {
 inline constexpr int kPageRows = 24;
 
 // The display file's bytes (CP437) in the form of the emulation: ANSI,
-// AVATAR or plain text. question 0 draws every question, else that one.
-// Each page starts with a clear screen; a question too long for one page
-// goes on on the next, under the title bar again.
-std::string DrawBulletin(const PollSnapshot& poll, int question, kit::Emulation form);
+// AVATAR or plain text, in the texts' language. question 0 draws every
+// question, else that one. Each page starts with a clear screen; a question
+// too long for one page goes on on the next, under the title bar again.
+std::string DrawBulletin(const PollSnapshot& poll, int question, kit::Emulation form,
+                         const door::DoorTexts& texts);
 
 }  // namespace pollfile
