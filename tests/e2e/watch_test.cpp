@@ -39,7 +39,9 @@ class RawWatcher {
   bool Send(platform::WatchMessage type, std::string_view payload = {}, int times = 1) {
     std::string bytes;
     for (int i = 0; i < times; ++i) bytes += platform::WatchMessageBytes(type, payload);
-    return write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    // A door that hung up is no reason to die of SIGPIPE.
+    return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
   }
   // Reads until nothing more comes for quietMs; false once the door hung up.
   bool Drain(int quietMs = 300) {
