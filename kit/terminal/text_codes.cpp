@@ -313,7 +313,7 @@ bool TextCodesIdle() {
 }
 
 bool StartsTextCode(uint8_t b) {
-  return b == kBacktick || b == 1 || b == 6 || b == 7 || b == 11 || b == 23 || b == 24 || b == 26;
+  return FindTransition(TextCodeStep::Ground, b).Action != Print;
 }
 
 bool IsBacktickCodeChar(char c) {
