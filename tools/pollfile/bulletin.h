@@ -10,14 +10,18 @@
 
 namespace pollfile {
 
-// A page fills the 24 rows every caller's screen has, leaving the row
-// below it for the BBS's own prompt.
-inline constexpr int kPageRows = 24;
+// A page is what a BBS shows of a display file before it asks "more": 23
+// rows of a 24-row screen, the last row left for its prompt.
+inline constexpr int kPageRows = 23;
 
 // The display file's bytes (CP437) in the form of the emulation: ANSI,
 // AVATAR or plain text. question 0 draws every question, else that one.
-// Each page starts with a clear screen; a question too long for one page
-// goes on on the next, under the title bar again.
+// Each question starts a page under the door's title bar; a question too
+// long for one page goes on on the next, under the title bar again. Only
+// the first page clears the screen: the next ones scroll in below, each
+// filled to its 23 rows, so that a caller who pages through the file at a
+// BBS's "more" prompt is shown every page, one screenful at a time, and
+// no page is cleared away before it could be read.
 std::string DrawBulletin(const PollSnapshot& poll, int question, kit::Emulation form);
 
 }  // namespace pollfile
