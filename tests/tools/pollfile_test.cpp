@@ -498,7 +498,7 @@ TEST_F(PollfileTest, RefusalsTakeOneLineAndWriteNothing) {
       {"export " + d, "export takes --csv or --json"},
       {"export --csv --json " + d, "not --csv and --json"},
       {"bulletin --ans " + d, "takes the data directory and a file"},
-      {"bulletin " + d + " " + d + "/OUT", "takes --ans, --avt or --asc"},
+      {"bulletin " + d + " " + d + "/OUT", "takes --ans, --avt, --asc or --html"},
       {"bulletin --ans -q 4 " + d + " " + d + "/OUT", "no question 4: the poll has 3 questions"},
       {"bulletin --ans -q 0 " + d + " " + d + "/OUT", "-q takes a question number"},
       {"bulletin --ans -q x " + d + " " + d + "/OUT", "-q takes a question number"},

@@ -60,15 +60,7 @@ class Canvas final : public door::ScreenSink {
       }
     }
   }
-  // A control byte would act on the terminal that shows the bulletin, so
-  // it shows as a blank.
-  void WriteTyped(std::string_view text) override {
-    std::string shown(text);
-    for (char& c : shown) {
-      if (static_cast<uint8_t>(c) < 32) c = ' ';
-    }
-    Write(shown);
-  }
+  void WriteTyped(std::string_view text) override { Write(TypedAsShown(text)); }
 
   int RowNumber() const { return row_; }
   const std::vector<int>& AnswerRows() const { return answerRows_; }
@@ -202,6 +194,14 @@ class PageWriter {
 };
 
 }  // namespace
+
+std::string TypedAsShown(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (static_cast<uint8_t>(c) < 32) c = ' ';
+  }
+  return shown;
+}
 
 std::string DrawBulletin(const PollSnapshot& poll, int question, kit::Emulation form) {
   Canvas title;

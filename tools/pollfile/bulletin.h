@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "kit/terminal/terminal_emulation.h"
 #include "tools/pollfile/poll_snapshot.h"
@@ -23,5 +24,9 @@ inline constexpr int kPageRows = 23;
 // BBS's "more" prompt is shown every page, one screenful at a time, and
 // no page is cleared away before it could be read.
 std::string DrawBulletin(const PollSnapshot& poll, int question, kit::Emulation form);
+
+// Text a caller typed as the bulletins show it: a control byte would act on
+// the terminal that shows the file, so it shows as a blank.
+std::string TypedAsShown(std::string_view text);
 
 }  // namespace pollfile

@@ -12,6 +12,7 @@
 #include "platform/file.h"
 #include "tools/pollfile/bulletin.h"
 #include "tools/pollfile/check.h"
+#include "tools/pollfile/html_bulletin.h"
 #include "tools/pollfile/init.h"
 #include "tools/pollfile/listing.h"
 #include "tools/pollfile/poll_snapshot.h"
@@ -27,9 +28,9 @@ constexpr std::string_view kUsage =
     "usage: pollfile init [--force] DIR [Setting=value ...]\n"
     "       pollfile show [--json] DIR\n"
     "       pollfile export --csv|--json DIR\n"
-    "       pollfile bulletin --ans|--avt|--asc [-q N] DIR OUT\n"
+    "       pollfile bulletin --ans|--avt|--asc|--html [-q N] DIR OUT\n"
     "       pollfile check [--repair] DIR\n"
-    "DIR is the door's data directory (PLEBS), OUT the display file to write.\n"
+    "DIR is the door's data directory (PLEBS), OUT the display file or web page.\n"
     "init's settings: MinSecurity, OneVoteAllowed, UserAnswersAllowed,\n"
     "MultiLineAllowed, DaysToKeep, LocalSysopName (the rest zero, false or empty).\n"
     "check exits 0 for a sound poll, 1 when it is not; errors exit 2.\n";
@@ -162,10 +163,10 @@ int Export(const Options& options) {
 int Bulletin(const Options& options) {
   std::string error;
   PollSnapshot poll;
-  if (!TakeFlags(options, "bulletin", {"--ans", "--avt", "--asc"}, true, error)) {
+  if (!TakeFlags(options, "bulletin", {"--ans", "--avt", "--asc", "--html"}, true, error)) {
     return Fail(error);
   }
-  if (options.Flags.empty()) return Fail("bulletin takes --ans, --avt or --asc");
+  if (options.Flags.empty()) return Fail("bulletin takes --ans, --avt, --asc or --html");
   if (!UseDirectory(options, 2, "bulletin", error) || !ReadPoll(true, poll, error))
     return Fail(error);
   int question = options.Question.value_or(0);
@@ -176,7 +177,9 @@ int Bulletin(const Options& options) {
   kit::Emulation form = HasFlag(options, "--ans")   ? kit::Emulation::Ansi
                         : HasFlag(options, "--avt") ? kit::Emulation::Avatar
                                                     : kit::Emulation::Plain;
-  if (!tools::ReplaceFile(options.Rest[1], DrawBulletin(poll, question, form), error)) {
+  std::string content = HasFlag(options, "--html") ? HtmlBulletin(poll, question)
+                                                   : DrawBulletin(poll, question, form);
+  if (!tools::ReplaceFile(options.Rest[1], content, error)) {
     return Fail(error);
   }
   return 0;
