@@ -18,7 +18,9 @@ struct ChildHandOver {
 // arguments and waits for it. Returns its exit status, 128 + the signal
 // that ended it, or 127 when it could not be started; the child never runs
 // the door's exit procedures. The door ignores SIGINT and SIGQUIT meanwhile
-// (they are the program's, typed at the shared terminal).
+// (they are the program's, typed at the shared terminal); a SIGTERM or SIGHUP
+// for the door is passed on to the program, which is killed when it has
+// not ended 2 seconds later, and stays pending for the door's next wait.
 int RunChildProgram(const std::vector<std::string>& words, const ChildHandOver& handOver);
 
 }  // namespace platform

@@ -1,18 +1,10 @@
-// Real and virtual clocks, the tick counter and the poll()-based wait.
+// Real and virtual clocks and the tick counter.
 #include "platform/clock.h"
 
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <vector>
 
 #include "platform/environment.h"
-#include "platform/terminal_view.h"
-#include "platform/termination_signals.h"
 
 namespace platform {
 
@@ -118,6 +110,10 @@ SharedClockReading::~SharedClockReading() {
   if (--Clock.SharedReadings == 0) Clock.SharedValid = false;
 }
 
+void EndSharedReading() {
+  Clock.SharedValid = false;
+}
+
 int64_t SharedRealNs() {
   return Clock.SharedReadings > 0 && Clock.SharedValid ? Clock.SharedNs : RealNs();
 }
@@ -160,62 +156,6 @@ void UseVirtualClockFromEnvironment() {
                   &start.Hour, &start.Minute, &start.Second) == 6) {
     UseVirtualClock(start);
   }
-}
-
-int WaitForInput(std::span<const int> fds, int timeoutMs) {
-  Clock.SharedValid = false;  // real time passes
-  CheckTermination();
-  // The sysop sees the screen as it is whenever the program waits.
-  if (timeoutMs != 0) PresentScreen();
-  if (Clock.Virtual && fds.empty()) {
-    AdvanceClock(timeoutMs);
-    return 0;
-  }
-  std::vector<pollfd> polls;
-  for (int fd : fds) polls.push_back(pollfd{fd, POLLIN, 0});
-  int64_t started = RealMonotonicMs();
-  const sigset_t termination = TerminationSignalSet();
-  int ready;
-  while (true) {
-    int left = timeoutMs;
-    if (timeoutMs > 0) {
-      int64_t waited = RealMonotonicMs() - started;
-      left = waited >= timeoutMs ? 0 : static_cast<int>(timeoutMs - waited);
-    }
-    // A termination signal that came after the last check would leave the
-    // wait blocked: they are held back until ppoll lets them in.
-    sigset_t open;
-    pthread_sigmask(SIG_BLOCK, &termination, &open);
-    if (PendingTerminationSignal() != 0) {
-      pthread_sigmask(SIG_SETMASK, &open, nullptr);
-      CheckTermination();
-      pthread_sigmask(SIG_BLOCK, &termination, nullptr);
-    }
-    timespec limit{left / 1000, (left % 1000) * 1000000L};
-    ready = ppoll(polls.data(), polls.size(), left < 0 ? nullptr : &limit, &open);
-    int err = errno;
-    pthread_sigmask(SIG_SETMASK, &open, nullptr);
-    if (ready >= 0 || err != EINTR) break;
-    CheckTermination();
-    PresentScreen();  // a signal (a resized terminal) may want a new frame
-  }
-  if (Clock.Virtual) AdvanceClock(RealMonotonicMs() - started);
-  return ready < 0 ? 0 : ready;
-}
-
-int WaitForCaller(std::span<const int> fds, int timeoutMs) {
-  // A wait without a limit has no minute to skip to.
-  if (!Clock.Virtual || timeoutMs < 0 || timeoutMs <= kVirtualIdleRealMs) {
-    return WaitForInput(fds, timeoutMs);
-  }
-  int64_t before = Clock.VirtualMs;
-  int ready = WaitForInput(fds, kVirtualIdleRealMs);
-  if (ready == 0) AdvanceClock(timeoutMs - (Clock.VirtualMs - before));
-  return ready;
-}
-
-void Sleep(int ms) {
-  if (ms > 0) WaitForInput({}, ms);
 }
 
 }  // namespace platform

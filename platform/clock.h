@@ -1,12 +1,11 @@
 // Time for the whole program: a monotonic millisecond clock, the PC timer
-// tick counter derived from it, the wall-clock date and time, and waiting for
-// input without spinning. Tests (and the PLEBISCAN_VIRTUAL_CLOCK setting)
-// replace the real clock by a virtual one that advances when the program
-// waits, so pauses cost no real time.
+// tick counter derived from it and the wall-clock date and time. Tests (and
+// the PLEBISCAN_VIRTUAL_CLOCK setting) replace the real clock by a virtual
+// one that the event loop moves on when the program waits, so pauses cost
+// no real time.
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 namespace platform {
 
@@ -47,6 +46,8 @@ class SharedClockReading {
   SharedClockReading(const SharedClockReading&) = delete;
   SharedClockReading& operator=(const SharedClockReading&) = delete;
 };
+// Real time passes (a wait): the next shared check takes a new reading.
+void EndSharedReading();
 // RealNs, or the shared reading while a SharedClockReading exists.
 int64_t SharedRealNs();
 // TickCount at SharedRealNs (on the virtual clock the same as TickCount).
@@ -65,27 +66,5 @@ void AdvanceClock(int64_t ms);
 // Reads PLEBISCAN_VIRTUAL_CLOCK ("YYYY-MM-DDTHH:MM:SS") and starts the
 // virtual clock there when it is set and valid.
 void UseVirtualClockFromEnvironment();
-
-// Acts on a pending termination signal (CheckTermination), draws the
-// screen (PresentScreen), then waits until one of the descriptors is
-// readable or timeoutMs passes (-1: no limit). Returns the number of
-// readable descriptors, 0 on timeout. On the virtual clock a wait with no
-// descriptors returns at once with the clock moved on; a wait with
-// descriptors blocks for real and the virtual clock moves on by the real
-// time waited.
-int WaitForInput(std::span<const int> fds, int timeoutMs);
-
-// On the virtual clock, how long a wait for the caller waits for real
-// before it takes no key for an answer.
-inline constexpr int kVirtualIdleRealMs = 100;
-
-// A wait for the caller's next key: WaitForInput, except that on the
-// virtual clock a wait that sees nothing for kVirtualIdleRealMs of real
-// time ends with the clock moved on to its timeout (the watchdogs' next
-// minute), so minutes of a silent caller pass in a fraction of a second.
-int WaitForCaller(std::span<const int> fds, int timeoutMs);
-
-// A plain pause.
-void Sleep(int ms);
 
 }  // namespace platform

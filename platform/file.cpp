@@ -19,6 +19,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/event_loop.h"
 #include "platform/terminal_view.h"
 #include "platform/termination_signals.h"
 

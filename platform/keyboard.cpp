@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/event_loop.h"
 #include "platform/key_decoder.h"
 #include "platform/program_exit.h"
 #include "platform/termination_signals.h"
@@ -62,9 +63,7 @@ void LoseKeyboard() {
 // Reads and decodes whatever the terminal has sent, without waiting.
 void ReadTerminal() {
   while (Keyboard.Fd >= 0) {
-    pollfd p{Keyboard.Fd, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) break;
-    if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) break;
+    if ((ReadyNow(Keyboard.Fd, POLLIN) & (POLLIN | POLLHUP | POLLERR)) == 0) break;
     uint8_t bytes[256];
     ssize_t n = read(Keyboard.Fd, bytes, sizeof bytes);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -75,6 +74,22 @@ void ReadTerminal() {
     int64_t now = NowMs();
     for (ssize_t i = 0; i < n; ++i) DecodeKeyByte(Keyboard.Decoder, bytes[i], now, Keyboard.Keys);
   }
+  ExpireKeyDecoder(Keyboard.Decoder, NowMs(), Keyboard.Keys);
+}
+
+// The keyboard as a standing source of every wait: its bytes are read as
+// they come (not while a program has the terminal), and a lone ESC is
+// delivered on time.
+int WatchedFd() {
+  return Keyboard.Raw ? Keyboard.Fd : -1;
+}
+
+int64_t LoneKeyDue() {
+  int ms = LocalKeyWaitMs(-1);
+  return ms < 0 ? -1 : NowMs() + ms;
+}
+
+void DeliverLoneKey() {
   ExpireKeyDecoder(Keyboard.Decoder, NowMs(), Keyboard.Keys);
 }
 
@@ -96,6 +111,7 @@ bool OpenLocalKeyboard(int fd) {
   }
   AddRestoreHook(RestoreMode);
   RestoreTerminalOnSignals(RestoreMode);
+  AddWaitSource(WaitSource{WatchedFd, ReadTerminal, LoneKeyDue, DeliverLoneKey});
   return true;
 }
 
@@ -129,9 +145,7 @@ uint8_t ReadLocalKey() {
     if (!Keyboard.Queued.empty()) return TakeFirst(Keyboard.Queued);
     if (!Keyboard.Keys.empty()) return TakeFirst(Keyboard.Keys);
     if (Keyboard.Fd < 0) RunError(kDiskReadError);
-    int fd = Keyboard.Fd;
-    WaitForInput({&fd, 1}, LocalKeyWaitMs(-1));
-    ReadTerminal();
+    Wait(WaitFor{});  // the keyboard's bytes come in as a standing source
   }
 }
 

@@ -27,14 +27,14 @@ int LocalKeyboardFd();
 // signal first.
 bool LocalKeyPressed();
 
-// The next key byte. Waits in poll() when none is waiting (the wait draws
-// the screen first). With no keyboard and no queued keys no key can ever
+// The next key byte. Waits in the event loop when none is waiting (the
+// wait draws the screen first). With no keyboard and no queued keys no key can ever
 // come: the program ends through the run-time error trap with error 100
 // (read past the end), as a read from exhausted input would.
 uint8_t ReadLocalKey();
 
 // A wait of ms (-1: no limit) for input shortened so that a pending lone
-// ESC is delivered on time; every wait that polls LocalKeyboardFd() uses it.
+// ESC is delivered on time: the keyboard's deadline in every wait.
 int LocalKeyWaitMs(int ms);
 
 // Keys (in PC key code form) queued as if typed, read before the terminal's

@@ -21,7 +21,7 @@ SavedModes Saved;
 
 int OpenLineDevice(const std::string& path) {
   // Non-blocking: the open does not wait for DCD, and a write that cannot
-  // go on waits in poll() where it can give up.
+  // go on waits in the event loop, where it can give up.
   return open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 

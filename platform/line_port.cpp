@@ -1,6 +1,7 @@
 // The three kinds of line behind one set of operations. Reads never block
-// (poll first, or a non-waiting receive); the bytes of one chunk are written
-// with one system call.
+// (a look first, or a non-waiting receive); the bytes of one chunk are
+// written with one system call, and a caller who takes nothing is waited
+// for in the event loop.
 #include "platform/line_port.h"
 
 #include <fcntl.h>
@@ -13,11 +14,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/event_loop.h"
 #include "platform/line_device.h"
 #include "platform/program_exit.h"
 
@@ -36,6 +39,8 @@ constexpr int64_t kGatherNs = 5'000'000;
 // The other end's closing is looked for at most this often (the carrier
 // is asked on every poll; a failed read or write shows it at once).
 constexpr int64_t kPeerCheckNs = 1'000'000;
+// A drain looks at the kernel's output queue this often.
+constexpr int64_t kDrainLookMs = 10;
 
 bool IsSocket(int fd) {
   struct stat st {};
@@ -98,6 +103,30 @@ void RestoreLineModes() {
 void HangUp() {
   LinePort.HungUp = true;
   LinePort.Out.clear();
+  LinePort.OutSent = 0;
+}
+
+// When a caller whose output has not moved since sinceMs is given up (on
+// the NowMs clock): after StalledWriteNs, and after a termination signal at
+// the exit's bound for the drain, whichever comes first.
+int64_t GiveUpMs(int64_t sinceMs) {
+  int64_t giveUp = sinceMs + LinePort.StalledWriteNs / 1'000'000;
+  if (int64_t bound = ProgramExit.GiveUpOutputNs; bound > 0) {
+    giveUp = std::min(giveUp, NowMs() + (bound - RealNs()) / 1'000'000);
+  }
+  return giveUp;
+}
+
+// The caller's side is full: waits for room, but not for ever.
+void AwaitRoom() {
+  int64_t now = NowMs();
+  if (LinePort.StalledSinceMs < 0) LinePort.StalledSinceMs = now;
+  int64_t giveUp = GiveUpMs(LinePort.StalledSinceMs);
+  if (now >= giveUp) {
+    HangUp();
+    return;
+  }
+  Wait(WaitFor{.Writable = LinePort.OutFd, .UntilMs = giveUp, .ForCaller = true});
 }
 
 void Take(std::string_view bytes) {
@@ -123,8 +152,7 @@ void ReadAvailable() {
   if (LinePort.Kind == LineKind::TelnetSocket) {
     n = recv(LinePort.InFd, buffer, sizeof buffer, MSG_DONTWAIT);
   } else {
-    pollfd p{LinePort.InFd, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return;
+    if (ReadyNow(LinePort.InFd, POLLIN) == 0) return;
     n = read(LinePort.InFd, buffer, sizeof buffer);
   }
   if (n > 0) {
@@ -146,13 +174,9 @@ bool PeerClosed() {
   int64_t now = SharedRealNs();
   if (now - LinePort.PeerCheckedNs < kPeerCheckNs) return false;
   LinePort.PeerCheckedNs = now;
-  pollfd p[2] = {{LinePort.InFd, POLLRDHUP, 0}, {LinePort.OutFd, 0, 0}};
-  int count = LinePort.OutFd == LinePort.InFd ? 1 : 2;
-  if (poll(p, count, 0) <= 0) return false;
-  for (int i = 0; i < count; ++i) {
-    if (p[i].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) return true;
-  }
-  return false;
+  constexpr short kGone = POLLHUP | POLLRDHUP | POLLERR | POLLNVAL;
+  if (ReadyNow(LinePort.InFd, POLLRDHUP) & kGone) return true;
+  return LinePort.OutFd != LinePort.InFd && (ReadyNow(LinePort.OutFd, 0) & kGone);
 }
 
 }  // namespace
@@ -307,29 +331,28 @@ void LineFlushOutput() {
   std::string& out = LinePort.Out;
   // Bytes meant for a caller whose carrier is gone must not reach the modem
   // (it would take them for commands).
-  if (LinePort.HasModemLines && !out.empty() && !DeviceCarrier(LinePort.InFd)) out.clear();
-  size_t done = 0;
-  int64_t progress = 0;
-  while (done < out.size() && !LinePort.HungUp) {
-    ssize_t n = WriteOnce(out.data() + done, out.size() - done);
+  if (LinePort.HasModemLines && !out.empty() && !DeviceCarrier(LinePort.InFd)) {
+    out.clear();
+    LinePort.OutSent = 0;
+  }
+  // The wait for room may run the watchdogs, whose words join the queue
+  // (or even flush it): where the bytes stand is kept in LinePort.
+  while (LinePort.OutSent < out.size() && !LinePort.HungUp) {
+    ssize_t n = WriteOnce(out.data() + LinePort.OutSent, out.size() - LinePort.OutSent);
     if (n > 0) {
-      done += static_cast<size_t>(n);
+      LinePort.OutSent += static_cast<size_t>(n);
       LinePort.BytesWritten += static_cast<uint64_t>(n);
-      progress = 0;
+      LinePort.StalledSinceMs = -1;
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // The caller's side is full: wait for room, but not for ever.
-      int64_t now = RealNs();
-      if (progress == 0) progress = now;
-      if (now - progress >= LinePort.StalledWriteNs) HangUp();
-      pollfd p{LinePort.OutFd, POLLOUT, 0};
-      poll(&p, 1, 100);
+      AwaitRoom();
     } else {
       HangUp();
     }
   }
   out.clear();
+  LinePort.OutSent = 0;
 }
 
 namespace {
@@ -356,16 +379,24 @@ bool LineOutputEmpty() {
 
 void LineAwaitOutput() {
   LineFlushOutput();
+  if (LinePort.HungUp) return;
   int queued = KernelQueued();
-  int64_t now = RealNs();
-  if (queued != LinePort.DrainQueued) {
+  int64_t now = NowMs();
+  bool moved = queued != LinePort.DrainQueued;
+  if (moved) {
     LinePort.DrainQueued = queued;
-    LinePort.DrainSinceNs = now;
-  } else if (now - LinePort.DrainSinceNs >= LinePort.StalledWriteNs) {
+    LinePort.DrainSinceMs = now;
+  }
+  int64_t giveUp = GiveUpMs(LinePort.DrainSinceMs);
+  if (now >= giveUp) {
     HangUp();
     return;
   }
-  poll(nullptr, 0, 10);
+  // The kernel tells no one when its queue empties: it is looked at again
+  // shortly. On the virtual clock a queue that stands still is a caller who
+  // takes nothing, whose give-up comes at once.
+  int64_t next = moved || !ClockIsVirtual() ? std::min(now + kDrainLookMs, giveUp) : giveUp;
+  Wait(WaitFor{.UntilMs = next, .ForCaller = true});
 }
 
 void LinePurgeOutput() {
@@ -402,6 +433,14 @@ void LineSetBreak(bool on) {
   if (LineCanSendBreak()) DeviceSetBreak(LinePort.InFd, on);
 }
 
+int LineReadFd() {
+  return LinePort.ReceivedPos < LinePort.Received.size() ? -1 : LineInputFd();
+}
+
+void LineReadAvailable() {
+  ReadAvailable();
+}
+
 int LineInputFd() {
   if (LinePort.Kind == LineKind::None || LinePort.HungUp) return -1;
   return LinePort.InFd;
@@ -416,6 +455,8 @@ void ResetLinePort() {
   LinePort.Received.clear();
   LinePort.ReceivedPos = 0;
   LinePort.Out.clear();
+  LinePort.OutSent = 0;
+  LinePort.StalledSinceMs = -1;
   LinePort.Telnet.AfterCr = false;
   LinePort.WriteCalls = LinePort.BytesWritten = 0;
   LinePort.PeerCheckedNs = 0;

@@ -52,16 +52,19 @@ struct LinePortState {
   int SavedOutFlags = -1;      // OutFd made non-blocking for the call: its flags before
   std::string Received;        // bytes from the caller not yet taken
   size_t ReceivedPos = 0;
-  std::string Out;            // bytes of the current chunks, not yet written
-  int64_t OutSinceNs = 0;     // when the oldest of them was queued
-  int64_t PeerCheckedNs = 0;  // when the other end's closing was last looked for
+  std::string Out;              // bytes of the current chunks
+  size_t OutSent = 0;           // how many of them are written
+  int64_t OutSinceNs = 0;       // when the oldest of them was queued
+  int64_t StalledSinceMs = -1;  // when a write last found no room (NowMs), -1: it moves
+  int64_t PeerCheckedNs = 0;    // when the other end's closing was last looked for
   TelnetLink Telnet;
   uint64_t WriteCalls = 0;    // system calls that wrote to the line
   uint64_t BytesWritten = 0;  // the bytes they wrote
-  // A caller whose terminal takes no byte for this long is gone.
+  // A caller whose terminal takes no byte for this long (on the NowMs
+  // clock) is gone.
   int64_t StalledWriteNs = 60'000'000'000;
   int DrainQueued = -1;      // bytes the kernel held when a drain last saw them move
-  int64_t DrainSinceNs = 0;  // when that was
+  int64_t DrainSinceMs = 0;  // when that was (NowMs)
 };
 
 extern LinePortState LinePort;
@@ -90,8 +93,9 @@ void LineFlushOutput();
 void LineEndOfChunk();
 // Nothing queued and nothing left in the kernel's output queue.
 bool LineOutputEmpty();
-// Waits a little for the output to move on (real time, never spins); a
-// caller who takes nothing for StalledWriteNs is gone.
+// Waits a little for the output to move on (never spins); a caller who
+// takes nothing for StalledWriteNs is gone, and so is one whose output is
+// still not through when an end after a termination signal gives it up.
 void LineAwaitOutput();
 // Drops queued output that has not reached the caller yet.
 void LinePurgeOutput();
@@ -105,6 +109,10 @@ void LineSetBreak(bool on);
 
 // The descriptor to wait on for the caller's bytes, -1 without a line.
 int LineInputFd();
+// The same while every byte read is taken: what a standing wait watches.
+int LineReadFd();
+// Reads what the caller has sent so far (the line's descriptor is readable).
+void LineReadAvailable();
 
 void ResetLinePort();
 

@@ -14,6 +14,10 @@ struct ProgramExitState {
   uint16_t ErrorSegment = 0;
   uint16_t ErrorOffset = 0;
   bool Ending = false;  // the exit procedures are running
+  // After a termination signal the caller's output is given up at this
+  // time (RealNs), so that the end fits the signal's grace time; 0: never.
+  int64_t GiveUpOutputNs = 0;
+  int Signal = 0;  // the termination signal that ended the program, 0: none
 };
 
 extern ProgramExitState ProgramExit;

@@ -3,7 +3,6 @@
 // between the screen model and the last frame drawn, sent in one write().
 #include "platform/terminal_view.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -12,8 +11,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/environment.h"
+#include "platform/event_loop.h"
 #include "platform/program_exit.h"
 #include "platform/termination_signals.h"
 #include "platform/utf8.h"
@@ -52,8 +53,7 @@ bool WriteAll(std::string_view bytes) {
     ssize_t n = write(View.Fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {  // a non-blocking terminal: wait for room
-      pollfd p{View.Fd, POLLOUT, 0};
-      poll(&p, 1, 1000);
+      Wait(WaitFor{.Writable = View.Fd, .UntilMs = NowMs() + 1000, .Bare = true});
       continue;
     }
     if (n <= 0) return false;
@@ -172,11 +172,12 @@ bool OpenTerminalView(int fd) {
   View.Active = true;
   struct sigaction action {};
   action.sa_handler = OnResize;
-  action.sa_flags = SA_RESTART;  // poll() still wakes up for it
+  action.sa_flags = SA_RESTART;  // a wait still wakes up for it
   sigemptyset(&action.sa_mask);
   sigaction(SIGWINCH, &action, nullptr);
   AddRestoreHook(RestoreAtExit);
   RestoreTerminalOnSignals(LeaveTerminal);
+  SetBeforeSleep(PresentScreen);
   return true;
 }
 

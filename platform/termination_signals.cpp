@@ -7,6 +7,7 @@
 
 #include <csignal>
 
+#include "platform/clock.h"
 #include "platform/program_exit.h"
 
 namespace platform {
@@ -19,7 +20,8 @@ constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 SignalSafeRestore Restores[kMaxRestores];
 volatile sig_atomic_t RestoreCount = 0;
 volatile sig_atomic_t Deferred = 0;       // EndOnTerminationSignals was called
-volatile sig_atomic_t PendingSignal = 0;  // noted, not yet acted on
+volatile sig_atomic_t PendingSignal = 0;  // noted
+bool Acted = false;                       // CheckTermination has acted on it
 TerminationHandler Handler = nullptr;
 
 [[noreturn]] void DieOf(int sig) {
@@ -49,7 +51,7 @@ void InstallHandlers() {
   if (installed) return;
   installed = true;
   struct sigaction action {};
-  action.sa_handler = OnTerminationSignal;  // no SA_RESTART: poll() wakes up
+  action.sa_handler = OnTerminationSignal;  // no SA_RESTART: a blocked call returns
   sigemptyset(&action.sa_mask);
   for (int sig : kTerminationSignals) sigaddset(&action.sa_mask, sig);
   for (int sig : kTerminationSignals) {
@@ -86,7 +88,7 @@ void SetTerminationHandler(TerminationHandler handler) {
 }
 
 int PendingTerminationSignal() {
-  return PendingSignal;
+  return Acted ? 0 : PendingSignal;
 }
 
 sigset_t TerminationSignalSet() {
@@ -97,7 +99,13 @@ sigset_t TerminationSignalSet() {
 }
 
 void CheckTermination() {
-  if (PendingSignal == 0 || ProgramExit.Ending) return;
+  if (PendingSignal == 0 || Acted) return;
+  Acted = true;
+  // A fresh grace time for the exit chain, with the drain well inside it.
+  alarm(kTerminationGraceSeconds);
+  ProgramExit.GiveUpOutputNs = RealNs() + kSignalDrainMs * 1'000'000LL;
+  if (ProgramExit.Ending) return;
+  ProgramExit.Signal = PendingSignal;
   if (Handler) Handler(PendingSignal);
   EndProgram(128 + PendingSignal);
 }

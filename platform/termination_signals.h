@@ -1,9 +1,11 @@
 // Termination signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT). By default one
 // puts the sysop's terminal back and the program dies of it. Once the
 // program asks for it, the first such signal instead ends the program through
-// the exit chain (so the BBS gets its drop file back) at the next wait for
-// input or input poll; a program that does not get there within
-// kTerminationGraceSeconds, or a second signal, dies as by default.
+// the exit chain (so the BBS gets its drop file back) at the next wait or
+// input poll; a program that does not get there within
+// kTerminationGraceSeconds, or a second signal, dies as by default. Once the
+// signal is acted on, the exit chain has kTerminationGraceSeconds of its own,
+// and the caller's output is given up after kSignalDrainMs of them.
 #pragma once
 
 #include <csignal>
@@ -11,6 +13,7 @@
 namespace platform {
 
 inline constexpr int kTerminationGraceSeconds = 10;
+inline constexpr int kSignalDrainMs = 3000;
 
 // Only async-signal-safe work belongs in a restore action: tcsetattr and
 // write of prepared bytes.
@@ -33,12 +36,13 @@ void SetTerminationHandler(TerminationHandler handler);
 // The termination signal waiting to be acted on, 0 for none.
 int PendingTerminationSignal();
 
-// Ends the program when a termination signal is pending, unless the exit
-// procedures already run. Every wait and input poll calls it.
+// Ends the program when a termination signal is pending; when the exit
+// procedures already run, only shortens what is left of their drain. Every
+// wait and input poll calls it.
 void CheckTermination();
 
 // The termination signals, for a wait that holds them back from its check
-// until it blocks (ppoll), so that one coming in between still wakes it.
+// until it blocks, so that one coming in between still wakes it.
 sigset_t TerminationSignalSet();
 
 }  // namespace platform

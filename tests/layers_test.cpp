@@ -4,9 +4,13 @@
 // the platform only its file layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +77,106 @@ TEST(LayersTest, NoFileIncludesFromALayerAboveItsOwn) {
     }
   }
   EXPECT_GT(files, 50) << "the sources were not found below " << root;
+}
+
+// A room is a header with its source, named by their common stem
+// ("kit/terminal/line"); it includes another when one of its files
+// includes the other's header.
+using RoomIncludes = std::map<std::string, std::set<std::string>>;
+
+RoomIncludes RoomsOf(const fs::path& root, const Layer& layer) {
+  RoomIncludes rooms;
+  for (const auto& entry : fs::recursive_directory_iterator(root / layer.Dir)) {
+    std::string ext = entry.path().extension().string();
+    if (ext != ".h" && ext != ".cpp") continue;
+    std::string room = fs::relative(entry.path(), root).replace_extension().string();
+    std::set<std::string>& includes = rooms[room];
+    for (const std::string& header : Includes(entry.path())) {
+      std::string other = fs::path(header).replace_extension().string();
+      if (header.starts_with(layer.Dir) && other != room) includes.insert(other);
+    }
+  }
+  return rooms;
+}
+
+// The rooms that include each other in a circle, each circle as one list
+// (Tarjan's strongly connected components of more than one room).
+std::vector<std::vector<std::string>> Circles(const RoomIncludes& rooms) {
+  std::map<std::string, int> index, low;
+  std::vector<std::string> stack;
+  std::set<std::string> onStack;
+  std::vector<std::vector<std::string>> circles;
+  int next = 0;
+  std::function<void(const std::string&)> visit = [&](const std::string& room) {
+    index[room] = low[room] = next++;
+    stack.push_back(room);
+    onStack.insert(room);
+    if (auto it = rooms.find(room); it != rooms.end()) {
+      for (const std::string& other : it->second) {
+        if (!index.contains(other)) {
+          visit(other);
+          low[room] = std::min(low[room], low[other]);
+        } else if (onStack.contains(other)) {
+          low[room] = std::min(low[room], index[other]);
+        }
+      }
+    }
+    if (low[room] != index[room]) return;
+    std::vector<std::string> circle;
+    std::string member;
+    do {
+      member = stack.back();
+      stack.pop_back();
+      onStack.erase(member);
+      circle.push_back(member);
+    } while (member != room);
+    if (circle.size() > 1) {
+      std::sort(circle.begin(), circle.end());
+      circles.push_back(circle);
+    }
+  };
+  for (const auto& [room, includes] : rooms) {
+    if (!index.contains(room)) visit(room);
+  }
+  return circles;
+}
+
+// The circles still being taken apart: a circle may only lie within one of
+// these (it may shrink, never grow), and no other may form.
+const std::vector<std::set<std::string>> kCirclesBeingUndone = {
+    {"platform/clock", "platform/local_screen", "platform/speaker", "platform/terminal_view"},
+    // The output pipeline's stages write through the text device that runs them.
+    {"kit/terminal/avatar_stage", "kit/terminal/delay_and_sound", "kit/terminal/node_messages",
+     "kit/terminal/terminal_emulation", "kit/terminal/text_codes", "kit/terminal/text_device",
+     "kit/terminal/watchdogs"},
+    {"door/poll_files", "door/poll_journal"},
+};
+
+bool BeingUndone(const std::vector<std::string>& circle) {
+  return std::any_of(
+      kCirclesBeingUndone.begin(), kCirclesBeingUndone.end(), [&](const auto& known) {
+        return std::all_of(circle.begin(), circle.end(),
+                           [&](const std::string& room) { return known.contains(room); });
+      });
+}
+
+TEST(LayersTest, NoFilesOfALayerIncludeEachOtherInACircle) {
+  const fs::path root = PLEBISCAN_SOURCE_DIR;
+  for (const Layer& layer : kLayers) {
+    for (const std::vector<std::string>& circle : Circles(RoomsOf(root, layer))) {
+      if (BeingUndone(circle)) continue;
+      std::string names;
+      for (const std::string& room : circle) names += (names.empty() ? "" : ", ") + room;
+      ADD_FAILURE() << "these " << circle.size() << " files of " << layer.Dir
+                    << " include each other in a circle: " << names;
+    }
+  }
+}
+
+TEST(LayersTest, ACircleIsFound) {
+  RoomIncludes rooms = {{"a", {"b"}}, {"b", {"c"}}, {"c", {"a", "d"}}, {"d", {}}, {"e", {"e"}}};
+  EXPECT_EQ(Circles(rooms), (std::vector<std::vector<std::string>>{{"a", "b", "c"}}));
+  EXPECT_TRUE(Circles({{"a", {"b"}}, {"b", {}}}).empty());
 }
 
 }  // namespace

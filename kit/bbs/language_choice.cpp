@@ -6,9 +6,9 @@
 
 #include "kit/bbs/bbs_log.h"
 #include "kit/bbs/door_state.h"
-#include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/event_loop.h"
 #include "platform/file.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"

@@ -8,8 +8,8 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/line.h"
-#include "kit/terminal/services.h"
 #include "kit/terminal/terminal_emulation.h"
+#include "kit/terminal/text_device.h"
 #include "platform/local_screen.h"
 
 namespace kit {

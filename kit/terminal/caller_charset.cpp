@@ -1,13 +1,11 @@
 // CP437 to UTF-8 for what the caller is sent, UTF-8 to CP437 for what the
-// caller types, and asking the terminal which of the two it shows.
+// caller types.
 #include "kit/terminal/caller_charset.h"
 
 #include <array>
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/text_format.h"
-#include "kit/terminal/line.h"
-#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/environment.h"
 #include "platform/utf8.h"
@@ -16,40 +14,12 @@ namespace kit {
 
 namespace {
 
-// How long a terminal may take to answer the probe.
-constexpr int64_t kProbeReplyMs = 2000;
-
 std::array<std::string, 128> HighGlyphs() {
   std::array<std::string, 128> glyphs;
   for (int b = 128; b < 256; ++b) {
     platform::AppendUtf8(glyphs[b - 128], platform::Cp437ToUnicode(static_cast<uint8_t>(b)));
   }
   return glyphs;
-}
-
-// The probe's answer, up to its final "R" or until the wait runs out.
-std::string ReadProbeReply() {
-  std::string reply;
-  int64_t deadline = platform::NowMs() + kProbeReplyMs;
-  while (CarrierPresent()) {
-    while (ByteWaiting()) {
-      reply.push_back(static_cast<char>(ReceiveByte()));
-      if (reply.back() == 'R' && ReportedColumn(reply) > 0) return reply;
-    }
-    int64_t left = deadline - platform::NowMs();
-    int fd = LineWaitFd();
-    if (left <= 0 || fd < 0) break;
-    platform::WaitForInput({&fd, 1}, static_cast<int>(left));
-  }
-  return reply;
-}
-
-CallerCharset AskTerminal() {
-  SendString(kCharsetProbe);
-  FlushLine();
-  int column = ReportedColumn(ReadProbeReply());
-  SendString(kCharsetProbeWipe);
-  return column == 2 ? CallerCharset::Utf8 : CallerCharset::Cp437;
 }
 
 }  // namespace
@@ -96,22 +66,6 @@ int ReportedColumn(std::string_view reply) {
     return 0;
   }
   return static_cast<int>(column);
-}
-
-void ChooseCallerCharset() {
-  CallerCharsetState& state = DoorState.Charset;
-  state = CallerCharsetState{};
-  switch (CharsetSettingFromEnvironment()) {
-    case CharsetSetting::Cp437:
-      break;
-    case CharsetSetting::Utf8:
-      state.Charset = CallerCharset::Utf8;
-      break;
-    case CharsetSetting::Auto:
-      if (!DoorState.LocalCall && DoorState.AnsiOn) state.Charset = AskTerminal();
-      break;
-  }
-  if (state.Charset == CallerCharset::Utf8) DoorState.AvatarOn = false;
 }
 
 }  // namespace kit

@@ -39,11 +39,4 @@ inline constexpr std::string_view kCharsetProbeWipe = "\r\x1b[K";
 // caller sent; the column, or 0 when the bytes hold no whole report.
 int ReportedColumn(std::string_view reply);
 
-// The call start's choice of the caller's set by the setting; "auto" asks
-// an ANSI caller's terminal on the line (waiting a little for its answer)
-// and takes CP437 for a local call, a caller without ANSI or no answer. A
-// UTF-8 caller is given ANSI rather than AVATAR, whose codes carry bytes
-// that must not be translated.
-void ChooseCallerCharset();
-
 }  // namespace kit

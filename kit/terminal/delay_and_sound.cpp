@@ -4,9 +4,9 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/paging_hours.h"
-#include "kit/terminal/services.h"
 #include "kit/terminal/text_device.h"
 #include "platform/clock.h"
+#include "platform/event_loop.h"
 #include "platform/speaker.h"
 
 namespace kit {
@@ -40,7 +40,7 @@ void KitNoSound() {
 }
 
 void GiveUpTimeSlice() {
-  // The kit's waits block in poll(); there is no multitasker to tell.
+  // The kit's waits block in the event loop; there is no multitasker to tell.
 }
 
 }  // namespace kit

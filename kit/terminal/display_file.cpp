@@ -11,7 +11,7 @@
 #include "kit/bbs/language.h"
 #include "kit/bbs/text_format.h"
 #include "kit/terminal/line.h"
-#include "kit/terminal/services.h"
+#include "kit/terminal/terminal_emulation.h"
 #include "kit/terminal/text_codes.h"
 #include "kit/terminal/text_device.h"
 #include "platform/dos_error.h"
@@ -289,6 +289,11 @@ uint8_t DisplayFile(const std::string& name, const std::string& hotKeys, uint8_t
   if (AbortRequested()) result = WaitForAbortKey();
   EndOutermost();
   return result;
+}
+
+uint8_t ShowDisplayFile(std::string_view name, std::string_view hotKeys, uint8_t paged) {
+  if (DoorState.ShowDisplayFileHook == nullptr) return 1;
+  return DoorState.ShowDisplayFileHook(std::string(name), std::string(hotKeys), paged);
 }
 
 }  // namespace kit

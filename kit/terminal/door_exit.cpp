@@ -3,6 +3,8 @@
 // exit code 0; only the activity file stays, as the BBS expects then.
 #include "kit/terminal/door_exit.h"
 
+#include <csignal>
+
 #include "kit/bbs/bbs_log.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/drop_file.h"
@@ -11,7 +13,7 @@
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"
 #include "kit/terminal/line.h"
-#include "kit/terminal/services.h"
+#include "kit/terminal/status_line.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 #include "platform/speaker.h"
@@ -23,6 +25,19 @@ namespace {
 
 std::string Hex4(uint16_t value) {
   return HexByte(static_cast<uint8_t>(value >> 8)) + HexByte(static_cast<uint8_t>(value));
+}
+
+std::string SignalName(int sig) {
+  switch (sig) {
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGINT:
+      return "SIGINT";
+    case SIGQUIT:
+      return "SIGQUIT";
+    default:
+      return "SIGTERM";
+  }
 }
 
 void StopWatchdogsAndKeys() {
@@ -43,6 +58,10 @@ void HandBackCall() {
   if (exit.ExitCode > 0 && exit.HasErrorLocation) {
     WriteLog("Runtime error " + NumberText(exit.ExitCode) + " at " + Hex4(exit.ErrorSegment) + ":" +
              Hex4(exit.ErrorOffset) + " within door, back to the BBS.");
+  } else if (exit.Signal != 0 && exit.ExitCode == 128 + exit.Signal) {
+    // The BBS (or the system) ended the call: say so, as the caller cannot.
+    WriteLog("Ended by signal " + NumberText(exit.Signal) + " (" + SignalName(exit.Signal) +
+             "), back to the BBS.");
   }
   if (CarrierPresent()) {
     FlushLine();

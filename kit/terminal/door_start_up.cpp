@@ -16,14 +16,14 @@
 #include "kit/bbs/system_config.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_does.h"
-#include "kit/terminal/caller_charset.h"
+#include "kit/terminal/charset_probe.h"
 #include "kit/terminal/display_file.h"
 #include "kit/terminal/door_exit.h"
 #include "kit/terminal/external_program.h"
 #include "kit/terminal/line.h"
-#include "kit/terminal/services.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/sysop_keys.h"
+#include "kit/terminal/terminal_emulation.h"
 #include "kit/terminal/text_device.h"
 #include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
@@ -71,7 +71,7 @@ void DetectBbs() {
   if (DoorState.BbsDetectState == 2) {
     platform::SysopNotice(DoorState.ConfigLoaded ? " \xFE Incompatible Remote Access version"
                                                  : " \xFE No BBS system detected, halting !");
-    EndProgram(0);
+    platform::EndProgram(0);
   }
 }
 
@@ -80,13 +80,6 @@ std::string WrappedText(uint16_t number) {
 }
 
 }  // namespace
-
-void OpenLineIfRemote() {
-  if (DoorState.LocalCall || DoorState.ExitInfo.UserName.empty()) return;
-  // Without DORINFO1.DEF the port is COM0, which no line has.
-  DoorState.LineInUse = true;
-  OpenLine();
-}
 
 void StartDoor() {
   DoorState.ConfigLoaded = DoorState.ExitInfoLoaded = DoorState.DorInfoLoaded = false;

@@ -15,7 +15,4 @@ void InitDoorKit();
 // Returns with the call set up, or ends the program with a message.
 void StartDoor();
 
-// Opens the line when the call is remote and has a caller.
-void OpenLineIfRemote();
-
 }  // namespace kit

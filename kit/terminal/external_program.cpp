@@ -11,7 +11,6 @@
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_on.h"
-#include "kit/terminal/door_start_up.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/status_line.h"
 #include "platform/child_program.h"
@@ -21,6 +20,7 @@
 #include "platform/line_port.h"
 #include "platform/local_terminal.h"
 #include "platform/program_exit.h"
+#include "platform/termination_signals.h"
 
 namespace kit {
 
@@ -190,6 +190,8 @@ void RunExternal(const std::string& command) {
   ShowStatusPage(DoorState.ExitInfo.StatusLineMode + 10);
   DoorState.InShell = wasInShell;
   WriteUserOnRecord();
+  // A termination signal that came while the program ran ends the door now.
+  platform::CheckTermination();
 }
 
 }  // namespace kit

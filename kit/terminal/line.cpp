@@ -6,7 +6,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/caller_charset.h"
-#include "platform/clock.h"
+#include "platform/event_loop.h"
 #include "platform/line_port.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
@@ -47,6 +47,13 @@ void OpenLine() {
       platform::ChooseLineFromEnvironment(DoorState.ComPort - 1, DoorState.DropFileLine);
   if (!platform::OpenLinePort(setting)) DriverMissing(setting);
   platform::LineAskCharacterMode();
+}
+
+void OpenLineIfRemote() {
+  if (DoorState.LocalCall || DoorState.ExitInfo.UserName.empty()) return;
+  // Without DORINFO1.DEF the port is COM0, which no line has.
+  DoorState.LineInUse = true;
+  OpenLine();
 }
 
 void CloseLine() {

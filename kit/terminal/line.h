@@ -18,6 +18,8 @@ inline constexpr uint16_t kCarrierBit = 0x0080;
 // the program ends after "Unable to initialize fossil driver!!".
 void OpenLine();
 void CloseLine();
+// Opens the line when the call is remote and has a caller.
+void OpenLineIfRemote();
 uint16_t LineStatus();
 // Queued with the rest of the current chunk; nothing is sent without
 // carrier or in a local call. A UTF-8 caller gets each byte's glyph in

@@ -3,7 +3,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/system_config.h"
-#include "kit/terminal/services.h"
+#include "kit/terminal/text_device.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 

@@ -13,50 +13,12 @@
 
 namespace kit {
 
-void Write(std::string_view text) {
-  if (DoorState.KitActive) {
-    DeviceWrite(text);
-  } else {
-    platform::ConsoleWrite(text);
-  }
-}
-
-void WriteLine(std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  Write(line);
-}
-
-// The colour, cursor and clearing services live with the terminal
-// emulation (terminal_emulation.cpp), which mirrors them to the caller.
-
 void HideLocalCursor() {
   platform::SetCursorVisible(false);
 }
 
 void ShowLocalCursor() {
   platform::SetCursorVisible(true);
-}
-
-uint8_t GetKey() {
-  return DoorState.KitActive ? DeviceGetKey() : platform::ReadLocalKey();
-}
-
-bool KeyWaiting() {
-  return PollInput();
-}
-
-uint8_t WaitForKeyFrom(std::string_view accepted) {
-  while (true) {
-    uint8_t key = GetKey();
-    if (key == 0) GetKey();  // the scan code of an extended key
-    if (accepted.find(static_cast<char>(key)) != std::string_view::npos) return key;
-  }
-}
-
-uint8_t ShowDisplayFile(std::string_view name, std::string_view hotKeys, uint8_t paged) {
-  if (DoorState.ShowDisplayFileHook == nullptr) return 1;
-  return DoorState.ShowDisplayFileHook(std::string(name), std::string(hotKeys), paged);
 }
 
 void SetDoorRunning(bool running) {

@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <string>
 
-#include "kit/terminal/services.h"
-
 namespace kit {
 
-// ShowStatusPage (services.h) is defined here: page n (1 to 10) unless it
-// is the current page, n + 10 redraws it in any case. Pages 1 to 9 leave
-// the caller's screen rows 1 to 23, page 10 all.
+// The status line page (1 to 10; 11 to 20 force the redraw; 10 is none).
+// BBS calls only.
+inline constexpr int kStatusPageOff = 10;
+void ShowStatusPage(int page);
+// Page n (1 to 10) is drawn unless it is the current page, n + 10 redraws
+// it in any case. Pages 1 to 9 leave the caller's screen rows 1 to 23,
+// page 10 all.
 
 // The two lines of page n as built, before they are cut to 80 columns.
 std::array<std::string, 2> StatusPageLines(int n);

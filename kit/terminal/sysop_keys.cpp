@@ -13,15 +13,17 @@
 #include "kit/bbs/limits.h"
 #include "kit/bbs/page_stat.h"
 #include "kit/bbs/text_format.h"
+#include "kit/terminal/delay_and_sound.h"
+#include "kit/terminal/display_file.h"
 #include "kit/terminal/external_program.h"
 #include "kit/terminal/line.h"
-#include "kit/terminal/services.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/terminal_emulation.h"
 #include "kit/terminal/text_device.h"
 #include "kit/terminal/watchdogs.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
+#include "platform/program_exit.h"
 
 namespace kit {
 
@@ -66,7 +68,7 @@ void SendLineNoise() {
 }
 
 void HangUp() {
-  if (DoorState.LocalCall) EndProgram(0);
+  if (DoorState.LocalCall) platform::EndProgram(0);
   SetDtr(false);
 }
 
@@ -83,7 +85,7 @@ void LockOut() {
   // Widened, so that a time above 32767 minutes is taken and never added.
   AdjustTime(-static_cast<int>(r.TimeLeft));
   SetDtr(false);
-  EndProgram(0);
+  platform::EndProgram(0);
 }
 
 void ToggleSysopNext() {
@@ -108,7 +110,7 @@ void PagingMode() {
 }
 
 void QuitToBbs() {
-  EndProgram(0);
+  platform::EndProgram(0);
 }
 
 void ChangeSecurity() {

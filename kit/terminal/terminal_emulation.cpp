@@ -9,6 +9,7 @@
 #include "kit/bbs/terminal_state.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/node_messages.h"
+#include "kit/terminal/text_device.h"
 #include "platform/dos_error.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"

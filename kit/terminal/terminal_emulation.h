@@ -1,6 +1,5 @@
 // Colours, cursor moves and clearing for the caller's terminal (AVATAR/0+,
-// ANSI or plain) with the local screen kept in step. The colour and cursor
-// services of services.h are defined here; this header adds the rest.
+// ANSI or plain) with the local screen kept in step.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +7,19 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/terminal/services.h"
 #include "platform/local_screen.h"
 
 namespace kit {
+
+// The door's colours, cursor and clearing (services).
+void SetForeground(uint8_t colour);
+void SetBackground(uint8_t colour);
+uint8_t LocalAttr();
+void MoveCursor(int column, int row);
+int WhereColumn();
+int WhereRow();
+void ClearScreen();
+void ClearToEndOfLine();
 
 enum class Emulation { Plain, Ansi, Avatar };
 

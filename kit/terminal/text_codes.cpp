@@ -10,9 +10,10 @@
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
 #include "kit/bbs/text_format.h"
+#include "kit/terminal/delay_and_sound.h"
 #include "kit/terminal/line.h"
-#include "kit/terminal/services.h"
 #include "kit/terminal/terminal_emulation.h"
+#include "kit/terminal/text_device.h"
 #include "platform/local_screen.h"
 
 namespace kit {

@@ -27,6 +27,14 @@ std::string ControlFieldValue(uint8_t kind, uint8_t letter);
 std::string CallerField(uint8_t letter);
 std::string SystemField(uint8_t letter);
 
+// Text a caller typed (answers, names, messages for other callers): printed
+// exactly as typed, so a typed backtick or control code never acts on
+// anyone's screen; what is stored stays unchanged.
+void WriteCallerText(std::string_view text);
+void WriteCallerLine(std::string_view text);
+// The same text made ready to be part of a longer write.
+std::string CallerText(std::string_view text);
+
 // Text a caller typed, made to print exactly as typed through the text
 // codes: a backtick is doubled, control bytes become blanks.
 std::string EscapeCallerText(std::string_view text);

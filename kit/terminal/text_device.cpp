@@ -14,14 +14,14 @@
 #include "kit/terminal/delay_and_sound.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/local_ansi.h"
-#include "kit/terminal/services.h"
 #include "kit/terminal/terminal_emulation.h"
 #include "kit/terminal/text_codes.h"
 #include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
+#include "platform/event_loop.h"
 #include "platform/keyboard.h"
+#include "platform/line_port.h"
 #include "platform/local_screen.h"
-#include "platform/terminal_view.h"
 
 namespace kit {
 
@@ -46,6 +46,10 @@ int IdleWaitMs() {
   return platform::ClockIsVirtual() ? ms : std::min(ms, kIdlePollMs);
 }
 
+bool KeysQueued() {
+  return !DoorState.LocalKeyQueue.empty() || !DoorState.RemoteKeyQueue.empty();
+}
+
 void RunWatchdogPass() {
   if (DoorState.RunTimeWatchdogHook) DoorState.RunTimeWatchdogHook();
 }
@@ -59,6 +63,35 @@ void WaitForLine(int ms) {
   } else {
     platform::WaitForInput({}, ms);
   }
+}
+
+// The kit's standing sources of every wait: the caller's line while its
+// queue takes keys (a full queue leaves the bytes unread, so that no wait
+// wakes for them), and the watchdogs at least once a second, also while
+// the door waits for the line to take its output.
+int CallerLineFd() {
+  if (!DoorState.KitActive || DoorState.LocalCall) return -1;
+  if (DoorState.RemoteKeyQueue.size() >= kKeyQueueLimit) return -1;
+  return LineWaitFd() < 0 ? -1 : platform::LineReadFd();
+}
+
+int64_t WatchdogsDue() {
+  if (!DoorState.KitActive || !DoorState.RunTimeWatchdogHook) return -1;
+  return platform::NowMs() + IdleWaitMs();
+}
+
+void RunWatchdogsInWait() {
+  RunWatchdogPass();
+  if (DoorState.InactivityCheckHook) DoorState.InactivityCheckHook(KeysQueued());
+}
+
+void WatchInEveryWait() {
+  static const bool added = [] {
+    platform::AddWaitSource({CallerLineFd, platform::LineReadAvailable, nullptr, nullptr});
+    platform::AddWaitSource({nullptr, nullptr, WatchdogsDue, RunWatchdogsInWait});
+    return true;
+  }();
+  (void)added;
 }
 
 void RunSysopKey(uint8_t scan) {
@@ -151,10 +184,6 @@ void PollCallerLine() {
   FeedCallerByte(decoder, ReceiveByte(), keys);
   CompleteCallerKey(decoder, keys);
   DoorState.RemoteKeyQueue += keys;
-}
-
-bool KeysQueued() {
-  return !DoorState.LocalKeyQueue.empty() || !DoorState.RemoteKeyQueue.empty();
 }
 
 // A key taken while abort keys are watched: a key of the set is put back
@@ -302,6 +331,7 @@ void DeviceWrite(std::string_view text) {
 
 bool PollInput() {
   if (!DoorState.KitActive) return platform::LocalKeyPressed();
+  WatchInEveryWait();
   DoorState.Device.ChunksSincePoll = 0;
   RunWatchdogPass();
   PollLocalKeyboard();
@@ -356,13 +386,10 @@ std::string ReadInputLine() {
 }
 
 void WaitForKitInput(int ms) {
+  WatchInEveryWait();
   FlushLine();
-  platform::PresentScreen();
-  int fds[2];
-  size_t count = 0;
-  if (int fd = platform::LocalKeyboardFd(); fd >= 0) fds[count++] = fd;
-  if (int fd = LineWaitFd(); fd >= 0) fds[count++] = fd;
-  platform::WaitForCaller({fds, count}, platform::LocalKeyWaitMs(ms));
+  // The keyboard and the line come in as standing sources of the wait.
+  platform::Wait({.UntilMs = platform::NowMs() + ms, .ForCaller = true});
 }
 
 void DiscardPendingKeys() {
@@ -388,6 +415,36 @@ uint8_t WaitForAbortKey() {
   if (!DoorState.LocalCall) PurgeOutput();
   DoorState.AbortKeys.clear();
   return key;
+}
+
+void Write(std::string_view text) {
+  if (DoorState.KitActive) {
+    DeviceWrite(text);
+  } else {
+    platform::ConsoleWrite(text);
+  }
+}
+
+void WriteLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  Write(line);
+}
+
+uint8_t GetKey() {
+  return DoorState.KitActive ? DeviceGetKey() : platform::ReadLocalKey();
+}
+
+bool KeyWaiting() {
+  return PollInput();
+}
+
+uint8_t WaitForKeyFrom(std::string_view accepted) {
+  while (true) {
+    uint8_t key = GetKey();
+    if (key == 0) GetKey();  // the scan code of an extended key
+    if (accepted.find(static_cast<char>(key)) != std::string_view::npos) return key;
+  }
 }
 
 }  // namespace kit

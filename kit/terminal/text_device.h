@@ -16,6 +16,18 @@ inline constexpr size_t kChunkSize = 128;
 inline constexpr size_t kKeyQueueLimit = 250;
 inline constexpr size_t kInputLineLimit = 126;
 
+// One write statement to standard output.
+void Write(std::string_view text);
+// The text and a line end (CR LF).
+void WriteLine(std::string_view text = {});
+
+// Waits for a key; an extended key is 0, then its scan code on the next call.
+uint8_t GetKey();
+// A key has been typed ahead (of the caller or the sysop); polls once.
+bool KeyWaiting();
+// GetKey until the key is one of accepted; an extended key counts as 0.
+uint8_t WaitForKeyFrom(std::string_view accepted);
+
 // One write statement of the door.
 void DeviceWrite(std::string_view text);
 // One chunk through the pipeline, written to the line in one piece.

@@ -11,7 +11,7 @@
 #include "kit/bbs/language.h"
 #include "kit/bbs/text_format.h"
 #include "kit/terminal/line.h"
-#include "kit/terminal/services.h"
+#include "kit/terminal/text_device.h"
 #include "platform/clock.h"
 #include "platform/line_port.h"
 #include "platform/program_exit.h"
@@ -41,7 +41,7 @@ void AccountTicks() {
 
 [[noreturn]] void EndForCarrierLoss() {
   WriteLog("Carrier lost.");
-  EndProgram(0);
+  platform::EndProgram(0);
 }
 
 void RedrawStatusLine() {
@@ -69,7 +69,7 @@ void RunTimeWatchdog() {
     if (DoorState.MinuteHook) DoorState.MinuteHook(info.TimeLeft);
     RedrawStatusLine();
     // Above 60000 the minutes have gone below zero.
-    if (info.TimeLeft == 0 || info.TimeLeft > 60000) EndProgram(0);
+    if (info.TimeLeft == 0 || info.TimeLeft > 60000) platform::EndProgram(0);
   }
   if (DoorState.StatusLineClockHook) DoorState.StatusLineClockHook();
 }
@@ -88,7 +88,7 @@ void CheckInactivity(bool keysQueued) {
   if (DoorState.InactivityHook && DoorState.InactivityHook(DoorState.IdleTicks / kTicksPerMinute)) {
     WriteLog("Keyboard inactivity timeout. User disconnected.");
     SetDtr(false);
-    EndProgram(0);
+    platform::EndProgram(0);
   }
 }
 

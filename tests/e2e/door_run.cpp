@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -242,9 +243,12 @@ void DoorRun::HangUpTerminal() {
 void DoorRun::Reap(bool wait) {
   if (pid_ <= 0 || exited_) return;
   int status = 0;
-  pid_t done = waitpid(pid_, &status, wait ? 0 : WNOHANG);
+  rusage usage{};
+  pid_t done = wait4(pid_, &status, wait ? 0 : WNOHANG, &usage);
   if (done != pid_) return;
   exited_ = true;
+  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  cpuMs_ = ms(usage.ru_utime) + ms(usage.ru_stime);
   exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

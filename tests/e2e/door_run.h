@@ -83,6 +83,8 @@ class DoorRun {
   // The exit code; -1 after the timeout or when killed by a signal.
   int WaitForExit(int timeoutMs = 5000);
   bool Running() const { return pid_ > 0 && !exited_; }
+  // The user and system CPU time the door used, once it has exited.
+  double CpuMs() const { return cpuMs_; }
   pid_t Pid() const { return pid_; }
   // Closes the pty's master side: the door's terminal hangs up.
   void HangUpTerminal();
@@ -112,6 +114,7 @@ class DoorRun {
   int master_ = -1;
   int exitCode_ = -1;
   bool exited_ = false;
+  double cpuMs_ = 0;
   PcTerminal terminal_;
   std::string transcript_;
 };

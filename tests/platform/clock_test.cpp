@@ -3,6 +3,7 @@
 // is there ends the wait at once. The shared reading of the real clock
 // holds until its scope ends, a newer reading or a wait.
 #include "platform/clock.h"
+#include "platform/event_loop.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

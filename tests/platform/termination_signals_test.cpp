@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "platform/clock.h"
+#include "platform/event_loop.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
 #include "tests/platform/pty_pair.h"

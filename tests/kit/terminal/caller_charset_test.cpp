@@ -2,6 +2,7 @@
 // and asking the terminal which set it shows without changing a CP437
 // caller's bytes.
 #include "kit/terminal/caller_charset.h"
+#include "kit/terminal/charset_probe.h"
 
 #include <cstdlib>
 
