@@ -1,11 +1,13 @@
 // The key decoder: one transition table for the terminal's byte sequences
 // (xterm, vt220, Linux console and rxvt forms), small actions that emit PC
-// key codes, and what each state means when its sequence never completes.
+// key codes (the keys of the sequences from the shared key-sequence table),
+// and what each state means when its sequence never completes.
 #include "platform/key_decoder.h"
 
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/key_sequences.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -13,30 +15,6 @@ namespace platform {
 namespace {
 
 // ---- PC key codes -------------------------------------------------------
-
-// Scan codes of one extended key plain and with SHIFT, CTRL and ALT held.
-struct ExtendedKey {
-  uint8_t Plain, Shift, Ctrl, Alt;
-};
-
-constexpr ExtendedKey kUp{72, 72, 141, 152};
-constexpr ExtendedKey kDown{80, 80, 145, 160};
-constexpr ExtendedKey kRight{77, 77, 116, 157};
-constexpr ExtendedKey kLeft{75, 75, 115, 155};
-constexpr ExtendedKey kHome{71, 71, 119, 151};
-constexpr ExtendedKey kEnd{79, 79, 117, 159};
-constexpr ExtendedKey kPgUp{73, 73, 132, 153};
-constexpr ExtendedKey kPgDn{81, 81, 118, 161};
-constexpr ExtendedKey kIns{82, 82, 146, 162};
-constexpr ExtendedKey kDel{83, 83, 147, 163};
-constexpr ExtendedKey kF11{133, 135, 137, 139};
-constexpr ExtendedKey kF12{134, 136, 138, 140};
-constexpr uint8_t kShiftTab = 15;
-
-constexpr ExtendedKey FunctionKey(int n) {  // F1..F10
-  return ExtendedKey{static_cast<uint8_t>(58 + n), static_cast<uint8_t>(83 + n),
-                     static_cast<uint8_t>(93 + n), static_cast<uint8_t>(103 + n)};
-}
 
 // Modifier bits as xterm encodes them in a parameter (value - 1).
 constexpr int kShiftBit = 1, kAltBit = 2, kCtrlBit = 4, kMetaBit = 8;
@@ -136,62 +114,13 @@ void MarkForeign(KeyDecoder& d, uint8_t, std::string&) {
   d.Foreign = true;
 }
 
-// Keys named by the final byte of ESC [ or ESC O.
-struct FinalKey {
-  uint8_t Final;
-  ExtendedKey Key;
-};
-
-constexpr FinalKey kFinalKeys[] = {
-    {'A', kUp},
-    {'B', kDown},
-    {'C', kRight},
-    {'D', kLeft},
-    {'H', kHome},
-    {'F', kEnd},
-    {'P', FunctionKey(1)},
-    {'Q', FunctionKey(2)},
-    {'R', FunctionKey(3)},
-    {'S', FunctionKey(4)},
-};
-
-// vt220 numbered keys: ESC [ number ~ (Linux console, xterm, rxvt).
-struct NumberedKey {
-  int Number;
-  ExtendedKey Key;
-};
-
-constexpr NumberedKey kNumberedKeys[] = {
-    {1, kHome},
-    {2, kIns},
-    {3, kDel},
-    {4, kEnd},
-    {5, kPgUp},
-    {6, kPgDn},
-    {7, kHome},
-    {8, kEnd},
-    {11, FunctionKey(1)},
-    {12, FunctionKey(2)},
-    {13, FunctionKey(3)},
-    {14, FunctionKey(4)},
-    {15, FunctionKey(5)},
-    {17, FunctionKey(6)},
-    {18, FunctionKey(7)},
-    {19, FunctionKey(8)},
-    {20, FunctionKey(9)},
-    {21, FunctionKey(10)},
-    {23, kF11},
-    {24, kF12},
-};
-
-bool EmitFinalKey(KeyDecoder& d, uint8_t b, int modifier, std::string& keys) {
-  for (const FinalKey& f : kFinalKeys) {
-    if (f.Final == b) {
-      EmitExtended(d, keys, f.Key, modifier);
-      return true;
-    }
-  }
-  return false;
+// A key of the shared table in the form and with the final byte (or
+// number) of the sequence; false for none.
+bool EmitTableKey(KeyDecoder& d, KeySequenceForm form, int code, int modifier, std::string& keys) {
+  const ExtendedKey* key = FindKeySequence(form, code, KeyReader::Sysop);
+  if (key == nullptr) return false;
+  EmitExtended(d, keys, *key, modifier);
+  return true;
 }
 
 // ESC [ ... final. Unknown sequences (F13, mouse, paste marks) are dropped
@@ -199,26 +128,23 @@ bool EmitFinalKey(KeyDecoder& d, uint8_t b, int modifier, std::string& keys) {
 void CsiFinal(KeyDecoder& d, uint8_t b, std::string& keys) {
   if (d.Foreign || d.ParamCount > static_cast<int>(d.Params.size())) return;
   int modifier = Param(d, 1, 1);
-  if (EmitFinalKey(d, b, modifier, keys)) return;
-  if (b == 'Z') return EmitScan(keys, kShiftTab);
+  if (EmitTableKey(d, kCsiFinal, b, modifier, keys)) return;
   // rxvt marks CTRL with '^' (and '@'), SHIFT with '$'.
   if (b == '^' || b == '@') modifier = 1 + kCtrlBit;
   if (b == '$') modifier = 1 + kShiftBit;
   if (b != '~' && b != '^' && b != '$' && b != '@') return;
-  for (const NumberedKey& k : kNumberedKeys) {
-    if (k.Number == Param(d, 0, 0)) return EmitExtended(d, keys, k.Key, modifier);
-  }
+  EmitTableKey(d, kCsiNumbered, Param(d, 0, 0), modifier, keys);
 }
 
 // ESC [ [ A..E on the Linux console.
 void LinuxFinal(KeyDecoder& d, uint8_t b, std::string& keys) {
-  EmitExtended(d, keys, FunctionKey(b - 'A' + 1), 1);
+  EmitTableKey(d, kLinuxFinal, b, 1, keys);
 }
 
 // ESC O final: cursor keys in application mode, F1-F4, the keypad. Old
 // xterms put the modifier as the only parameter (ESC O 3 P).
 void Ss3Final(KeyDecoder& d, uint8_t b, std::string& keys) {
-  if (EmitFinalKey(d, b, Param(d, d.ParamCount - 1, 1), keys)) return;
+  if (EmitTableKey(d, kSs3Final, b, Param(d, d.ParamCount - 1, 1), keys)) return;
   if (b == 'M') keys += '\r';
   if (b == 'X') keys += '=';
   if (b >= 'j' && b <= 'y') keys += "*+,-./0123456789"[b - 'j'];

@@ -2,6 +2,8 @@
 // texts as fallback.
 #include "kit/bbs/language.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "kit/bbs/door_state.h"
@@ -52,130 +54,117 @@ std::string GetText(uint16_t number) {
   return text.substr(0, 255);
 }
 
+namespace {
+
+struct BuiltIn {
+  uint16_t Number;
+  std::string_view Text;
+};
+
+// The English texts the kit uses when no .RAL file has them, by number.
+constexpr BuiltIn kBuiltInTexts[] = {
+    {1, "Y Yes"},
+    {2, "N No"},
+    {37, "Sorry, but your access to this system has been suspended by the sysop."},
+    {40, "minutes"},
+    {64, "Sorry, daily time limit exceeded -- call back tomorrow."},
+    {65, "WARNING -- Time remaining:"},
+    {66, "* User Inactivity Timeout, Disconnecting *"},
+    {67, "You are about to be disconnected for inactivity!"},
+    {68, "YN= Continue? [Yes/no/=]"},
+    {69, "Sysop breaking in for a chat:"},
+    {71, "Sysop chat mode ended"},
+    {98, "Choose a user (enter the line number): "},
+    {99, "Sorry, there isn't anyone on that line"},
+    {100, "doesn't wish to be disturbed."},
+    {102, "Message to"},
+    {104, "Aborted."},
+    {105, "Processing..."},
+    {106, "Message sent"},
+    {117, "ON "},
+    {118, "OFF"},
+    {168, "Callers On-Line to"},
+    {169, "Name                         Line   BaudRate   Status     Location"},
+    {170, "Browsing"},
+    {171, "File Xfer"},
+    {172, "Messages"},
+    {173, "Door"},
+    {174, "Sysop Chat"},
+    {175, "Quest'naire"},
+    {251, "Sunday"},
+    {252, "Monday"},
+    {253, "Tuesday"},
+    {254, "Wednesday"},
+    {255, "Thursday"},
+    {256, "Friday"},
+    {257, "Saturday"},
+    {258, "Press (Enter) to continue:"},
+    {272, "There is no message text!"},
+    {273, "Delete starting at line #"},
+    {274, "Delete ending   at line #"},
+    {275, "Enter line # to edit"},
+    {276, "Maximum length exceeded!"},
+    {283, "Begin your message now. Words are wrapped automaticaly."},
+    {284, "Maximum of"},
+    {285, "lines"},
+    {286, "characters per line"},
+    {287, "Functions available:"},
+    {288, "lines in text"},
+    {289, "D Delete"},
+    {290, "E Edit line"},
+    {291, "R Replace"},
+    {292, "I Insert"},
+    {293, "H Help"},
+    {294, "C Continue"},
+    {295, "L List text"},
+    {296, "S Save"},
+    {297, "Q Quit"},
+    {298, "Select:"},
+    {299, "Are you sure"},
+    {301, "Saving message to disk ..."},
+    {302, "Subject :"},
+    {303, "Enter the name to use :"},
+    {304, "Verifying user ..."},
+    {305, "You can't use another user's name!"},
+    {306, "You can't use that name, try another"},
+    {307, "To      :"},
+    {322, "From    :"},
+    {332, "Private"},
+    {384, "Jan"},
+    {385, "Feb"},
+    {386, "Mar"},
+    {387, "Apr"},
+    {388, "May"},
+    {389, "Jun"},
+    {390, "Jul"},
+    {391, "Aug"},
+    {392, "Sep"},
+    {393, "Oct"},
+    {394, "Nov"},
+    {395, "Dec"},
+    {477, "DD-MM-YY"},
+    {478, "MM-DD-YY"},
+    {479, "YY-MM-DD"},
+    {480, "DD-Mmm-YY"},
+    {489, "Nobody"},
+    {651, "Unknown"},
+    {652, "Male"},
+    {653, "Female"},
+};
+
+static_assert(std::is_sorted(std::begin(kBuiltInTexts), std::end(kBuiltInTexts),
+                             [](const BuiltIn& a, const BuiltIn& b) {
+                               return a.Number < b.Number;
+                             }));
+
+}  // namespace
+
 std::string_view BuiltInText(uint16_t number) {
-  static constexpr std::string_view kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                               "Thursday", "Friday", "Saturday"};
-  static constexpr std::string_view kEditorKeys[] = {"D Delete",    "E Edit line", "R Replace",
-                                                     "I Insert",    "H Help",      "C Continue",
-                                                     "L List text", "S Save",      "Q Quit"};
-  static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  static constexpr std::string_view kDateFormats[] = {"DD-MM-YY", "MM-DD-YY", "YY-MM-DD",
-                                                      "DD-Mmm-YY"};
-  static constexpr std::string_view kSexes[] = {"Unknown", "Male", "Female"};
-  if (number >= 251 && number <= 257) return kDays[number - 251];
-  if (number >= 289 && number <= 297) return kEditorKeys[number - 289];
-  if (number >= 384 && number <= 395) return kMonths[number - 384];
-  if (number >= 477 && number <= 480) return kDateFormats[number - 477];
-  if (number >= 651 && number <= 653) return kSexes[number - 651];
-  switch (number) {
-    case 1:
-      return "Y Yes";
-    case 2:
-      return "N No";
-    case 37:
-      return "Sorry, but your access to this system has been suspended by the sysop.";
-    case 40:
-      return "minutes";
-    case 64:
-      return "Sorry, daily time limit exceeded -- call back tomorrow.";
-    case 65:
-      return "WARNING -- Time remaining:";
-    case 66:
-      return "* User Inactivity Timeout, Disconnecting *";
-    case 67:
-      return "You are about to be disconnected for inactivity!";
-    case 68:
-      return "YN= Continue? [Yes/no/=]";
-    case 69:
-      return "Sysop breaking in for a chat:";
-    case 71:
-      return "Sysop chat mode ended";
-    case 98:
-      return "Choose a user (enter the line number): ";
-    case 99:
-      return "Sorry, there isn't anyone on that line";
-    case 100:
-      return "doesn't wish to be disturbed.";
-    case 102:
-      return "Message to";
-    case 104:
-      return "Aborted.";
-    case 105:
-      return "Processing...";
-    case 106:
-      return "Message sent";
-    case 117:
-      return "ON ";
-    case 118:
-      return "OFF";
-    case 168:
-      return "Callers On-Line to";
-    case 169:
-      return "Name                         Line   BaudRate   Status     Location";
-    case 170:
-      return "Browsing";
-    case 171:
-      return "File Xfer";
-    case 172:
-      return "Messages";
-    case 173:
-      return "Door";
-    case 174:
-      return "Sysop Chat";
-    case 175:
-      return "Quest'naire";
-    case 258:
-      return "Press (Enter) to continue:";
-    case 272:
-      return "There is no message text!";
-    case 273:
-      return "Delete starting at line #";
-    case 274:
-      return "Delete ending   at line #";
-    case 275:
-      return "Enter line # to edit";
-    case 276:
-      return "Maximum length exceeded!";
-    case 283:
-      return "Begin your message now. Words are wrapped automaticaly.";
-    case 284:
-      return "Maximum of";
-    case 285:
-      return "lines";
-    case 286:
-      return "characters per line";
-    case 287:
-      return "Functions available:";
-    case 288:
-      return "lines in text";
-    case 298:
-      return "Select:";
-    case 299:
-      return "Are you sure";
-    case 301:
-      return "Saving message to disk ...";
-    case 302:
-      return "Subject :";
-    case 303:
-      return "Enter the name to use :";
-    case 304:
-      return "Verifying user ...";
-    case 305:
-      return "You can't use another user's name!";
-    case 306:
-      return "You can't use that name, try another";
-    case 307:
-      return "To      :";
-    case 322:
-      return "From    :";
-    case 332:
-      return "Private";
-    case 489:
-      return "Nobody";
-    default:
-      return {};
-  }
+  const BuiltIn* end = std::end(kBuiltInTexts);
+  const BuiltIn* found =
+      std::lower_bound(std::begin(kBuiltInTexts), end, number,
+                       [](const BuiltIn& b, uint16_t n) { return b.Number < n; });
+  return found != end && found->Number == number ? found->Text : std::string_view{};
 }
 
 }  // namespace kit

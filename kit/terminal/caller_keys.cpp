@@ -1,5 +1,8 @@
-// The caller-key decoder's transitions, all in FeedCallerByte.
+// The caller-key decoder's transitions, all in FeedCallerByte; which
+// sequence names which key comes from the shared key-sequence table.
 #include "kit/terminal/caller_keys.h"
+
+#include "platform/key_sequences.h"
 
 namespace kit {
 
@@ -33,54 +36,12 @@ uint8_t ControlKeyScan(uint8_t b) {
   }
 }
 
-// The final byte of ESC [ x; 0 = not a key.
-uint8_t CursorKeyScan(uint8_t x) {
-  switch (x) {
-    case 'A':
-      return 72;  // up
-    case 'B':
-      return 80;  // down
-    case 'C':
-      return 77;  // right
-    case 'D':
-      return 75;  // left
-    case 'H':
-      return 71;  // home
-    case 'K':
-    case 'F':
-      return 79;  // end
-    default:
-      return 0;
-  }
-}
-
-// The final byte of ESC O x: cursor keys in keypad mode and F1 to F4.
-uint8_t KeypadKeyScan(uint8_t x) {
-  if (x >= 'P' && x <= 'S') return static_cast<uint8_t>(59 + (x - 'P'));
-  return CursorKeyScan(x);
-}
-
-// ESC [ n ~ as VT220-style terminals (tmux, the Linux console) send their
-// editing keys; 0 = not a key.
-uint8_t TildeKeyScan(int n) {
-  switch (n) {
-    case 1:
-    case 7:
-      return 71;  // home
-    case 2:
-      return 82;  // insert
-    case 3:
-      return 83;  // delete
-    case 4:
-    case 8:
-      return 79;  // end
-    case 5:
-      return 73;  // page up
-    case 6:
-      return 81;  // page down
-    default:
-      return 0;
-  }
+// The key a sequence names for the caller, as its plain scan code; 0 = not
+// a key. Modifiers are not looked at: the door knows no CTRL+cursor.
+uint8_t SequenceScan(platform::KeySequenceForm form, int code) {
+  const platform::ExtendedKey* key =
+      platform::FindKeySequence(form, code, platform::KeyReader::Caller);
+  return key != nullptr ? key->Plain : 0;
 }
 
 bool IsDigit(uint8_t b) {
@@ -99,7 +60,8 @@ void AddParameterByte(CallerKeyDecoder& decoder, uint8_t b) {
 
 }  // namespace
 
-void FeedCallerByte(CallerKeyDecoder& decoder, uint8_t b, std::string& keys) {
+void FeedCallerByte(CallerKeyDecoder& decoder, uint8_t b, int64_t nowMs, std::string& keys) {
+  decoder.LastByteMs = nowMs;
   switch (decoder.Step) {
     case CallerKeyStep::Ground:
       if (b == 0) {
@@ -118,6 +80,8 @@ void FeedCallerByte(CallerKeyDecoder& decoder, uint8_t b, std::string& keys) {
     case CallerKeyStep::AfterEsc:
       if (b == '[') {
         decoder.Step = CallerKeyStep::AfterEscBracket;
+        decoder.Number = 0;
+        decoder.PastNumber = false;
         return;
       }
       if (b == 'O') {
@@ -133,7 +97,7 @@ void FeedCallerByte(CallerKeyDecoder& decoder, uint8_t b, std::string& keys) {
         AddParameterByte(decoder, b);
         return;
       }
-      if (uint8_t scan = CursorKeyScan(b)) {
+      if (uint8_t scan = SequenceScan(platform::kCsiFinal, b)) {
         Extended(keys, scan);
       } else {
         keys += "\x1b[";
@@ -146,12 +110,13 @@ void FeedCallerByte(CallerKeyDecoder& decoder, uint8_t b, std::string& keys) {
         return;
       }
       // A sequence that is no key is dropped whole: its ESC would end the door's menus.
-      if (uint8_t scan = b == '~' ? TildeKeyScan(decoder.Number) : CursorKeyScan(b)) {
+      if (uint8_t scan = b == '~' ? SequenceScan(platform::kCsiNumbered, decoder.Number)
+                                  : SequenceScan(platform::kCsiFinal, b)) {
         Extended(keys, scan);
       }
       break;
     case CallerKeyStep::AfterEscO:
-      if (uint8_t scan = KeypadKeyScan(b)) {
+      if (uint8_t scan = SequenceScan(platform::kSs3Final, b)) {
         Extended(keys, scan);
       } else {
         keys += "\x1bO";
@@ -160,6 +125,22 @@ void FeedCallerByte(CallerKeyDecoder& decoder, uint8_t b, std::string& keys) {
       break;
   }
   decoder.Step = CallerKeyStep::Ground;
+}
+
+int64_t CallerKeyDeadline(const CallerKeyDecoder& decoder) {
+  switch (decoder.Step) {
+    case CallerKeyStep::AfterNull:
+      return decoder.LastByteMs;
+    case CallerKeyStep::AfterEsc:
+      return decoder.LastByteMs + kCallerEscapeMs;
+    default:
+      return -1;
+  }
+}
+
+void ExpireCallerKeys(CallerKeyDecoder& decoder, int64_t nowMs, std::string& keys) {
+  int64_t deadline = CallerKeyDeadline(decoder);
+  if (deadline >= 0 && nowMs >= deadline) CallerBytesEnded(decoder, keys);
 }
 
 void CallerBytesEnded(CallerKeyDecoder& decoder, std::string& keys) {

@@ -73,6 +73,7 @@ const std::string& SysopName() {
 
 void ResetKitState() {
   ResetDoorState();
+  ResetTextDevice();
   platform::ResetProgramExit();
   platform::ResetLocalScreen();
   platform::ResetLocalKeyboard();

@@ -14,6 +14,7 @@
 #include "kit/terminal/line.h"
 #include "kit/terminal/terminal_emulation.h"
 #include "kit/terminal/text_device.h"
+#include "kit/terminal/text_fields.h"
 #include "platform/local_screen.h"
 
 namespace kit {

@@ -24,8 +24,6 @@ bool IsBacktickCodeChar(char c);
 // The value of a ^F (6) or ^K (11) field letter; empty for letters that
 // are no field or only act.
 std::string ControlFieldValue(uint8_t kind, uint8_t letter);
-std::string CallerField(uint8_t letter);
-std::string SystemField(uint8_t letter);
 
 // Text a caller typed (answers, names, messages for other callers): printed
 // exactly as typed, so a typed backtick or control code never acts on

@@ -28,6 +28,9 @@ namespace kit {
 namespace {
 
 constexpr uint8_t kScanF1 = 59, kScanF7 = 65, kScanF8 = 66, kScanF9 = 67, kScanF10 = 68;
+// The caller's key sequence under way between polls.
+CallerKeyDecoder CallerKeys;
+
 // After output the keyboard and the line are read on every so many chunks
 // (each chunk while abort keys are watched); a key wait reads them always.
 // Each read costs system calls; the line gathers as many full chunks into
@@ -54,17 +57,6 @@ void RunWatchdogPass() {
   if (DoorState.RunTimeWatchdogHook) DoorState.RunTimeWatchdogHook();
 }
 
-// Waits for the caller's next byte, writing pending output first.
-void WaitForLine(int ms) {
-  FlushLine();
-  int fd = LineWaitFd();
-  if (fd >= 0) {
-    platform::WaitForInput({&fd, 1}, ms);
-  } else {
-    platform::WaitForInput({}, ms);
-  }
-}
-
 // The kit's standing sources of every wait: the caller's line while its
 // queue takes keys (a full queue leaves the bytes unread, so that no wait
 // wakes for them), and the watchdogs at least once a second, also while
@@ -85,9 +77,19 @@ void RunWatchdogsInWait() {
   if (DoorState.InactivityCheckHook) DoorState.InactivityCheckHook(KeysQueued());
 }
 
+int64_t CallerKeyDue() {
+  if (!DoorState.KitActive || DoorState.LocalCall) return -1;
+  return CallerKeyDeadline(CallerKeys);
+}
+
+void DeliverCallerKey() {
+  ExpireCallerKeys(CallerKeys, platform::NowMs(), DoorState.RemoteKeyQueue);
+}
+
 void WatchInEveryWait() {
   static const bool added = [] {
-    platform::AddWaitSource({CallerLineFd, platform::LineReadAvailable, nullptr, nullptr});
+    platform::AddWaitSource(
+        {CallerLineFd, platform::LineReadAvailable, CallerKeyDue, DeliverCallerKey});
     platform::AddWaitSource({nullptr, nullptr, WatchdogsDue, RunWatchdogsInWait});
     return true;
   }();
@@ -128,61 +130,15 @@ void PollLocalKeyboard() {
   }
 }
 
-// Feeds the bytes that follow a byte starting a key, waiting for them as
-// long as each kind of key allows.
-void CompleteCallerKey(CallerKeyDecoder& decoder, std::string& keys) {
-  while (decoder.Step != CallerKeyStep::Ground) {
-    bool fed = false;
-    switch (decoder.Step) {
-      case CallerKeyStep::AfterNull:
-        for (int i = 0; i < 255 && !fed; ++i) {
-          if (ByteWaiting()) {
-            FeedCallerByte(decoder, ReceiveByte(), keys);
-            fed = true;
-          }
-        }
-        break;
-      case CallerKeyStep::AfterEsc:
-        for (int i = 0; i < 10 && !fed; ++i) {
-          if (ByteWaiting()) {
-            FeedCallerByte(decoder, ReceiveByte(), keys);
-            fed = true;
-          } else {
-            WaitForLine(10);
-          }
-        }
-        if (!fed && ByteWaiting()) {
-          FeedCallerByte(decoder, ReceiveByte(), keys);
-          fed = true;
-        }
-        break;
-      case CallerKeyStep::AfterEscBracket:
-      case CallerKeyStep::InEscParameters:
-      case CallerKeyStep::AfterEscO:
-        while (!fed && CarrierPresent()) {
-          RunWatchdogPass();
-          if (ByteWaiting()) {
-            FeedCallerByte(decoder, ReceiveByte(), keys);
-            fed = true;
-          } else {
-            WaitForLine(kIdlePollMs);
-          }
-        }
-        break;
-      case CallerKeyStep::Ground:
-        break;
-    }
-    if (!fed) CallerBytesEnded(decoder, keys);
-  }
-}
-
+// One key from the caller per poll: the bytes of a key sequence are taken
+// together as far as they have come; the rest of one comes at later polls,
+// and the wait's standing source delivers a lone ESC on time.
 void PollCallerLine() {
   if (DoorState.LocalCall || DoorState.RemoteKeyQueue.size() >= kKeyQueueLimit) return;
-  if (!ByteWaiting()) return;
-  CallerKeyDecoder decoder;
   std::string keys;
-  FeedCallerByte(decoder, ReceiveByte(), keys);
-  CompleteCallerKey(decoder, keys);
+  int64_t now = platform::NowMs();
+  while (keys.empty() && ByteWaiting()) FeedCallerByte(CallerKeys, ReceiveByte(), now, keys);
+  ExpireCallerKeys(CallerKeys, now, keys);
   DoorState.RemoteKeyQueue += keys;
 }
 
@@ -295,6 +251,10 @@ bool IsCentred(std::string_view chunk) {
 }
 
 }  // namespace
+
+void ResetTextDevice() {
+  CallerKeys = CallerKeyDecoder{};
+}
 
 void ProcessOutputChunk(std::string_view chunk) {
   if (IsCentred(chunk)) {

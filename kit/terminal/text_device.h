@@ -28,6 +28,9 @@ bool KeyWaiting();
 // GetKey until the key is one of accepted; an extended key counts as 0.
 uint8_t WaitForKeyFrom(std::string_view accepted);
 
+// Forgets a caller's key sequence under way (tests).
+void ResetTextDevice();
+
 // One write statement of the door.
 void DeviceWrite(std::string_view text);
 // One chunk through the pipeline, written to the line in one piece.

@@ -1,24 +1,20 @@
 // The values of the ^F caller fields (from the drop file) and the ^K
-// system fields (the BBS's counters, the message base, clock and node).
-#include <array>
-#include <vector>
+// system fields (the BBS's counters, the message base, clock and node),
+// one table each from the field's letter.
+#include "kit/terminal/text_fields.h"
 
+#include <string_view>
+
+#include "kit/bbs/bbs_files.h"
 #include "kit/bbs/date_text.h"
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
 #include "kit/bbs/text_format.h"
-#include "kit/terminal/text_codes.h"
 #include "platform/clock.h"
-#include "platform/dos_path.h"
-#include "platform/file.h"
-#include "platform/record_codec.h"
 
 namespace kit {
 
 namespace {
-
-constexpr uint64_t kUserRecordSize = 1016;
-constexpr uint64_t kGroupRecordSize = 153;
 
 std::string Number(int64_t n) {
   return NumberText(static_cast<int32_t>(n));
@@ -32,49 +28,12 @@ std::string OnOff(bool set) {
   return GetText(set ? 117 : 118);
 }
 
-std::string MessageBaseFile(std::string_view name) {
-  std::string dir = DoorState.ConfigRec.MessageBaseDir;
-  if (dir.empty()) return std::string(name);
-  return AddBackslash(platform::MapDosPath(dir)) + std::string(name);
-}
-
-// A word of MsgInfo.Bbs (one record of three words); "0" without the file.
 std::string MessageInfoWord(size_t offset) {
-  platform::File file;
-  if (file.Open(MessageBaseFile("MsgInfo.Bbs"), platform::Access::Read,
-                platform::Share::DenyWrite) != 0) {
-    return "0";
-  }
-  std::array<uint8_t, 6> record{};
-  if (file.ReadAt(0, record) != 0) return "0";
-  return Number(platform::RecordReader(record).U16(offset));
+  return Number(MessageInfoCount(offset));
 }
 
 std::string UserCount() {
-  platform::File file;
-  uint64_t size = 0;
-  if (file.Open(MessageBaseFile("Users.Bbs"), platform::Access::Read, platform::Share::DenyWrite) !=
-          0 ||
-      file.Size(size) != 0) {
-    return "0";
-  }
-  return Number(static_cast<int64_t>(size / kUserRecordSize));
-}
-
-// A group's name from FGROUPS.RA or MGROUPS.RA, in the node's directory
-// first, then in the system directory; empty on any failure.
-std::string GroupName(const char* fileName, uint16_t group) {
-  if (group == 0) return {};
-  for (const std::string& dir : {DoorState.StartDir, DoorState.SystemDir}) {
-    platform::File file;
-    if (file.Open(dir + fileName, platform::Access::Read, platform::Share::DenyWrite) != 0) {
-      continue;
-    }
-    std::vector<uint8_t> record(kGroupRecordSize);
-    if (file.ReadAt((group - 1) * kGroupRecordSize, record) != 0) return {};
-    return platform::RecordReader(record).Str(2, 150);
-  }
-  return {};
+  return Number(static_cast<int64_t>(UserRecordCount()));
 }
 
 std::string WeekdayName() {
@@ -86,167 +45,129 @@ std::string FirstName(const std::string& name) {
   return name.substr(0, name.find(' '));
 }
 
+// A field letter and how its value is made from the caller's record.
+struct Field {
+  char Letter;
+  std::string (*Value)(const ExitInfoRecord& e);
+};
+
+constexpr Field kCallerFields[] = {
+    {'A', [](const ExitInfoRecord& e) -> std::string { return e.UserName; }},
+    {'B', [](const ExitInfoRecord& e) -> std::string { return e.UserLocation; }},
+    {'C', [](const ExitInfoRecord&) -> std::string { return std::string("Unknown"); }},
+    {'D', [](const ExitInfoRecord& e) -> std::string { return e.DataPhone; }},
+    {'E', [](const ExitInfoRecord& e) -> std::string { return e.VoicePhone; }},
+    {'F', [](const ExitInfoRecord& e) -> std::string { return Date(e.LastCallDate); }},
+    {'G', [](const ExitInfoRecord& e) -> std::string { return e.LastCallTime; }},
+    {'H', [](const ExitInfoRecord& e) -> std::string { return FlagsText(e.UserFlags[0]); }},
+    {'I', [](const ExitInfoRecord& e) -> std::string { return FlagsText(e.UserFlags[1]); }},
+    {'J', [](const ExitInfoRecord& e) -> std::string { return FlagsText(e.UserFlags[2]); }},
+    {'K', [](const ExitInfoRecord& e) -> std::string { return FlagsText(e.UserFlags[3]); }},
+    {'L', [](const ExitInfoRecord& e) -> std::string { return Number(e.NetmailCredit); }},
+    {'M', [](const ExitInfoRecord& e) -> std::string { return Number(e.PostCount); }},
+    {'N', [](const ExitInfoRecord& e) -> std::string { return Number(e.HighestRead); }},
+    {'O', [](const ExitInfoRecord& e) -> std::string { return Number(e.SecurityLevel); }},
+    {'P', [](const ExitInfoRecord& e) -> std::string { return Number(e.CallCount); }},
+    {'Q', [](const ExitInfoRecord& e) -> std::string { return Number(e.UploadCount); }},
+    {'R', [](const ExitInfoRecord& e) -> std::string { return Number(e.UploadKb); }},
+    {'S', [](const ExitInfoRecord& e) -> std::string { return Number(e.DownloadCount); }},
+    {'T', [](const ExitInfoRecord& e) -> std::string { return Number(e.DownloadKb); }},
+    {'U', [](const ExitInfoRecord& e) -> std::string { return Number(e.MinutesUsedToday); }},
+    {'V', [](const ExitInfoRecord& e) -> std::string { return Number(e.ScreenLines); }},
+    {'W', [](const ExitInfoRecord& e) -> std::string { return FirstName(e.UserName); }},
+    {'X', [](const ExitInfoRecord& e) -> std::string { return OnOff(e.UserAttr1 & 0x08); }},
+    {'Y', [](const ExitInfoRecord& e) -> std::string { return OnOff(e.UserAttr1 & 0x04); }},
+    {'Z', [](const ExitInfoRecord& e) -> std::string { return OnOff(e.UserAttr1 & 0x02); }},
+    {'0', [](const ExitInfoRecord& e) -> std::string { return OnOff(e.UserAttr1 & 0x40); }},
+    {'1', [](const ExitInfoRecord& e) -> std::string { return OnOff(e.UserAttr1 & 0x80); }},
+    {'2', [](const ExitInfoRecord& e) -> std::string { return OnOff(e.UserAttr2 & 0x01); }},
+    {'8', [](const ExitInfoRecord& e) -> std::string { return OnOff(e.UserAttr2 & 0x02); }},
+    {';', [](const ExitInfoRecord& e) -> std::string { return OnOff(e.UserAttr2 & 0x04); }},
+    {'(', [](const ExitInfoRecord& e) -> std::string { return OnOff(e.UserAttr2 & 0x80); }},
+    {'3', [](const ExitInfoRecord& e) -> std::string { return e.UserHandle; }},
+    {'4', [](const ExitInfoRecord& e) -> std::string { return Date(e.FirstCallDate); }},
+    {'5', [](const ExitInfoRecord& e) -> std::string { return Date(e.BirthDate); }},
+    {'6', [](const ExitInfoRecord& e) -> std::string { return Date(e.SubscriptionDate); }},
+    {'<',
+     [](const ExitInfoRecord& e) -> std::string {
+       return GetText(static_cast<uint16_t>(476 + e.DateFormat));
+     }},
+    {'=', [](const ExitInfoRecord& e) -> std::string { return OnOff(!e.ForwardTo.empty()); }},
+    {'>',
+     [](const ExitInfoRecord& e) -> std::string {
+       return e.ForwardTo.empty() ? GetText(489) : e.ForwardTo;
+     }},
+    {'?',
+     [](const ExitInfoRecord& e) -> std::string {
+       return Number(e.DownloadCount / (static_cast<int64_t>(e.UploadCount) + 1));
+     }},
+    {'@',
+     [](const ExitInfoRecord& e) -> std::string {
+       return Number(e.DownloadKb / (static_cast<int64_t>(e.UploadKb) + 1));
+     }},
+    {'[', [](const ExitInfoRecord& e) -> std::string { return Number(e.DownloadLimitKb); }},
+    {'\\', [](const ExitInfoRecord&) -> std::string { return DoorState.LanguageRec.Name; }},
+    {']', [](const ExitInfoRecord& e) -> std::string { return e.UserComment; }},
+    {'$', [](const ExitInfoRecord& e) -> std::string { return e.UserAddress1; }},
+    {'%', [](const ExitInfoRecord& e) -> std::string { return e.UserAddress2; }},
+    {'&', [](const ExitInfoRecord& e) -> std::string { return e.UserAddress3; }},
+    {'\'',
+     [](const ExitInfoRecord& e) -> std::string {
+       return GetText(static_cast<uint16_t>(651 + e.Sex));
+     }},
+    {'!', [](const ExitInfoRecord& e) -> std::string { return std::string(1, e.DefaultProtocol); }},
+    {'*', [](const ExitInfoRecord& e) -> std::string { return Number(e.FileGroup); }},
+    {'+', [](const ExitInfoRecord& e) -> std::string { return Number(e.MessageGroup); }},
+    {'#',
+     [](const ExitInfoRecord& e) -> std::string { return GroupName("FGROUPS.RA", e.FileGroup); }},
+    {')',
+     [](const ExitInfoRecord& e) -> std::string {
+       return GroupName("MGROUPS.RA", e.MessageGroup);
+     }},
+};
+
+constexpr Field kSystemFields[] = {
+    {'1', [](const ExitInfoRecord& e) -> std::string { return Number(e.MessageArea); }},
+    {'2', [](const ExitInfoRecord& e) -> std::string { return Number(e.FileArea); }},
+    {'A', [](const ExitInfoRecord& e) -> std::string { return Number(e.SystemCallCount); }},
+    {'B', [](const ExitInfoRecord& e) -> std::string { return e.LastCallerName; }},
+    {'C', [](const ExitInfoRecord&) -> std::string { return MessageInfoWord(4); }},
+    {'D', [](const ExitInfoRecord&) -> std::string { return MessageInfoWord(0); }},
+    {'E', [](const ExitInfoRecord&) -> std::string { return MessageInfoWord(2); }},
+    {'F', [](const ExitInfoRecord& e) -> std::string { return Number(e.PageCount); }},
+    {'G', [](const ExitInfoRecord&) -> std::string { return WeekdayName(); }},
+    {'S', [](const ExitInfoRecord&) -> std::string { return WeekdayName().substr(0, 3); }},
+    {'H', [](const ExitInfoRecord&) -> std::string { return UserCount(); }},
+    {'I', [](const ExitInfoRecord&) -> std::string { return ClockText(false, false); }},
+    {'J', [](const ExitInfoRecord&) -> std::string { return Date(TodayText()); }},
+    {'M', [](const ExitInfoRecord& e) -> std::string { return Number(e.MinutesUsedToday); }},
+    {'N', [](const ExitInfoRecord&) -> std::string { return std::string("00"); }},
+    {'P', [](const ExitInfoRecord&) -> std::string { return std::string("00"); }},
+    {'O', [](const ExitInfoRecord& e) -> std::string { return Number(e.TimeLeft); }},
+    {'R', [](const ExitInfoRecord& e) -> std::string { return Number(e.ConnectSpeed); }},
+    {'V', [](const ExitInfoRecord& e) -> std::string { return e.EventStartTime; }},
+    {'W',
+     [](const ExitInfoRecord&) -> std::string {
+       return PadLeft(Number(DoorState.NodeNumber), 2, '0');
+     }},
+};
+
+template <size_t N>
+std::string FieldValue(const Field (&fields)[N], uint8_t letter) {
+  for (const Field& field : fields) {
+    if (static_cast<uint8_t>(field.Letter) == letter) return field.Value(DoorState.ExitInfo);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string CallerField(uint8_t letter) {
-  const ExitInfoRecord& e = DoorState.ExitInfo;
-  switch (letter) {
-    case 'A':
-      return e.UserName;
-    case 'B':
-      return e.UserLocation;
-    case 'C':
-      return "Unknown";
-    case 'D':
-      return e.DataPhone;
-    case 'E':
-      return e.VoicePhone;
-    case 'F':
-      return Date(e.LastCallDate);
-    case 'G':
-      return e.LastCallTime;
-    case 'H':
-      return FlagsText(e.UserFlags[0]);
-    case 'I':
-      return FlagsText(e.UserFlags[1]);
-    case 'J':
-      return FlagsText(e.UserFlags[2]);
-    case 'K':
-      return FlagsText(e.UserFlags[3]);
-    case 'L':
-      return Number(e.NetmailCredit);
-    case 'M':
-      return Number(e.PostCount);
-    case 'N':
-      return Number(e.HighestRead);
-    case 'O':
-      return Number(e.SecurityLevel);
-    case 'P':
-      return Number(e.CallCount);
-    case 'Q':
-      return Number(e.UploadCount);
-    case 'R':
-      return Number(e.UploadKb);
-    case 'S':
-      return Number(e.DownloadCount);
-    case 'T':
-      return Number(e.DownloadKb);
-    case 'U':
-      return Number(e.MinutesUsedToday);
-    case 'V':
-      return Number(e.ScreenLines);
-    case 'W':
-      return FirstName(e.UserName);
-    case 'X':
-      return OnOff(e.UserAttr1 & 0x08);
-    case 'Y':
-      return OnOff(e.UserAttr1 & 0x04);
-    case 'Z':
-      return OnOff(e.UserAttr1 & 0x02);
-    case '0':
-      return OnOff(e.UserAttr1 & 0x40);
-    case '1':
-      return OnOff(e.UserAttr1 & 0x80);
-    case '2':
-      return OnOff(e.UserAttr2 & 0x01);
-    case '8':
-      return OnOff(e.UserAttr2 & 0x02);
-    case ';':
-      return OnOff(e.UserAttr2 & 0x04);
-    case '(':
-      return OnOff(e.UserAttr2 & 0x80);
-    case '3':
-      return e.UserHandle;
-    case '4':
-      return Date(e.FirstCallDate);
-    case '5':
-      return Date(e.BirthDate);
-    case '6':
-      return Date(e.SubscriptionDate);
-    case '<':
-      return GetText(static_cast<uint16_t>(476 + e.DateFormat));
-    case '=':
-      return OnOff(!e.ForwardTo.empty());
-    case '>':
-      return e.ForwardTo.empty() ? GetText(489) : e.ForwardTo;
-    case '?':
-      return Number(e.DownloadCount / (static_cast<int64_t>(e.UploadCount) + 1));
-    case '@':
-      return Number(e.DownloadKb / (static_cast<int64_t>(e.UploadKb) + 1));
-    case '[':
-      return Number(e.DownloadLimitKb);
-    case '\\':
-      return DoorState.LanguageRec.Name;
-    case ']':
-      return e.UserComment;
-    case '$':
-      return e.UserAddress1;
-    case '%':
-      return e.UserAddress2;
-    case '&':
-      return e.UserAddress3;
-    case '\'':
-      return GetText(static_cast<uint16_t>(651 + e.Sex));
-    case '!':
-      return std::string(1, e.DefaultProtocol);
-    case '*':
-      return Number(e.FileGroup);
-    case '+':
-      return Number(e.MessageGroup);
-    case '#':
-      return GroupName("FGROUPS.RA", e.FileGroup);
-    case ')':
-      return GroupName("MGROUPS.RA", e.MessageGroup);
-    default:
-      return {};
-  }
+  return FieldValue(kCallerFields, letter);
 }
 
 std::string SystemField(uint8_t letter) {
-  const ExitInfoRecord& e = DoorState.ExitInfo;
-  switch (letter) {
-    case '1':
-      return Number(e.MessageArea);
-    case '2':
-      return Number(e.FileArea);
-    case 'A':
-      return Number(e.SystemCallCount);
-    case 'B':
-      return e.LastCallerName;
-    case 'C':
-      return MessageInfoWord(4);
-    case 'D':
-      return MessageInfoWord(0);
-    case 'E':
-      return MessageInfoWord(2);
-    case 'F':
-      return Number(e.PageCount);
-    case 'G':
-      return WeekdayName();
-    case 'S':
-      return WeekdayName().substr(0, 3);
-    case 'H':
-      return UserCount();
-    case 'I':
-      return ClockText(false, false);
-    case 'J':
-      return Date(TodayText());
-    case 'M':
-      return Number(e.MinutesUsedToday);
-    case 'N':
-    case 'P':
-      return "00";
-    case 'O':
-      return Number(e.TimeLeft);
-    case 'R':
-      return Number(e.ConnectSpeed);
-    case 'V':
-      return e.EventStartTime;
-    case 'W':
-      return PadLeft(Number(DoorState.NodeNumber), 2, '0');
-    default:
-      return {};
-  }
+  return FieldValue(kSystemFields, letter);
 }
 
 }  // namespace kit

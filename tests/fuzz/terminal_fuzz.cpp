@@ -105,7 +105,7 @@ void CallerKeys(std::span<const uint8_t> input) {
   kit::CallerKeyDecoder decoder;
   std::string keys;
   for (size_t i = 0; i < input.size(); ++i) {
-    kit::FeedCallerByte(decoder, input[i], keys);
+    kit::FeedCallerByte(decoder, input[i], static_cast<int64_t>(i), keys);
     if (i % endEvery == 0) kit::CallerBytesEnded(decoder, keys);
   }
   kit::CallerBytesEnded(decoder, keys);

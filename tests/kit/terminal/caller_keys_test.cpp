@@ -12,7 +12,7 @@ namespace {
 std::string Decode(std::string_view bytes) {
   CallerKeyDecoder decoder;
   std::string keys;
-  for (char b : bytes) FeedCallerByte(decoder, static_cast<uint8_t>(b), keys);
+  for (char b : bytes) FeedCallerByte(decoder, static_cast<uint8_t>(b), 0, keys);
   CallerBytesEnded(decoder, keys);
   return keys;
 }
@@ -67,6 +67,36 @@ TEST(CallerKeyDecoderTest, TranslatesTerminalKeys) {
       {"a\r\x08", "a\r\x08"},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.Bytes), c.Keys) << c.Bytes;
+}
+
+// The decoder waits for nobody: it says until when a sequence may go on,
+// and what it stands for once that time has passed.
+TEST(CallerKeyDecoderTest, SaysWhenASequenceIsGivenUp) {
+  struct Case {
+    std::string Bytes;
+    int64_t Deadline;     // after the bytes came at 1000
+    std::string Expired;  // the keys once it has passed
+  };
+  const Case cases[] = {
+      {"\x1b", 1000 + kCallerEscapeMs, "\x1b"},
+      {std::string("\0", 1), 1000, ""},
+      {"\x1b[", -1, ""},
+      {"\x1bO", -1, ""},
+      {"\x1b[1;", -1, ""},
+      {"x", -1, "x"},
+  };
+  for (const Case& c : cases) {
+    CallerKeyDecoder decoder;
+    std::string keys;
+    for (char b : c.Bytes) FeedCallerByte(decoder, static_cast<uint8_t>(b), 1000, keys);
+    EXPECT_EQ(CallerKeyDeadline(decoder), c.Deadline) << c.Bytes;
+    if (c.Deadline > 0) {
+      ExpireCallerKeys(decoder, c.Deadline - 1, keys);
+      EXPECT_EQ(CallerKeyDeadline(decoder), c.Deadline) << c.Bytes;
+    }
+    ExpireCallerKeys(decoder, 1'000'000, keys);
+    EXPECT_EQ(keys, c.Expired) << c.Bytes;
+  }
 }
 
 class InputPollTest : public CallerLine {};
