@@ -1,10 +1,15 @@
-// Terminal devices under a line: raw mode with the modes put back later,
-// and the modem lines (DCD, DTR, break) of a serial port.
+// Descriptors under a line: their kind, terminal devices in raw mode with
+// the modes put back later, and the modem lines (DCD, DTR, break) of a
+// serial port.
 #pragma once
 
 #include <string>
 
 namespace platform {
+
+// What kind of descriptor fd is.
+bool IsSocket(int fd);
+bool IsPipe(int fd);
 
 // Opens a serial or pty device for reading and writing, non-blocking and
 // without waiting for carrier; -1 on failure.

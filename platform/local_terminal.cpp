@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/keyboard.h"
-#include "platform/line_port.h"
+#include "platform/line_choice.h"
 #include "platform/terminal_view.h"
 
 namespace platform {

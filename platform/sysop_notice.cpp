@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/line_port.h"
+#include "platform/line_choice.h"
 #include "platform/local_screen.h"
 #include "platform/local_terminal.h"
 #include "platform/utf8.h"

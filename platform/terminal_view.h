@@ -23,7 +23,8 @@ bool TerminalViewActive();
 void SuspendTerminalView();
 void ResumeTerminalView();
 
-// Draws what changed since the last call; every wait for input calls it.
+// Draws what changed since the last call; once the view is open, the event
+// loop calls it before every wait that sleeps.
 void PresentScreen();
 
 void RingTerminalBell();

@@ -12,7 +12,7 @@
 #include "kit/bbs/text_format.h"
 #include "platform/environment.h"
 #include "platform/file.h"
-#include "platform/line_port.h"
+#include "platform/line_choice.h"
 #include "platform/program_exit.h"
 #include "platform/sysop_notice.h"
 

@@ -135,6 +135,7 @@ void PollLocalKeyboard() {
 // and the wait's standing source delivers a lone ESC on time.
 void PollCallerLine() {
   if (DoorState.LocalCall || DoorState.RemoteKeyQueue.size() >= kKeyQueueLimit) return;
+  if (CallerKeys.Step == CallerKeyStep::Ground && !ByteWaiting()) return;
   std::string keys;
   int64_t now = platform::NowMs();
   while (keys.empty() && ByteWaiting()) FeedCallerByte(CallerKeys, ReceiveByte(), now, keys);
@@ -349,7 +350,7 @@ void WaitForKitInput(int ms) {
   WatchInEveryWait();
   FlushLine();
   // The keyboard and the line come in as standing sources of the wait.
-  platform::Wait({.UntilMs = platform::NowMs() + ms, .ForCaller = true});
+  platform::WaitForCaller({}, ms);
 }
 
 void DiscardPendingKeys() {

@@ -13,7 +13,7 @@
 #include "kit/terminal/line.h"
 #include "kit/terminal/text_device.h"
 #include "platform/clock.h"
-#include "platform/line_port.h"
+#include "platform/line_choice.h"
 #include "platform/program_exit.h"
 
 namespace kit {

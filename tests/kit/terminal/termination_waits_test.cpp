@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "kit/terminal/charset_probe.h"
 #include "kit/terminal/caller_line.h"
+#include "kit/terminal/charset_probe.h"
 #include "kit/terminal/delay_and_sound.h"
 #include "platform/child_program.h"
 #include "platform/program_exit.h"
@@ -94,6 +94,28 @@ TEST_F(TerminationInWaitsDeathTest, EndsEveryKindOfWaitThroughTheExitChain) {
         testing::ExitedWithCode(128 + c.Signal), "exit chain ran")
         << c.Wait;
   }
+}
+
+// The caller chose to leave and takes nothing: the end drains for up to a
+// minute, but a signal meanwhile cuts that short well inside the signal's
+// grace time, and the end stays the ordinary one.
+void DrainForAMinute() {
+  SendString(std::string(4'000'000, 'x'));
+  FlushLine();
+  SayEnded();
+}
+
+TEST_F(TerminationInWaitsDeathTest, ASignalDuringAnOrdinaryEndCutsItsDrainShort) {
+  EXPECT_EXIT(
+      {
+        StartCall(CallerTerminal::Ansi);
+        platform::UseRealClock();
+        platform::EndOnTerminationSignals();
+        platform::AddExitProc(DrainForAMinute);
+        SignalSoon(SIGTERM);
+        platform::EndProgram(0);
+      },
+      testing::ExitedWithCode(0), "exit chain ran");
 }
 
 }  // namespace
