@@ -15,7 +15,7 @@ struct ClockState {
   int64_t VirtualMs = 0;             // monotonic virtual time
   std::time_t VirtualWallStart = 0;  // local wall time at VirtualMs == 0
   int SharedReadings = 0;            // SharedClockReading objects alive
-  bool SharedValid = false;          // SharedNs holds their reading
+  bool SharedValid = false;          // SharedNs holds the shared reading
   int64_t SharedNs = 0;
 };
 
@@ -94,20 +94,17 @@ int64_t RealNs() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   int64_t ns = static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
   // The shared reading is never older than the latest one.
-  if (Clock.SharedReadings > 0) {
-    Clock.SharedNs = ns;
-    Clock.SharedValid = true;
-  }
+  Clock.SharedNs = ns;
+  Clock.SharedValid = true;
   return ns;
 }
 
 SharedClockReading::SharedClockReading() {
   ++Clock.SharedReadings;
-  Clock.SharedValid = false;
 }
 
 SharedClockReading::~SharedClockReading() {
-  if (--Clock.SharedReadings == 0) Clock.SharedValid = false;
+  --Clock.SharedReadings;
 }
 
 void EndSharedReading() {

@@ -36,9 +36,12 @@ uint32_t TickCount();
 int64_t RealNs();
 
 // While one exists, the checks that run after every output chunk (the
-// line's gathering and carrier, the watchdogs' ticks) share one reading of
-// the real clock instead of reading it each time. A newer reading (RealNs)
-// replaces it; a wait ends it, and the next check takes a new one.
+// line's carrier, the watchdogs' ticks) share one reading of the real
+// clock. It is taken by the first of them and held from chunk to chunk
+// until real time is known to have passed: the line writes what has
+// gathered or the program waits (EndSharedReading), or a newer reading
+// (RealNs) replaces it. So a stream of output reads the clock once per
+// write to the line, not once per chunk.
 class SharedClockReading {
  public:
   SharedClockReading();
@@ -46,7 +49,8 @@ class SharedClockReading {
   SharedClockReading(const SharedClockReading&) = delete;
   SharedClockReading& operator=(const SharedClockReading&) = delete;
 };
-// Real time passes (a wait): the next shared check takes a new reading.
+// Real time passes (a wait, a write to the line): the next shared check
+// takes a new reading.
 void EndSharedReading();
 // RealNs, or the shared reading while a SharedClockReading exists.
 int64_t SharedRealNs();

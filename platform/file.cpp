@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,24 +29,108 @@ namespace platform {
 
 namespace {
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-// The entry of dir whose name equals name ignoring ASCII case, or name.
-std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
+// The entry of dir (as it is on disk, "" for the current directory) named
+// name, or else the first whose name equals it ignoring ASCII case, or
+// name itself; false when dir cannot be read.
+bool MatchIgnoringCase(const std::string& dir, const std::string& name, std::string& found) {
+  found = name;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return name;
-  std::string found = name;
+  if (d == nullptr) return false;
+  bool matched = false;
   while (dirent* entry = readdir(d)) {
-    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-      found = entry->d_name;
+    if (std::strcmp(entry->d_name, name.c_str()) == 0) {
+      found = name;
       break;
+    }
+    if (!matched && strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      matched = true;
     }
   }
   closedir(d);
-  return found;
+  return true;
+}
+
+// A path split at its slashes ("\" already made "/"), empty parts dropped.
+struct PathParts {
+  bool Absolute = false;
+  bool TrailingSlash = false;
+  std::vector<std::string> Names;
+};
+
+PathParts SplitPath(const std::string& spelt) {
+  PathParts parts;
+  parts.Absolute = spelt.starts_with('/');
+  size_t pos = 0;
+  while (pos < spelt.size()) {
+    size_t slash = spelt.find('/', pos);
+    if (slash == std::string::npos) slash = spelt.size();
+    if (slash > pos) parts.Names.push_back(spelt.substr(pos, slash - pos));
+    pos = slash + 1;
+  }
+  parts.TrailingSlash = !parts.Names.empty() && spelt.ends_with('/');
+  return parts;
+}
+
+// The first count names as spelt, joined.
+std::string JoinParts(const PathParts& parts, size_t count) {
+  std::string path = parts.Absolute ? "/" : "";
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) path += '/';
+    path += parts.Names[i];
+  }
+  return path;
+}
+
+// Directories spelt otherwise on disk, as they were found there: each is
+// worked out once, not again for every file in it. An entry that no longer
+// opens is worked out afresh.
+std::unordered_map<std::string, std::string> MisspeltDirectories;
+
+// The first count names as they are on disk, worked out from the end: a
+// directory that opens as spelt is not looked at any further, so only the
+// directories of a misspelt part are read. dirFound tells whether the
+// directory of the last of them could be read.
+std::string ResolveParts(const PathParts& parts, size_t count, bool& dirFound) {
+  dirFound = true;
+  if (count == 0) return parts.Absolute ? "/" : "";
+  std::string dir = JoinParts(parts, count - 1);
+  const std::string& name = parts.Names[count - 1];
+  std::string found = name;
+  if (name != "." && name != ".." && !MatchIgnoringCase(dir, name, found)) {
+    auto known = MisspeltDirectories.find(dir);
+    if (known != MisspeltDirectories.end() && MatchIgnoringCase(known->second, name, found)) {
+      dir = known->second;
+    } else {
+      bool above;
+      std::string onDisk = ResolveParts(parts, count - 1, above);
+      dirFound = onDisk != dir && MatchIgnoringCase(onDisk, name, found);
+      // (The search above may have added entries: known is not used again.)
+      if (dirFound) {
+        MisspeltDirectories[dir] = onDisk;
+      } else {
+        MisspeltDirectories.erase(dir);
+      }
+      dir = onDisk;
+    }
+  }
+  if (dir.empty() || dir.ends_with('/')) return dir + found;
+  return dir + '/' + found;
+}
+
+// "\" as "/".
+std::string Spelt(std::string_view path) {
+  std::string spelt(path);
+  std::replace(spelt.begin(), spelt.end(), '\\', '/');
+  return spelt;
+}
+
+// The spelt path that was not found, as it is on disk; dirFound as above.
+std::string ResolveMissing(const std::string& spelt, bool& dirFound) {
+  PathParts parts = SplitPath(spelt);
+  std::string resolved = ResolveParts(parts, parts.Names.size(), dirFound);
+  if (parts.TrailingSlash) resolved += '/';
+  return resolved;
 }
 
 // How long an open waits for another node's lock before it reports the
@@ -147,26 +233,11 @@ uint16_t WaitForLock(int fd, short type, off_t start, off_t length, int64_t dead
 }  // namespace
 
 std::string ResolvePath(std::string_view path) {
-  std::string spelt(path);
-  for (char& c : spelt) {
-    if (c == '\\') c = '/';
-  }
-  std::string result = spelt.starts_with('/') ? "/" : "";
-  size_t pos = 0;
-  while (pos < spelt.size()) {
-    size_t slash = spelt.find('/', pos);
-    if (slash == std::string::npos) slash = spelt.size();
-    std::string part = spelt.substr(pos, slash - pos);
-    pos = slash + 1;
-    if (part.empty()) continue;
-    std::string candidate = result + part;
-    if (part != "." && part != ".." && !Exists(candidate)) {
-      candidate = result + MatchIgnoringCase(result, part);
-    }
-    result = candidate;
-    if (slash < spelt.size()) result += '/';
-  }
-  return result;
+  std::string spelt = Spelt(path);
+  struct stat st;
+  if (spelt.empty() || lstat(spelt.c_str(), &st) == 0) return spelt;
+  bool dirFound;
+  return ResolveMissing(spelt, dirFound);
 }
 
 std::string FullPath(std::string_view path) {
@@ -200,30 +271,35 @@ void File::CloseQuietly() {
 
 uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
   CloseQuietly();
-  std::string resolved = ResolvePath(path);
+  std::string resolved = Spelt(path);
   if (resolved.empty()) return kPathNotFound;
   // A file is truncated only once its lock is held, so a node that is
   // refused never destroys what another node is reading.
   bool truncate = (flags & O_TRUNC) != 0;
   // The umask decides who else may write: nodes that run as users of one
   // group share the directory under umask 002. No file holds a secret.
-  int fd = ::open(resolved.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-  if (fd < 0) {
-    int err = errno;
-    if (err == ENOENT) {
-      size_t slash = resolved.find_last_of('/');
-      if (slash != std::string::npos && slash > 0 && !DirectoryExists(resolved.substr(0, slash))) {
-        return kPathNotFound;
-      }
+  int openFlags = (flags & ~O_TRUNC) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  // The name as spelt first; only when there is none is the directory
+  // read for another spelling of it, and only then is a file made.
+  int fd = ::open(resolved.c_str(), openFlags & ~O_CREAT);
+  if (fd < 0 && errno == ENOENT) {
+    bool dirFound;
+    std::string onDisk = ResolveMissing(resolved, dirFound);
+    if (!dirFound) return kPathNotFound;
+    if (onDisk != resolved || (flags & O_CREAT) != 0) {
+      resolved = onDisk;
+      fd = ::open(resolved.c_str(), openFlags, 0666);
+    } else {
+      errno = ENOENT;
     }
-    return DosErrorFromErrno(err);
   }
+  if (fd < 0) return DosErrorFromErrno(errno);
   // Opened without waiting (a FIFO or a device in a file's place would
   // hang the open until a writer came) and used only when it is a plain
   // file.
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      ::fcntl(fd, F_SETFL, openFlags & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return kAccessDenied;
   }
@@ -410,23 +486,46 @@ bool LineReader::Next(std::string& line) {
   }
 }
 
+namespace {
+
+// stat of the path as spelt, or as it is on disk when not there as spelt.
+bool StatIgnoringCase(const std::string& spelt, struct stat& st) {
+  if (stat(spelt.c_str(), &st) == 0) return true;
+  if (errno != ENOENT) return false;
+  bool dirFound;
+  std::string onDisk = ResolveMissing(spelt, dirFound);
+  return onDisk != spelt && stat(onDisk.c_str(), &st) == 0;
+}
+
+}  // namespace
+
 bool FileExists(std::string_view path) {
   // Not opened: a file the door may not read exists all the same, and
   // its reader says so; opening a FIFO would wait for a writer.
   struct stat st;
-  std::string resolved = ResolvePath(path);
-  return !resolved.empty() && stat(resolved.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  std::string spelt = Spelt(path);
+  return !spelt.empty() && StatIgnoringCase(spelt, st) && !S_ISDIR(st.st_mode);
 }
 
 bool DirectoryExists(std::string_view path) {
   struct stat st;
-  std::string resolved = ResolvePath(path);
-  return stat(resolved.empty() ? "." : resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::string spelt = Spelt(path);
+  return StatIgnoringCase(spelt.empty() ? "." : spelt, st) && S_ISDIR(st.st_mode);
 }
 
 uint16_t DeleteFile(std::string_view path) {
-  std::string resolved = ResolvePath(path);
-  return ::unlink(resolved.c_str()) == 0 ? kNoError : DosErrorFromErrno(errno);
+  std::string spelt = Spelt(path);
+  int rc = ::unlink(spelt.c_str());
+  if (rc != 0 && errno == ENOENT) {
+    bool dirFound;
+    std::string onDisk = ResolveMissing(spelt, dirFound);
+    if (onDisk != spelt) {
+      rc = ::unlink(onDisk.c_str());
+    } else {
+      errno = ENOENT;
+    }
+  }
+  return rc == 0 ? kNoError : DosErrorFromErrno(errno);
 }
 
 uint16_t RenameFile(std::string_view from, std::string_view to) {

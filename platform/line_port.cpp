@@ -32,9 +32,8 @@ namespace {
 constexpr size_t kReadSize = 4096;
 // A chunk grown this large by expansions is written before it grows more.
 constexpr size_t kOutLimit = 65536;
-// Chunks gather up to this size, or for this long, before a write.
+// Chunks gather up to this size before a write (and until every wait).
 constexpr size_t kGatherBytes = 8192;
-constexpr int64_t kGatherNs = 5'000'000;
 // The other end's closing is looked for at most this often (the carrier
 // is asked on every poll; a failed read or write shows it at once).
 constexpr int64_t kPeerCheckNs = 1'000'000;
@@ -230,7 +229,6 @@ uint8_t LineReceiveByte() {
 
 void LineQueueOutput(std::string_view bytes) {
   if (LinePort.Kind == LineKind::None || LinePort.HungUp || bytes.empty()) return;
-  if (LinePort.Out.empty()) LinePort.OutSinceNs = SharedRealNs();
   bool escape = LinePort.Kind == LineKind::TelnetSocket &&
                 std::memchr(bytes.data(), 0xFF, bytes.size()) != nullptr;
   if (escape) {
@@ -242,9 +240,7 @@ void LineQueueOutput(std::string_view bytes) {
 }
 
 void LineEndOfChunk() {
-  if (LinePort.Out.size() >= kGatherBytes || SharedRealNs() - LinePort.OutSinceNs >= kGatherNs) {
-    LineFlushOutput();
-  }
+  if (LinePort.Out.size() >= kGatherBytes) LineFlushOutput();
 }
 
 void LineFlushOutput() {
@@ -263,6 +259,7 @@ void LineFlushOutput() {
       LinePort.OutSent += static_cast<size_t>(n);
       LinePort.BytesWritten += static_cast<uint64_t>(n);
       LinePort.StalledSinceMs = -1;
+      EndSharedReading();  // the write took its time
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

@@ -25,7 +25,6 @@ struct LinePortState {
   size_t ReceivedPos = 0;
   std::string Out;              // bytes of the current chunks
   size_t OutSent = 0;           // how many of them are written
-  int64_t OutSinceNs = 0;       // when the oldest of them was queued
   int64_t StalledSinceMs = -1;  // when a write last found no room (NowMs), -1: it moves
   int64_t PeerCheckedNs = 0;    // when the other end's closing was last looked for
   TelnetLink Telnet;
@@ -59,8 +58,7 @@ uint8_t LineReceiveByte();
 void LineQueueOutput(std::string_view bytes);
 void LineFlushOutput();
 // The end of an output chunk: the queued chunks are written together once
-// enough has gathered or the oldest has waited a few milliseconds (every
-// wait for input writes them at once).
+// enough has gathered (every wait writes them at once).
 void LineEndOfChunk();
 // Nothing queued and nothing left in the kernel's output queue.
 bool LineOutputEmpty();

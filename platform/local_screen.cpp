@@ -229,6 +229,17 @@ void SetCursorVisible(bool visible) {
   Touch();
 }
 
+void SetTextAttr(uint8_t attr) {
+  Screen.TextAttr = attr;
+}
+
+void RestoreWindow(const ScreenWindow& window, int cursorX, int cursorY) {
+  Screen.Window = window;
+  Screen.CursorX = cursorX;
+  Screen.CursorY = cursorY;
+  Touch();
+}
+
 SavedRect SaveRect(int left, int top, int width, int height) {
   SavedRect saved;
   saved.Left = std::clamp(left, 1, kScreenColumns);

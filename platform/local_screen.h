@@ -78,6 +78,11 @@ void ClearToEndOfLine();
 void InsertLine();
 void DeleteLine();
 void SetCursorVisible(bool visible);
+// The colour every write uses from now on.
+void SetTextAttr(uint8_t attr);
+// A window and cursor (absolute, 0-based) put back as they were saved:
+// unlike SetWindow, the cursor does not go to the window's corner.
+void RestoreWindow(const ScreenWindow& window, int cursorX, int cursorY);
 
 // A saved rectangle of cells, absolute 1-based position.
 struct SavedRect {

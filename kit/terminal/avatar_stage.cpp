@@ -59,7 +59,7 @@ void ScrollArea(bool up, int n, int top, int left, int bottom, int right) {
   left = std::min(std::max(left, 1), platform::kScreenColumns);
   right = std::min(std::max(right, 1), platform::kScreenColumns);
   if (top > bottom || left > right) return;
-  platform::LocalScreen& screen = platform::Screen;
+  const platform::LocalScreen& screen = platform::Screen;
   platform::ScreenWindow window = screen.Window;
   int cursorX = screen.CursorX, cursorY = screen.CursorY;
   platform::SetWindow(left, top, right, bottom);
@@ -76,13 +76,11 @@ void ScrollArea(bool up, int n, int top, int left, int bottom, int right) {
       }
     }
   }
-  screen.Window = window;
-  screen.CursorX = cursorX;
-  screen.CursorY = cursorY;
+  platform::RestoreWindow(window, cursorX, cursorY);
 }
 
 void DeleteCharacter() {
-  platform::LocalScreen& screen = platform::Screen;
+  const platform::LocalScreen& screen = platform::Screen;
   int y = screen.CursorY;
   for (int x = screen.CursorX; x < platform::kScreenColumns - 1; ++x) {
     platform::PutCell(x, y, platform::CellAt(x + 1, y));
@@ -91,7 +89,7 @@ void DeleteCharacter() {
 }
 
 void SetBothColours(uint8_t attr) {
-  platform::Screen.TextAttr = attr;
+  platform::SetTextAttr(attr);
   DoorState.RemoteAttr = attr;
 }
 

@@ -3,6 +3,7 @@
 #include "kit/terminal/caller_charset.h"
 
 #include <array>
+#include <cstring>
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/text_format.h"
@@ -36,12 +37,19 @@ CharsetSetting CharsetSettingFromEnvironment() {
 
 void AppendUtf8ForCaller(std::string& out, std::string_view cp437) {
   static const std::array<std::string, 128> glyphs = HighGlyphs();
-  for (char c : cp437) {
-    auto b = static_cast<uint8_t>(c);
-    if (b < 128) {
-      out.push_back(c);
-    } else {
-      out += glyphs[b - 128];
+  while (!cp437.empty()) {
+    // ASCII goes as it is, eight bytes at a time while none is high.
+    size_t ascii = 0;
+    for (uint64_t word; ascii + 8 <= cp437.size(); ascii += 8) {
+      std::memcpy(&word, cp437.data() + ascii, 8);
+      if (word & 0x8080808080808080) break;
+    }
+    while (ascii < cp437.size() && static_cast<uint8_t>(cp437[ascii]) < 128) ++ascii;
+    out.append(cp437.data(), ascii);
+    cp437.remove_prefix(ascii);
+    if (!cp437.empty()) {
+      out += glyphs[static_cast<uint8_t>(cp437.front()) - 128];
+      cp437.remove_prefix(1);
     }
   }
 }

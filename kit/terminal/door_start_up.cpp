@@ -100,7 +100,7 @@ void StartDoor() {
   DoorState.KitActive = true;
 
   DoorState.RemoteAttr = 7;
-  platform::Screen.TextAttr = 7;
+  platform::SetTextAttr(7);
   platform::ClearWindow();
   ReadDropFiles();
   DoorState.ChosenStatusPage = DoorState.ExitInfo.StatusLineMode;

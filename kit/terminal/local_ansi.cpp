@@ -49,7 +49,7 @@ void SetBackgroundBits(uint8_t& attr, int colour) {
 }
 
 void SelectGraphics() {
-  uint8_t& attr = platform::Screen.TextAttr;
+  uint8_t attr = platform::Screen.TextAttr;
   int count = State().AnsiParamCount == 0 ? 1 : State().AnsiParamCount;
   for (int i = 1; i <= count && i <= kAnsiMaxParams; ++i) {
     int p = Param(i);
@@ -82,6 +82,7 @@ void SelectGraphics() {
       SetBackgroundBits(attr, platform::kAnsiColour[p - 40]);
     }
   }
+  platform::SetTextAttr(attr);
   DoorState.RemoteAttr = attr;
 }
 
@@ -135,7 +136,7 @@ void Execute(uint8_t command) {
 // Room for the character about to be written: the row from the cursor
 // moves one cell right, losing column 80.
 void MakeRoom() {
-  platform::LocalScreen& screen = platform::Screen;
+  const platform::LocalScreen& screen = platform::Screen;
   for (int x = platform::kScreenColumns - 1; x > screen.CursorX; --x) {
     platform::PutCell(x, screen.CursorY, platform::CellAt(x - 1, screen.CursorY));
   }
@@ -184,6 +185,38 @@ AnsiAction ParseAnsi(AnsiState& s, uint8_t b) {
   return AnsiAction::Collect;
 }
 
+// A whole "ESC [ parameters command" at the start of bytes, parsed and
+// carried out at once with the parser's effect on the state; the number of
+// bytes it took. 0 when the sequence is not whole in bytes or leaves the
+// plain form (a parameter over 255, too many, ESC or '[' inside): the
+// parser then takes it byte by byte from the ESC, which sets the state the
+// same way again.
+size_t WholeSequence(AnsiState& s, std::string_view bytes) {
+  if (bytes.size() < 3 || bytes[1] != '[') return 0;
+  int count = 0;
+  s.AnsiParams[1] = 0;
+  for (size_t i = 2; i < bytes.size(); ++i) {
+    auto b = static_cast<uint8_t>(bytes[i]);
+    if (b >= '0' && b <= '9') {
+      if (count == 0) count = 1;
+      int value = s.AnsiParams[count] * 10 + (b - '0');
+      if (value > 255) return 0;
+      s.AnsiParams[count] = static_cast<uint8_t>(value);
+    } else if (b == ';') {
+      if (count == 0) count = 1;
+      if (count == kAnsiMaxParams) return 0;
+      s.AnsiParams[++count] = 0;
+    } else if (b == kEsc || b == '[') {
+      return 0;
+    } else {
+      s.AnsiParamCount = static_cast<uint8_t>(count);
+      Execute(b);
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
 // The bytes onto the screen: text between sequences as runs; with
 // untilWrap only up to a character that wraps.
 platform::ConsoleRun WriteBytes(std::string_view bytes, bool untilWrap) {
@@ -206,8 +239,12 @@ platform::ConsoleRun WriteBytes(std::string_view bytes, bool untilWrap) {
       run.Written += text.Written;
       run.Wrapped = text.Wrapped;
       if (!run.Wrapped && run.Written < bytes.size()) {
-        s.AnsiInEscape = true;
-        ++run.Written;
+        size_t sequence = WholeSequence(s, bytes.substr(run.Written));
+        if (sequence == 0) {
+          s.AnsiInEscape = true;
+          sequence = 1;
+        }
+        run.Written += sequence;
       }
     }
   }

@@ -150,9 +150,9 @@ uint8_t Attribute(uint8_t foreground, uint8_t background) {
 
 void WriteInColour(int column, int row, std::string_view text, uint8_t colour) {
   uint8_t kept = platform::Screen.TextAttr;
-  platform::Screen.TextAttr = colour;
+  platform::SetTextAttr(colour);
   PutScreenText(column - 1, row - 1, text);
-  platform::Screen.TextAttr = kept;
+  platform::SetTextAttr(kept);
 }
 
 void DrawTimeAndChat() {
@@ -165,15 +165,14 @@ void DrawTimeAndChat() {
 
 // Pages 1 to 9 give the caller rows 1 to 23; a cursor below moves up.
 void SetCallerWindow(int page) {
-  platform::LocalScreen& screen = platform::Screen;
+  const platform::LocalScreen& screen = platform::Screen;
   if (page == kStatusPageOff) {
     platform::SetWindow(1, 1, platform::kScreenColumns, platform::kScreenRows);
   } else {
     int row = std::min(screen.CursorY, kStatusRow - 1);
     int column = screen.CursorX;
     platform::SetWindow(1, 1, platform::kScreenColumns, kStatusRow);
-    screen.CursorX = column;
-    screen.CursorY = row;
+    platform::RestoreWindow(screen.Window, column, row);
   }
 }
 

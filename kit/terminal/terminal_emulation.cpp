@@ -20,7 +20,7 @@ namespace {
 
 constexpr char kAvatarLead = 22;  // ^V
 
-uint8_t& LocalColour() {
+uint8_t LocalColour() {
   return platform::Screen.TextAttr;
 }
 
@@ -97,7 +97,7 @@ std::string PlainCursorText(int column, int row, int x, int y) {
 void ClearScreenOnce() {
   Write({});
   Write(":\b \b");
-  LocalColour() = 3;
+  platform::SetTextAttr(3);
   DoorState.RemoteAttr = 3;
   platform::ClearWindow();
   if (CallerEmulation() == Emulation::Ansi) {
@@ -143,28 +143,27 @@ void SendColour() {
 }
 
 void SetForeground(uint8_t colour) {
-  uint8_t& attr = LocalColour();
+  uint8_t attr = LocalColour();
   if (colour & 0xF0) {
-    attr = static_cast<uint8_t>((attr & 0x70) | (colour & 15) | 0x80);
+    platform::SetTextAttr(static_cast<uint8_t>((attr & 0x70) | (colour & 15) | 0x80));
   } else {
-    attr = static_cast<uint8_t>((attr & 0x70) | colour);
+    platform::SetTextAttr(static_cast<uint8_t>((attr & 0x70) | colour));
   }
   if (CallerGetsColour()) SendColour();
 }
 
 void SetBackground(uint8_t colour) {
-  uint8_t& attr = LocalColour();
-  attr = static_cast<uint8_t>((attr & 0x8F) | (colour & 7) << 4);
+  platform::SetTextAttr(static_cast<uint8_t>((LocalColour() & 0x8F) | (colour & 7) << 4));
   if (CallerGetsColour()) SendColour();
 }
 
 void LowIntensity() {
-  LocalColour() &= static_cast<uint8_t>(~8);
+  platform::SetTextAttr(static_cast<uint8_t>(LocalColour() & ~8));
   if (CallerGetsColour()) SendColour();
 }
 
 void HighIntensity() {
-  LocalColour() |= 8;
+  platform::SetTextAttr(static_cast<uint8_t>(LocalColour() | 8));
   if (CallerGetsColour()) SendColour();
 }
 
@@ -255,7 +254,7 @@ ScreenSave SaveScreenRect(int left, int top, int width, int height) {
 void RestoreScreenRect(const ScreenSave& save) {
   platform::RestoreRect(save.Cells);
   platform::GotoXY(save.CursorColumn, save.CursorRow);
-  LocalColour() = save.RemoteAttr;
+  platform::SetTextAttr(save.RemoteAttr);
   DoorState.RemoteAttr = save.RemoteAttr;
   bool fullScreen =
       save.Cells.Width == platform::kScreenColumns && save.Cells.Height == platform::kScreenRows;

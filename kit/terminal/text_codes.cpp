@@ -64,7 +64,7 @@ void RunBacktickCommand(char command, std::string_view argument) {
   switch (UpCaseChar(command)) {
     case 'A':
       if (CallerEmulation() != Emulation::Plain) {
-        platform::Screen.TextAttr = static_cast<uint8_t>(TextToNumber(argument));
+        platform::SetTextAttr(static_cast<uint8_t>(TextToNumber(argument)));
         SendColour();
       }
       break;
@@ -175,7 +175,7 @@ void ColourByte(char b) {
   std::string& code = Codes().ColourCode;
   code.push_back(UpCaseChar(b));
   if (code.size() < 3) return;
-  platform::Screen.TextAttr = HexToByte(code.substr(1));
+  platform::SetTextAttr(HexToByte(code.substr(1)));
   code.clear();
   SendColour();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "kit/bbs/door_state.h"
@@ -190,16 +191,24 @@ std::array<bool, 256> StageBytes() {
 }
 const std::array<bool, 256> kStageBytes = StageBytes();
 
+// Whether eight bytes may hold a stage byte: every one is a backtick or
+// below 27 (ESC, which no stage takes, is the first byte above them).
+bool MayHoldStageByte(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  uint64_t below27 = (word - kOnes * 27) & ~word & kHigh;
+  uint64_t backtick = word ^ (kOnes * '`');
+  return (below27 | ((backtick - kOnes) & ~backtick & kHigh)) != 0;
+}
+
 // The length of the run at the start of bytes that no stage changes.
 size_t PlainRun(std::string_view bytes) {
   if (!AvatarIdle() || !TextCodesIdle()) return 0;
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   size_t run = 0;
-  // Eight bytes at a time without a branch on each: stage bytes are rare.
-  for (; run + 8 <= bytes.size(); run += 8) {
-    bool any = false;
-    for (size_t i = 0; i < 8; ++i) any |= kStageBytes[data[run + i]];
-    if (any) break;
+  // Eight bytes at a time: stage bytes are rare, line ends in most chunks.
+  for (uint64_t word; run + 8 <= bytes.size(); run += 8) {
+    std::memcpy(&word, data + run, 8);
+    if (MayHoldStageByte(word)) break;
   }
   while (run < bytes.size() && !kStageBytes[data[run]]) ++run;
   return run;
@@ -283,7 +292,8 @@ void DeviceWrite(std::string_view text) {
   do {
     std::string_view chunk = text.substr(0, kChunkSize);
     text.remove_prefix(chunk.size());
-    // The chunk's end and the watchdogs after it read the clock once.
+    // The checks after the chunk share the clock reading of the chunks
+    // before it until the line writes.
     platform::SharedClockReading reading;
     ProcessOutputChunk(chunk);
     PollAfterOutput();

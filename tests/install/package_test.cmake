@@ -45,9 +45,9 @@ if(MODE STREQUAL "files")
   endif()
   field(Package "^plebiscan$")
   field(Version "^1\\.0~b3$")
-  # Computed from what the programs are linked with: the C and C++
-  # libraries and libtelnet, each with its version.
-  field(Depends "^libc6 \\(>= [0-9.]+\\), .*libstdc\\+\\+6 \\(>= [0-9.]+\\), libtelnet2")
+  # Computed from the shared libraries the programs are linked with: the
+  # C and C++ libraries, each with the version its symbols need.
+  field(Depends "^libc6 \\(>= [0-9.]+\\), .*libstdc\\+\\+6 \\(>= [0-9.]+\\)")
   execute_process(COMMAND dpkg --compare-versions 1.0~b3 lt 1.0 RESULT_VARIABLE before)
   if(NOT before EQUAL 0)
     message(FATAL_ERROR "1.0~b3 does not sort before 1.0")

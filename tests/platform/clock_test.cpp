@@ -55,30 +55,47 @@ TEST_F(WaitForCallerTest, AShortWaitIsAnOrdinaryOne) {
   EXPECT_LT(moved, 1'000);
 }
 
-TEST(SharedClockReadingTest, HoldsUntilANewerReadingAWaitOrItsEnd) {
+TEST(SharedClockReadingTest, HoldsFromScopeToScopeUntilANewerReadingAWaitOrItsEnd) {
   int64_t before = SharedRealNs();
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   ASSERT_EQ(write(fds[1], "k", 1), 1);
+  EndSharedReading();
+  int64_t first;
   {
     SharedClockReading reading;
-    int64_t first = SharedRealNs();
-    EXPECT_GE(first, before);
+    first = SharedRealNs();
+    EXPECT_GT(first, before);
     EXPECT_EQ(SharedRealNs(), first);
-    int64_t fresh = RealNs();
-    EXPECT_EQ(SharedRealNs(), fresh);
+  }
+  // Outside a scope every check reads the clock.
+  int64_t outside = SharedRealNs();
+  EXPECT_GT(outside, first);
+  EXPECT_GT(SharedRealNs(), outside);
+  {
+    SharedClockReading reading;
+    int64_t held = SharedRealNs();
     {
       SharedClockReading inner;
-      EXPECT_GT(SharedRealNs(), fresh);
+      EXPECT_EQ(SharedRealNs(), held);
     }
-    int64_t held = SharedRealNs();
-    EXPECT_EQ(SharedRealNs(), held);
+    int64_t fresh = RealNs();
+    EXPECT_EQ(SharedRealNs(), fresh);
     // A wait that returns at once still ends the reading.
     EXPECT_EQ(WaitForInput({&fds[0], 1}, 0), 1);
-    EXPECT_GT(SharedRealNs(), held);
+    EXPECT_GT(SharedRealNs(), fresh);
   }
-  int64_t after = SharedRealNs();
-  EXPECT_GT(SharedRealNs(), after);
+  int64_t kept;
+  {
+    SharedClockReading reading;
+    kept = SharedRealNs();
+  }
+  {
+    SharedClockReading reading;
+    EXPECT_EQ(SharedRealNs(), kept);
+    EndSharedReading();
+    EXPECT_GT(SharedRealNs(), kept);
+  }
   close(fds[0]);
   close(fds[1]);
 }

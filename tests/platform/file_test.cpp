@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,6 +41,88 @@ TEST_F(FileTest, NamesAreFoundIgnoringCase) {
   EXPECT_TRUE(FileExists(dir_ + "SUB/Plebisc.Vb"));
   // A missing name keeps the spelling the code uses.
   EXPECT_EQ(ResolvePath(dir_ + "SUB/Plebisc.U7"), dir_ + "Sub/Plebisc.U7");
+}
+
+// The name as spelt is tried first; only when it is missing does the
+// directory's listing give another spelling, and a file is made only when
+// there is none.
+TEST_F(FileTest, AMissingSpellingReachesTheFileOfAnother) {
+  fs::create_directory(dir_ + "Sub");
+  fs::create_directory(dir_ + "Sub/Deep");
+  MakeFile("Sub/Deep/PLEBISC.VB", "abc");
+  MakeFile("Sub/Both", "upper");
+  MakeFile("Sub/both", "lower");
+  auto names = [&](const std::string& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir_ + dir)) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+
+  File file;
+  std::string content;
+  ASSERT_EQ(ReadWholeFile(dir_ + "sub/DEEP/plebisc.vb", content), kNoError);
+  EXPECT_EQ(content, "abc");
+  // Where two spellings exist the one asked for wins, in any directory.
+  ASSERT_EQ(ReadWholeFile(dir_ + "SUB/both", content), kNoError);
+  EXPECT_EQ(content, "lower");
+  ASSERT_EQ(ReadWholeFile(dir_ + "sub/Both", content), kNoError);
+  EXPECT_EQ(content, "upper");
+  EXPECT_EQ(ResolvePath(dir_ + "sub/deep/"), dir_ + "Sub/Deep/");
+
+  // Made anew, appended to and deleted: the one file of the other spelling.
+  ASSERT_EQ(file.Create(dir_ + "Sub/Deep/Plebisc.vb"), kNoError);
+  ASSERT_EQ(file.Append("new"), kNoError);
+  ASSERT_EQ(file.Close(), kNoError);
+  ASSERT_EQ(file.OpenAppend(dir_ + "Sub/Deep/plebisc.VB"), kNoError);
+  ASSERT_EQ(file.Append("er"), kNoError);
+  ASSERT_EQ(file.Close(), kNoError);
+  EXPECT_EQ(names("Sub/Deep"), std::vector<std::string>{"PLEBISC.VB"});
+  ASSERT_EQ(ReadWholeFile(dir_ + "Sub/Deep/PLEBISC.VB", content), kNoError);
+  EXPECT_EQ(content, "newer");
+  EXPECT_TRUE(FileExists(dir_ + "sub/deep/plebisc.vb"));
+  EXPECT_TRUE(DirectoryExists(dir_ + "SUB/DEEP"));
+  EXPECT_FALSE(DirectoryExists(dir_ + "SUB/DEEP/plebisc.vb"));
+  EXPECT_EQ(DeleteFile(dir_ + "sub/deep/plebisc.vb"), kNoError);
+  EXPECT_TRUE(names("Sub/Deep").empty());
+  EXPECT_FALSE(FileExists(dir_ + "sub/deep/plebisc.vb"));
+
+  // A missing file in a misspelt directory is a missing file; in a missing
+  // directory a missing path.
+  EXPECT_EQ(file.Open(dir_ + "SUB/DEEP/gone.dat", Access::Read), kFileNotFound);
+  EXPECT_EQ(file.Open(dir_ + "sub/nodir/gone.dat", Access::Read), kPathNotFound);
+  EXPECT_EQ(DeleteFile(dir_ + "SUB/gone.dat"), kFileNotFound);
+  // A new file in a misspelt directory goes into the directory there is.
+  ASSERT_EQ(file.Create(dir_ + "sub/DEEP/Plebisc.U1"), kNoError);
+  ASSERT_EQ(file.Close(), kNoError);
+  EXPECT_EQ(names("Sub/Deep"), std::vector<std::string>{"Plebisc.U1"});
+}
+
+// A misspelt directory is worked out once; when it is renamed later, its
+// files are found where it is now.
+TEST_F(FileTest, AMisspeltDirectoryIsFoundWhereverItIsNow) {
+  fs::create_directories(dir_ + "RA/TXT");
+  MakeFile("RA/TXT/ONE.ASC", "1");
+  MakeFile("RA/TXT/TWO.ASC", "2");
+  std::string content;
+  for (const char* name : {"ra/txt/one.asc", "ra/txt/TWO.ASC", "Ra/Txt/One.Asc"}) {
+    EXPECT_EQ(ReadWholeFile(dir_ + name, content), kNoError) << name;
+  }
+  EXPECT_EQ(content, "1");
+  fs::rename(dir_ + "RA/TXT", dir_ + "RA/Txt.old");
+  fs::create_directory(dir_ + "RA/text");
+  EXPECT_EQ(ReadWholeFile(dir_ + "ra/txt/one.asc", content), kPathNotFound);
+  fs::rename(dir_ + "RA/Txt.old", dir_ + "RA/tXt");
+  ASSERT_EQ(ReadWholeFile(dir_ + "ra/txt/TWO.ASC", content), kNoError);
+  EXPECT_EQ(content, "2");
+  EXPECT_EQ(ResolvePath(dir_ + "ra/TXT/one.asc"), dir_ + "RA/tXt/ONE.ASC");
+  // A directory that now exists as spelt is the one.
+  fs::create_directory(dir_ + "RA/txt");
+  MakeFile("RA/txt/one.asc", "new");
+  ASSERT_EQ(ReadWholeFile(dir_ + "RA/txt/ONE.ASC", content), kNoError);
+  EXPECT_EQ(content, "new");
 }
 
 TEST_F(FileTest, CreateKeepsTheCodesSpellingAndOpenFindsItInAnyCase) {

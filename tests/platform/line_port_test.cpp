@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "platform/clock.h"
+
 namespace platform {
 namespace {
 
@@ -102,6 +104,26 @@ TEST_F(TelnetLineTest, ByteFFIsSentDoubledAndAChunkIsOneWrite) {
   EXPECT_EQ(ReadAll(caller_),
             "ab\xFF\xFF"
             "cd");
+}
+
+// The checks after each chunk share one clock reading until the gathered
+// chunks are written.
+TEST_F(TelnetLineTest, ChunksGatherUntilEightKilobytesAndTheWriteEndsTheClockReading) {
+  uint64_t before = LinePort.WriteCalls;
+  SharedClockReading reading;
+  int64_t held = SharedRealNs();
+  std::string chunk(128, 'x');
+  for (int i = 0; i < 63; ++i) {
+    LineQueueOutput(chunk);
+    LineEndOfChunk();
+  }
+  EXPECT_EQ(LinePort.WriteCalls, before);
+  EXPECT_EQ(SharedRealNs(), held);
+  LineQueueOutput(chunk);
+  LineEndOfChunk();
+  EXPECT_EQ(LinePort.WriteCalls - before, 1u);
+  EXPECT_GT(SharedRealNs(), held);
+  EXPECT_EQ(ReadAll(caller_), std::string(8192, 'x'));
 }
 
 TEST_F(TelnetLineTest, CarrierIsLostWhenTheCallerCloses) {

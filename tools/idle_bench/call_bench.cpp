@@ -1,8 +1,9 @@
-// A BBS call of the real binary measured from outside: the door's CPU time
-// and its wake-ups (the scheduler's count of times it ran) from
-// /proc/PID/schedstat while it waits for the caller, the time from its
-// start to the caller's first menu byte, and how soon a caller's key is
-// answered.
+// A BBS call of the real binary measured from outside: the time from its
+// start to the caller's menu and the system calls it makes on the way
+// (counted through ptrace in a start of their own), both held against a
+// trivial C program started the same way; the door's CPU time and its
+// wake-ups (the scheduler's count of times it ran) from /proc/PID/schedstat
+// while it waits for the caller; and how soon a caller's key is answered.
 #include "tools/idle_bench/call_bench.h"
 
 #include <arpa/inet.h>
@@ -12,7 +13,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -34,6 +37,9 @@ constexpr double kCpuTargetMsPerSecond = 1.0;
 constexpr double kWakeUpTargetPerSecond = 1.0;
 constexpr double kKeyTargetMs = 1.0;
 constexpr int kKeyRounds = 20;
+constexpr int kStartRounds = 5;
+constexpr double kStartTargetTimesTrivial = 2.0;
+constexpr long kSystemCallTarget = 120;
 constexpr std::string_view kMenuText = "Zur Mailbox zurueckkehren";
 
 int64_t NowNs() {
@@ -93,7 +99,9 @@ bool PumpUntil(Call& call, std::string_view text, int timeoutMs) {
   return true;
 }
 
-Call StartCall(const std::string& node) {
+// The door (or the trivial program) on a new call; traced, it stops
+// before its exec for CountSystemCalls.
+Call StartCall(const std::string& node, const char* program = PLEBISC_PATH, bool traced = false) {
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -120,11 +128,77 @@ Call StartCall(const std::string& node) {
     setenv("PLEBISCAN_LINE", "socket:3", 1);
     setenv("TERM", "xterm", 1);
     unsetenv("PLEBISCAN_VIRTUAL_CLOCK");
-    execl(PLEBISC_PATH, PLEBISC_PATH, static_cast<char*>(nullptr));
+    if (traced && (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || raise(SIGSTOP) != 0)) {
+      _exit(126);
+    }
+    execl(program, program, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(door);
   return call;
+}
+
+void EndCall(Call& call) {
+  kill(call.Door, SIGTERM);
+  waitpid(call.Door, nullptr, 0);
+  close(call.Caller);
+  close(call.Sysop);
+}
+
+// Whatever both ends have for us now, without waiting.
+void PumpOnce(Call& call) {
+  char buffer[65536];
+  ssize_t n = recv(call.Caller, buffer, sizeof buffer, MSG_DONTWAIT);
+  if (n > 0) call.Received.append(buffer, static_cast<size_t>(n));
+  pollfd p{call.Sysop, POLLIN, 0};
+  if (poll(&p, 1, 0) > 0) (void)!read(call.Sysop, buffer, sizeof buffer);
+}
+
+// The system calls of a program from its exec to the caller's menu: each
+// one's entry stops the traced program once; -1 when it never shows it.
+long CountSystemCalls(const std::string& node, const char* program) {
+  Call call = StartCall(node, program, true);
+  int status;
+  if (waitpid(call.Door, &status, 0) != call.Door || !WIFSTOPPED(status)) return -1;
+  ptrace(PTRACE_SETOPTIONS, call.Door, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  long count = 0;
+  bool execed = false;
+  int signal = 0;
+  int64_t until = NowNs() + 10'000'000'000;
+  while (call.Received.find(kMenuText) == std::string::npos && NowNs() < until) {
+    if (ptrace(PTRACE_SYSCALL, call.Door, nullptr, signal) != 0 ||
+        waitpid(call.Door, &status, 0) != call.Door || !WIFSTOPPED(status)) {
+      return -1;
+    }
+    signal = 0;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      // The exec's own SIGTRAP is not the program's.
+      if (WSTOPSIG(status) != SIGTRAP) signal = WSTOPSIG(status);
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    ptrace(PTRACE_GET_SYSCALL_INFO, call.Door, sizeof info, &info);
+    if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+      execed = execed || info.entry.nr == SYS_execve;
+      if (execed) ++count;
+    } else {
+      PumpOnce(call);
+    }
+  }
+  bool shown = call.Received.find(kMenuText) != std::string::npos;
+  ptrace(PTRACE_DETACH, call.Door, nullptr, nullptr);
+  EndCall(call);
+  return shown ? count : -1;
+}
+
+// Milliseconds from the start of a program to the caller's menu.
+double StartToMenuMs(const std::string& node, const char* program) {
+  int64_t started = NowNs();
+  Call call = StartCall(node, program);
+  bool shown = PumpUntil(call, kMenuText, 5000);
+  double ms = static_cast<double>(NowNs() - started) / 1e6;
+  EndCall(call);
+  return shown ? ms : -1;
 }
 
 // Nanoseconds on a CPU and the number of times the door was run.
@@ -149,6 +223,20 @@ double Median(std::vector<double> values) {
 
 int RunCallBench(int seconds) {
   std::string node = PrepareNode();
+  // The starts in turn, so that a busy moment costs both alike.
+  std::vector<double> doorStarts, trivialStarts;
+  for (int i = 0; i < kStartRounds; ++i) {
+    doorStarts.push_back(StartToMenuMs(node, PLEBISC_PATH));
+    trivialStarts.push_back(StartToMenuMs(node, TRIVIAL_DOOR_PATH));
+  }
+  double doorStartMs = Median(doorStarts), trivialStartMs = Median(trivialStarts);
+  long doorCalls = CountSystemCalls(node, PLEBISC_PATH);
+  long trivialCalls = CountSystemCalls(node, TRIVIAL_DOOR_PATH);
+  if (doorStartMs < 0 || trivialStartMs < 0 || doorCalls < 0 || trivialCalls < 0) {
+    std::fprintf(stderr, "idle_bench: a start never showed the menu\n");
+    return 2;
+  }
+
   int64_t started = NowNs();
   Call call = StartCall(node);
   if (!PumpUntil(call, kMenuText, 5000)) {
@@ -181,16 +269,24 @@ int RunCallBench(int seconds) {
   }
   double answerMs = Median(answers);
 
-  kill(call.Door, SIGTERM);
-  waitpid(call.Door, nullptr, 0);
-  close(call.Caller);
-  close(call.Sysop);
+  EndCall(call);
   std::filesystem::remove_all(node);
 
-  bool ok = startMs <= kStartTargetMs && cpuPerSecond <= kCpuTargetMsPerSecond &&
+  double startTimes = doorStartMs / trivialStartMs;
+  bool startOk = startMs <= kStartTargetMs && startTimes <= kStartTargetTimesTrivial &&
+                 doorCalls <= kSystemCallTarget;
+  bool ok = startOk && cpuPerSecond <= kCpuTargetMsPerSecond &&
             wakeUpsPerSecond <= kWakeUpTargetPerSecond + 0.05 && answerMs <= kKeyTargetMs;
   std::printf("BBS call: start to the caller's menu %.1f ms (target %.0f ms)\n", startMs,
               kStartTargetMs);
+  std::printf(
+      "start to the caller's menu, median of %d: the door %.2f ms, a trivial C program %.2f ms, "
+      "%.2f times (target at most %.0f)\n",
+      kStartRounds, doorStartMs, trivialStartMs, startTimes, kStartTargetTimesTrivial);
+  std::printf(
+      "system calls from start to the caller's menu: the door %ld (target at most %ld), a trivial "
+      "C program %ld: %s\n",
+      doorCalls, kSystemCallTarget, trivialCalls, startOk ? "ok" : "TOO MANY");
   std::printf(
       "waiting %.1f s for the caller: CPU %.3f ms/s (target %.0f), %.2f wake-ups/s (target %.0f)\n",
       idleSeconds, cpuPerSecond, kCpuTargetMsPerSecond, wakeUpsPerSecond, kWakeUpTargetPerSecond);

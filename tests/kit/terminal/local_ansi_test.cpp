@@ -22,6 +22,52 @@ TEST_F(LocalAnsiTest, ExcessParametersAreIgnored) {
   EXPECT_EQ(CellAt(2, 1).Attr, 2);
 }
 
+// A sequence whole in one write is carried out at once; it must act as
+// its bytes do one at a time, down to the parser's state it leaves.
+TEST_F(LocalAnsiTest, AWholeSequenceActsAsItsBytesOneByOne) {
+  const std::string cases[] = {
+      "\x1b[12;34HX\x1b[1;33mY\x1b[0mZ",
+      "\x1b[300mX",
+      "\x1b[255;256HX",
+      "\x1b[" + std::string(99, ';') + "1;31mX",
+      "\x1b[" + std::string(100, ';') + "1;31mX",
+      "\x1b[" + std::string(150, ';') + "1;31mX",
+      "\x1b[1;3\x1b[5mX",  // ESC inside
+      "\x1b[1;3[44mX",     // '[' inside starts the parameters again
+      "\x1b[2;5H\x1b[7;9mX\x1b"
+      "BY",         // without '[' the last parameters count
+      "\x1b[1\rX",  // any byte ends a sequence
+      "\x1b[;mX\x1b[mY\x1b[HZ",
+      "ab\x1b[1;3",  // not whole: the next write goes on with it
+      "\x1b",
+      "\x1b[",
+  };
+  for (const std::string& text : cases) {
+    for (const std::string& next : {std::string("1mQ"), std::string("A")}) {
+      auto start = [] {
+        platform::ResetLocalScreen();
+        DoorState.Ansi = AnsiState{};
+        platform::GotoXY(3, 4);
+      };
+      start();
+      for (char c : text + next) LocalPutChar(static_cast<uint8_t>(c));
+      const platform::LocalScreen byBytes = platform::Screen;
+      const AnsiState stateByBytes = DoorState.Ansi;
+      start();
+      LocalWrite(text);
+      LocalWrite(next);
+      std::string what = text.substr(1) + " then " + next;
+      EXPECT_EQ(platform::Screen.Cells, byBytes.Cells) << what;
+      EXPECT_EQ(platform::Screen.CursorX, byBytes.CursorX) << what;
+      EXPECT_EQ(platform::Screen.CursorY, byBytes.CursorY) << what;
+      EXPECT_EQ(platform::Screen.TextAttr, byBytes.TextAttr) << what;
+      EXPECT_EQ(DoorState.Ansi.AnsiInEscape, stateByBytes.AnsiInEscape) << what;
+      EXPECT_EQ(DoorState.Ansi.AnsiParamCount, stateByBytes.AnsiParamCount) << what;
+      EXPECT_EQ(DoorState.Ansi.AnsiParams, stateByBytes.AnsiParams) << what;
+    }
+  }
+}
+
 TEST_F(LocalAnsiTest, GraphicsParameters) {
   struct Case {
     const char* Sequence;
