@@ -37,7 +37,9 @@ if(MODE STREQUAL "files")
       /usr/share/doc/ /usr/share/doc/plebiscan/ /usr/share/doc/plebiscan/README.md
       /usr/share/doc/plebiscan/changelog.gz /usr/share/doc/plebiscan/copyright
       /usr/share/doc/plebiscan/examples/ /usr/share/doc/plebiscan/examples/plebiscan.socket
-      /usr/share/doc/plebiscan/examples/plebiscan@.service /usr/share/man/ /usr/share/man/man1/
+      /usr/share/doc/plebiscan/examples/plebiscan@.service /usr/share/lintian/
+      /usr/share/lintian/overrides/ /usr/share/lintian/overrides/plebiscan
+      /usr/share/man/ /usr/share/man/man1/
       /usr/share/man/man1/plebisc.1.gz /usr/share/man/man1/pollfile.1.gz
       /usr/share/man/man1/rafile.1.gz)
   if(NOT files STREQUAL expected)
