@@ -6,6 +6,7 @@
 
 #include "door/door_session.h"
 #include "door/screen_helpers.h"
+#include "door/texts.h"
 #include "kit/terminal/services.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
@@ -28,6 +29,8 @@ void OpenActivityLog() {
   // Created by opening for appending and introduced under a lock, so two
   // nodes starting on an empty directory at once neither truncate the new
   // log nor introduce it twice.
+  const DoorTexts& texts = LogTexts();
+  std::string today = ShownDate(DateText(), texts);
   platform::CheckIo(Session.LogFile.OpenAppend(LogFileName()));
   {
     platform::FileLock lock(Session.LogFile, platform::LockKind::Exclusive);
@@ -35,11 +38,12 @@ void OpenActivityLog() {
     uint64_t size = 0;
     platform::CheckIo(Session.LogFile.Size(size));
     if (size == 0) {
-      AppendLine(Session.LogFile, DateText() + " / " + TimeText() + " - Systemdateien erstellt");
+      AppendLine(Session.LogFile, today + " / " + TimeText() + std::string(texts.LogCreated));
       AppendLine(Session.LogFile, "");
     }
   }
-  AppendLine(Session.LogFile, "---------- " + DateText() + ", Plebiscan v1.0b3");
+  AppendLine(Session.LogFile,
+             std::string(texts.LogHeader) + today + std::string(texts.LogHeaderEnd));
 }
 
 void LogLine(std::string_view text) {
@@ -51,7 +55,7 @@ void LogTimed(std::string_view text) {
 }
 
 void CloseActivityLog() {
-  LogTimed(" Plebiscan beendet");
+  LogTimed(LogTexts().LogEnded);
   LogLine("");
   if (Session.LogFile.IsOpen()) platform::CheckIo(Session.LogFile.Close());
 }

@@ -7,6 +7,7 @@
 
 #include "door/door_session.h"
 #include "door/screen_helpers.h"
+#include "door/texts.h"
 #include "door/voting.h"
 #include "kit/terminal/services.h"
 
@@ -15,21 +16,22 @@ namespace door {
 namespace {
 
 [[noreturn]] void ShowMissingDropFile() {
+  const DoorTexts& texts = Texts();
   NoticePage();
   kit::MoveCursor(2, 5);
   kit::SetForeground(kGreen);
-  kit::Write("Kann ");
+  kit::Write(texts.CannotFind);
   kit::SetForeground(kLightGreen);
-  kit::Write("EXITINFO.BBS ");
+  kit::Write(texts.DropFileName);
   kit::SetForeground(kGreen);
-  kit::Write("nicht im Verzeichnis finden");
+  kit::Write(texts.InThisDirectory);
   kit::WriteLine();
-  kit::Write(" Fuer den Lokalstart ");
+  kit::Write(texts.ForALocalStart);
   kit::SetForeground(kLightGreen);
-  kit::Write("\"PLEBISC /LOCAL\"");
+  kit::Write(texts.LocalStartCommand);
   kit::SetForeground(kGreen);
-  kit::Write(" eingeben.");
-  FadeOutAndEnd(kDropFileBanner, 9, 9);
+  kit::Write(texts.EnterIt);
+  FadeOutAndEnd(texts.DropFileBanner, 9, 9);
 }
 
 void DrawBoxLine(int row, char left, char right) {
@@ -41,9 +43,11 @@ void DrawBoxLine(int row, char left, char right) {
   kit::Write(std::string_view(&right, 1));
 }
 
-// Each character with a click; lower-case letters in yellow.
-void TypeOut(std::string_view text, int x, int y) {
-  kit::MoveCursor(x, y);
+// Each character with a click; lower-case letters in yellow. The sysop's
+// name follows the greeting.
+void TypeOut(const PlacedText& greeting, const std::string& sysop) {
+  std::string text = std::string(greeting.Text) + sysop;
+  kit::MoveCursor(greeting.Column, greeting.Row);
   for (char c : text) {
     kit::KitSound(550);
     kit::KitDelay(10);
@@ -64,27 +68,28 @@ void DrawGreetingScreen() {
   while (kit::WhereRow() < 20) kit::Write(" ");
   DrawBoxLine(20, '\xC0', '\xD9');  // └ ┘
   const std::string& sysop = kit::SysopName();
-  if (Session.ChristmasEve) TypeOut("Frohe Weihnachten und alles Gute, " + sysop, 17, 10);
-  if (Session.NewYearsEve) TypeOut("Frohes neues Jahr und alles Gute, " + sysop, 17, 10);
-  if (Session.ProgrammerBirthday) {
-    TypeOut("Heute hat der Programmierer Geburtstag - alles gute von " + sysop, 8, 10);
-  }
+  const DoorTexts& texts = Texts();
+  if (Session.ChristmasEve) TypeOut(texts.MerryChristmas, sysop);
+  if (Session.NewYearsEve) TypeOut(texts.HappyNewYear, sysop);
+  if (Session.ProgrammerBirthday) TypeOut(texts.ProgrammersBirthday, sysop);
 }
 
 }  // namespace
 
 void RefuseCallerWithoutAnsi() {
+  const DoorTexts& texts = Texts();
   DrawTitleBar(false);
-  kit::MoveCursor(16, 10);
-  kit::Write("Sorry, diese Door benoetigt ANSI-Darstellung");
+  kit::MoveCursor(texts.NeedsAnsi.Column, texts.NeedsAnsi.Row);
+  kit::Write(texts.NeedsAnsi.Text);
   kit::KitDelay(1000);
   kit::WriteLine();
   kit::WriteLine();
   kit::WriteLine();
-  kit::Write("Zurueck zur " + kit::BbsName());
-  kit::WriteLog(">> Plebiscan gestartet   <<");
-  kit::WriteLog(">> User konnte kein Ansi <<");
-  kit::WriteLog(">> Plebiscan beendet     <<");
+  kit::Write(std::string(texts.BackTo) + kit::BbsName());
+  const DoorTexts& log = LogTexts();
+  kit::WriteLog(log.BbsLogStartedBeforeRefusal);
+  kit::WriteLog(log.BbsLogNoAnsi);
+  kit::WriteLog(log.BbsLogEndedAfterRefusal);
   kit::EndProgram(1);
 }
 
@@ -103,19 +108,22 @@ void ShowSeasonalGreetings() {
 
 void RunBbsCallStart() {
   if (!kit::FindDropFile()) {
-    kit::SysopNotice("Kann EXITINFO.BBS nicht im Verzeichnis finden");
+    kit::SysopNotice(Texts().DropFileMissingNotice);
     ShowMissingDropFile();
   }
   kit::StartDoor();
+  if (Session.LanguageOfCaller) Session.ScreenLanguage = LanguageOfName(kit::CallerLanguageName());
   kit::ShowStatusPage(kit::kStatusPageOff);
   kit::SetDoorRunning(true);
   kit::FreeSysopKey(kScanUp);
   kit::FreeSysopKey(kScanDown);
-  kit::WriteUserDoes("User verhaelt sich demokratisch und ist im Plebiscan");
+  const DoorTexts& log = LogTexts();
+  kit::WriteUserDoes(log.UserIsVoting);
   if (!kit::CallerHasAnsi()) RefuseCallerWithoutAnsi();
   ShowSeasonalGreetings();
-  kit::WriteLog(">> Plebiscan gestartet    <<");
-  kit::WriteLog(">> " + kit::UserName() + " online <<");
+  kit::WriteLog(log.BbsLogStarted);
+  kit::WriteLog(std::string(log.BbsLogOnlineBefore) + kit::UserName() +
+                std::string(log.BbsLogOnlineAfter));
   if (Session.CommandParam == "/FORCE") RunForcedVoting();
 }
 

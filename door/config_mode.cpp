@@ -8,6 +8,7 @@
 #include "door/number_input.h"
 #include "door/poll_files.h"
 #include "door/screen_helpers.h"
+#include "door/texts.h"
 #include "kit/terminal/services.h"
 #include "platform/program_exit.h"
 
@@ -15,10 +16,12 @@ namespace door {
 
 namespace {
 
-// The prompt and a JA/NEIN bar on its row; Escape ends the program.
-uint8_t AskJaNein(std::string_view prompt, int row) {
+// The prompt and a yes/no bar on its row; Escape ends the program.
+uint8_t AskYesNoBar(std::string_view prompt, int row) {
   kit::Write(prompt);
-  if (RunMenuBar(FillJaNeinBar(54, 59, row), Session.MenuChoice) == 0) kit::EndProgram(0);
+  if (RunMenuBar(FillYesNoBar(Texts().ConfigBarColumn, row), Session.MenuChoice) == 0) {
+    kit::EndProgram(0);
+  }
   return Session.MenuChoice == 1 ? 1 : 0;
 }
 
@@ -45,6 +48,7 @@ std::string AskText(std::string_view prompt, std::string_view hint, int maxLen) 
 }  // namespace
 
 void RunConfigMode() {
+  const DoorTexts& texts = Texts();
   Settings = SettingsRecord{};
   CreateSettingsFile();
   DeleteVoterFiles();
@@ -52,22 +56,20 @@ void RunConfigMode() {
   DrawTitleBar(true);
   kit::WriteLine();
   HideCursor();
-  Settings.OneVoteAllowed = AskJaNein("Duerfen Ihre User nur einmal pro Frage antworten? ", 5);
+  Settings.OneVoteAllowed = AskYesNoBar(texts.AskOneVoteOnly, 5);
   SetColours(kBlack, kLightGrey);
   kit::WriteLine();
   kit::WriteLine();
-  Settings.UserAnswersAllowed = AskJaNein("Duerfen User eigene Antworten auf Fragen eingeben? ", 7);
+  Settings.UserAnswersAllowed = AskYesNoBar(texts.AskUserAnswers, 7);
   SetColours(kBlack, kLightGrey);
   kit::WriteLine();
   kit::WriteLine();
-  Settings.MultiLineAllowed = AskJaNein("Mehrzeilige Fragen & Antworten erlauben? ", 9);
+  Settings.MultiLineAllowed = AskYesNoBar(texts.AskMultiLine, 9);
 
-  std::string days = AskText("Wieviele Tage soll eine Frage im System bleiben ?    ",
-                             "  (0 fuer unbeschraenkt -> Loeschen nur manuell)", 2);
+  std::string days = AskText(texts.AskDaysToKeep, texts.DaysToKeepHint, 2);
   Settings.DaysToKeep = static_cast<uint8_t>(NumberFromEntry(days) & 0xFF);
-  Settings.LocalSysopName = AskText("Wie soll der lokale SysOpName lauten ?              ",
-                                    "   Beispiel : 'SYSOP LOKAL'", 20);
-  std::string security = AskText("Minimaler Security-Level um eine Frage zu erstellen? ", "", 5);
+  Settings.LocalSysopName = AskText(texts.AskLocalSysopName, texts.LocalSysopNameHint, 20);
+  std::string security = AskText(texts.AskMinSecurity, "", 5);
   Settings.MinSecurity = static_cast<int16_t>(NumberFromEntry(security) & 0xFFFF);
 
   WriteSettings();
@@ -79,10 +81,10 @@ void RunConfigMode() {
 
   if (Session.FirstRunSetup) {
     kit::SetForeground(kWhite);
-    kit::Write(" Sie koennen das Programm jetzt durch die Eingabe von \"PLEBISC.EXE\" starten.");
+    kit::Write(texts.StartTheDoorNow);
   }
   kit::Write(std::string(9, ' '));
-  FadeOutAndEnd(kConfigBanner, kit::WhereColumn(), kit::WhereRow());
+  FadeOutAndEnd(texts.ConfigBanner, kit::WhereColumn(), kit::WhereRow());
 }
 
 }  // namespace door

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "door/language.h"
 #include "platform/file.h"
 
 namespace door {
@@ -33,6 +34,11 @@ struct DoorSessionState {
   bool LocalMode = false;
   bool FirstRunSetup = false;
   bool UseAnsScreen = false;
+  // The language of the screens, and the one of the logs, which a poll
+  // keeps for all its callers.
+  Language ScreenLanguage = Language::German;
+  Language LogLanguage = Language::German;
+  bool LanguageOfCaller = false;  // a BBS call speaks the caller's BBS language
 
   // The vote in progress.
   int QuestionNo = 0;        // the chosen question, 1-based

@@ -28,6 +28,7 @@ constexpr std::string_view kUsage =
     "  PLEBISCAN_LINE           where a remote caller is: auto, stdio, socket[:N],\n"
     "                           serial, or a device path\n"
     "  PLEBISCAN_CHARSET        the caller's character set: cp437, utf8 or auto\n"
+    "  PLEBISCAN_LANGUAGE       de, en or caller (the caller's BBS language)\n"
     "  PLEBISCAN_USER_NAME      real or alias: the name from DOOR32.SYS or DOOR.SYS\n"
     "  PLEBISCAN_DRIVE_C ... _Z the Linux directory of a DOS drive\n"
     "  PLEBISCAN_VIRTUAL_CLOCK  tests only: YYYY-MM-DDTHH:MM:SS\n"

@@ -10,26 +10,13 @@
 #include "door/question_list.h"
 #include "door/results.h"
 #include "door/screen_helpers.h"
+#include "door/texts.h"
 #include "door/voting.h"
 #include "kit/terminal/services.h"
 
 namespace door {
 
 namespace {
-
-struct MenuEntry {
-  const char* Text;
-  uint8_t X, Y;        // without the screen file
-  uint8_t AnsX, AnsY;  // over the screen file
-};
-
-constexpr MenuEntry kMenuEntries[] = {
-    {" Stimme abgeben ", 29, 9, 30, 16},
-    {" Fragen auflisten ", 28, 10, 29, 17},
-    {" Ergebnisse anzeigen ", 27, 11, 28, 18},
-    {" Eigene Frage eingeben ", 26, 12, 27, 19},
-    {" Zur Mailbox zurueckkehren ", 24, 13, 25, 20},
-};
 
 bool AnsScreenExists() {
   return FileExists(Session.DataDir + "PLEBISC.ANS");
@@ -46,13 +33,14 @@ void ShowScreenFile() {
 void FillMenuBar(bool overAnsScreen) {
   MenuBarRecord& bar = Session.MenuBar;
   bar = MenuBarRecord{};
-  for (int i = 0; i < 5; ++i) {
-    const MenuEntry& e = kMenuEntries[i];
+  const auto& entries = Texts().Menu;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const MenuItemText& e = entries[i];
     bar.Items[i] = e.Text;
-    bar.ItemX[i] = overAnsScreen ? e.AnsX : e.X;
-    bar.ItemY[i] = overAnsScreen ? e.AnsY : e.Y;
+    bar.ItemX[i] = overAnsScreen ? e.AnsColumn : e.Column;
+    bar.ItemY[i] = overAnsScreen ? e.AnsRow : e.Row;
   }
-  bar.ItemCount = 5;
+  bar.ItemCount = static_cast<uint8_t>(entries.size());
   bar.HotkeyEnds = true;
 }
 
@@ -60,7 +48,7 @@ void FillMenuBar(bool overAnsScreen) {
   DrawTitleBar(true);
   kit::SetForeground(kWhite);
   kit::WriteLine();
-  kit::Write("Plebiscan v1.0b3 beendet");
+  kit::Write(Texts().Ended);
   kit::WriteLine();
   kit::WriteLine();
   kit::WriteLine();
@@ -73,11 +61,11 @@ void FillMenuBar(bool overAnsScreen) {
   kit::Write(std::string(78, kLineChar));
   kit::MoveCursor(1, 4);
   kit::Write(std::string(78, kLineChar));
-  PulseText("Vielen Dank fuer die Benutzung von Plebiscan v1.0b3 !", 1, 2, false, false);
-  PulseText("Kehre nun zurueck zur " + kit::BbsName(), 1, 3, false, false);
+  PulseText(Texts().ThanksForUsing, 1, 2, false, false);
+  PulseText(std::string(Texts().ReturningTo) + kit::BbsName(), 1, 3, false, false);
   kit::WriteLine();
   ShowCursor();
-  if (!Session.LocalMode) kit::WriteLog(">> Plebiscan beendet <<");
+  if (!Session.LocalMode) kit::WriteLog(LogTexts().BbsLogEnded);
   kit::EndProgram(0);
 }
 
@@ -116,20 +104,21 @@ void RunMainMenuPass() {
 }
 
 void LeaveDoor() {
+  const DoorTexts& texts = Texts();
   bool overAnsScreen = !Session.LocalMode && AnsScreenExists();
-  int row = overAnsScreen ? 22 : 16;
-  kit::MoveCursor(17, row);
+  int row = overAnsScreen ? texts.LeaveRowOverAns : texts.ReallyLeave.Row;
+  kit::MoveCursor(texts.ReallyLeave.Column, row);
   kit::SetBackground(kBlack);
   kit::SetForeground(overAnsScreen ? kLightCyan : kLightGrey);
-  kit::Write("Moechten Sie Plebiscan wirklich verlassen ? ");
+  kit::Write(texts.ReallyLeave.Text);
 
-  switch (RunMenuBar(FillJaNeinBar(61, 66, row), Session.LeaveChoice)) {
+  switch (RunMenuBar(FillYesNoBar(texts.LeaveBarColumn, row), Session.LeaveChoice)) {
     case 0:
       kit::EndProgram(0);
     case 2:
       kit::SetBackground(kBlack);
       if (!overAnsScreen) {
-        kit::MoveCursor(1, 16);
+        kit::MoveCursor(1, texts.ReallyLeave.Row);
         kit::Write(std::string(98, ' '));
       }
       return;
@@ -141,13 +130,13 @@ void LeaveDoor() {
   ShowCursor();
   kit::WriteLine();
   SetColours(kBlack, kLightGrey);
-  kit::WriteLine("     Moeglichkeit zum Eingeben einer Nachricht an den naechsten Benutzer :");
+  kit::WriteLine(texts.MessageForNextCaller);
   kit::Write(">");
   std::string message = EditAtCursor(78);
   // Other nodes may have changed the settings meanwhile: only the message
   // is replaced in the record as the file holds it now.
   WriteLastMessage(message);
-  if (!message.empty()) LogTimed(" Hinterliess Nachricht: \"" + message + "\"");
+  if (!message.empty()) LogTimed(std::string(LogTexts().LogLeftMessage) + "\"" + message + "\"");
   CloseActivityLog();
   SayGoodbye();
 }

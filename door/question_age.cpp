@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "door/screen_helpers.h"
+#include "door/texts.h"
 
 namespace door {
 
@@ -48,8 +48,8 @@ bool ParseCreationDate(std::string_view text, CalendarDate& date) {
   int day, year;
   if (!TwoDigitsAt(text, 0, day) || !TwoDigitsAt(text, 7, year)) return false;
   int month = 0;
-  for (size_t i = 0; i < kMonthNames.size(); ++i) {
-    if (text.substr(3, 3) == kMonthNames[i]) month = static_cast<int>(i) + 1;
+  for (size_t i = 0; i < kGermanTexts.MonthNames.size(); ++i) {
+    if (text.substr(3, 3) == kGermanTexts.MonthNames[i]) month = static_cast<int>(i) + 1;
   }
   if (month == 0) return false;
   CalendarDate parsed{year < 80 ? 2000 + year : 1900 + year, month, day};

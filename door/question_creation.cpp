@@ -8,6 +8,7 @@
 #include "door/door_session.h"
 #include "door/poll_files.h"
 #include "door/screen_helpers.h"
+#include "door/texts.h"
 #include "door/voting.h"
 #include "kit/terminal/services.h"
 
@@ -27,30 +28,30 @@ void RefuseSecurity() {
   DrawTitleBar(true);
   kit::WriteLine();
   SetColours(kBlack, kWhite);
-  kit::WriteLine(
-      "Mit Ihrem Security-Level ist es Ihnen nicht "
-      "gestattet, Fragen zu erstellen.");
+  kit::WriteLine(Texts().SecurityTooLow);
   kit::KitDelay(1500);
   DrawSystemLine();
 }
 
 void RefuseFullPoll() {
   kit::SetBackground(kBlack);
-  kit::WriteLine("Es sind bereits 99 Fragen vorhanden ...");
+  kit::WriteLine(Texts().PollFull);
 }
 
 // Rows 5 to 9 and the entry of one to three question lines; false when the
 // first line was left empty.
 bool EnterQuestionText() {
+  const DoorTexts& texts = Texts();
   SetColours(kBlack, kLightGrey);
   NewPage();
   kit::WriteLine();
   kit::SetForeground(kGreen);
-  kit::WriteLine("Dies ist Frage Nummer #" + std::to_string(Settings.QuestionCount + 1));
+  kit::WriteLine(std::string(texts.ThisIsQuestionNumber) +
+                 std::to_string(Settings.QuestionCount + 1));
   kit::SetForeground(kLightGrey);
   kit::WriteLine();
-  kit::Write("Wie lautet Ihre Frage ? ");
-  if (Settings.MultiLineAllowed) kit::Write("(Bis zu 3 Zeilen)");
+  kit::Write(texts.WhatIsYourQuestion);
+  if (Settings.MultiLineAllowed) kit::Write(texts.UpToThreeLines);
   kit::WriteLine();
   kit::WriteLine("[" + std::string(kQuestionLineWidth, kLineChar) + "]");
   kit::Write(">");
@@ -58,7 +59,7 @@ bool EnterQuestionText() {
   if (Question.QuestionText[0].empty()) {
     SetColours(kBlack, kLightGrey);
     kit::WriteLine();
-    kit::Write("Frage abgebrochen ");
+    kit::Write(texts.QuestionCancelled);
     kit::KitDelay(600);
     return false;
   }
@@ -71,33 +72,28 @@ bool EnterQuestionText() {
   return true;
 }
 
-bool AskFlag(std::string_view prompt, char defaultLetter) {
+bool AskFlag(std::string_view prompt, bool defaultYes) {
   kit::Write(prompt);
-  return AskYesNo(defaultLetter) == 'J';
+  return AskYesNo(defaultYes);
 }
 
 void AskHowToAnswer() {
+  const DoorTexts& texts = Texts();
   kit::WriteLine();
-  kit::Write("Moechten Sie erkennbar machen, dass die Frage von Ihnen ist? ");
-  Question.Named = AskYesNo('J') != 'N';
-  if (Settings.OneVoteAllowed) {
-    Question.OneVoteOnly = AskFlag("Duerfen Leute nur einmal auf diese Frage antworten? ", 'J');
-  }
+  Question.Named = AskFlag(texts.ShowYourName, true);
+  if (Settings.OneVoteAllowed) Question.OneVoteOnly = AskFlag(texts.OneVotePerCaller, true);
   if (Settings.UserAnswersAllowed) {
-    Question.UserAnswers =
-        AskFlag("Duerfen Benutzer andere Antwort-Moeglichkeiten eingeben? ", 'J');
+    Question.UserAnswers = AskFlag(texts.CallersMayAddAnswers, true);
   }
-  if (Settings.MultiLineAllowed) {
-    Question.MultiLine = AskFlag("Moechten Sie auch mehrzeilige Antworten benutzen? ", 'N');
-  }
+  if (Settings.MultiLineAllowed) Question.MultiLine = AskFlag(texts.MultiLineAnswers, false);
 }
 
 // The answer form; returns how many answers were entered.
 int EnterAnswers() {
   DrawTitleBar(true);
   kit::WriteLine();
-  kit::Write("Jetzt koennen Sie bis zu 15 moegliche Antworten eingeben - Leerzeile beendet");
-  if (Question.MultiLine) kit::Write("(Bis zu 3 Zeilen)");
+  kit::Write(Texts().EnterUpTo15Answers);
+  if (Question.MultiLine) kit::Write(Texts().UpToThreeLines);
   kit::WriteLine();
   kit::WriteLine();
   kit::WriteLine("   [" + std::string(kAnswerLineWidth, kLineChar) + "]");
@@ -112,10 +108,11 @@ int EnterAnswers() {
 }
 
 void LogCreation() {
+  const DoorTexts& log = LogTexts();
   std::string number = std::to_string(Session.QuestionNo);
-  LogTimed(" Erstellte Frage #" + number + " mit " + std::to_string(Question.AnswerCount) +
-           " Antworten.");
-  LogTimed("  Frage: " + Question.QuestionText[0]);
+  LogTimed(std::string(log.LogCreatedQuestion) + number + std::string(log.LogWith) +
+           std::to_string(Question.AnswerCount) + std::string(log.LogAnswers));
+  LogTimed(std::string(log.LogQuestionLine) + Question.QuestionText[0]);
   if (!Question.MultiLine) return;
   for (int line = 1; line <= 2; ++line) {
     if (!Question.QuestionText[line].empty()) {
@@ -152,7 +149,7 @@ void CreateQuestion() {
   int answers = EnterAnswers();
   if (answers < 2) {
     kit::WriteLine();
-    kit::WriteLine("Es wird mehr als eine Antwort benoetig!");
+    kit::WriteLine(Texts().NeedTwoAnswers);
     kit::KitDelay(600);
     BackToMenu();
     return;
@@ -162,9 +159,9 @@ void CreateQuestion() {
   DateText();
   Question.CreationDay = Session.Today.Day;
 
-  kit::Write("Moechten Sie die Frage abspeichern? ");
-  if (AskYesNo('J') == 'N') {
-    kit::Write("Frage verworfen - zurueck zum Hauptmenue");
+  kit::Write(Texts().SaveQuestion);
+  if (!AskYesNo(true)) {
+    kit::Write(Texts().QuestionDiscarded);
     kit::KitDelay(600);
     BackToMenu();
     return;
@@ -178,7 +175,7 @@ void CreateQuestion() {
     BackToMenu();
     return;
   }
-  kit::Write("Neue Frage gespeichert. Vielen Dank ! ");
+  kit::Write(Texts().QuestionSaved);
   LogCreation();
   // The creator's first vote: the prompt comes again until it is stored.
   if (!CreatorIsSysop(Question.Creator)) VoteOnDueQuestion(Voter::Creator);

@@ -7,6 +7,7 @@
 #include "door/door_session.h"
 #include "door/poll_files.h"
 #include "door/screen_helpers.h"
+#include "door/texts.h"
 #include "kit/terminal/services.h"
 
 namespace door {
@@ -43,10 +44,11 @@ void WriteSingleLineEntry(int n) {
 void ShowNoQuestions(ListForm form) {
   Session.NoQuestions = true;
   kit::WriteLine();
-  kit::Write("Es wurden bisher noch keine Fragen gestellt.  ");
+  kit::Write(Texts().NoQuestionsYet);
   HideCursor();
   if (form == ListForm::Menu) {
-    PulseText("Bitte druecken Sie <RETURN>", 7, 10, false, true);
+    const PlacedText& prompt = Texts().PressReturnNoQuestions;
+    PulseText(prompt.Text, prompt.Column, prompt.Row, false, true);
     BackToMenu();
   } else {
     kit::WriteLine();
@@ -67,7 +69,7 @@ void ListQuestions(ListForm form) {
     return;
   }
   kit::MoveCursor(1, 4);
-  kit::WriteLine("Bisher gestellte Fragen: ");
+  kit::WriteLine(Texts().QuestionsAskedSoFar);
   kit::WriteLine();
   WriteRule();
   kit::WriteLine();
@@ -84,7 +86,7 @@ void ListQuestions(ListForm form) {
   WriteRule();
   kit::SetForeground(kLightGrey);
   if (form == ListForm::Menu) {
-    PulseText("Weiter mit <RETURN>", kit::WhereColumn(), kit::WhereRow(), false, true);
+    PulseText(Texts().GoOnWithReturn, kit::WhereColumn(), kit::WhereRow(), false, true);
     BackToMenu();
   }
 }

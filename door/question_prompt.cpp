@@ -1,5 +1,5 @@
 // The question prompt "Welche ?" that voting and the results share, with
-// the question list on "A".
+// the question list on its key ("A").
 #include "door/question_prompt.h"
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "door/poll_files.h"
 #include "door/question_list.h"
 #include "door/screen_helpers.h"
+#include "door/texts.h"
 #include "kit/terminal/services.h"
 
 namespace door {
@@ -21,15 +22,18 @@ bool SelectQuestion() {
   kit::WriteLine();
   if (Session.NoQuestions) {
     HideCursor();
-    PulseText("Bitte druecken Sie <ENTER>", 10, 12, false, true);
+    const PlacedText& prompt = Texts().PressEnterNoQuestions;
+    PulseText(prompt.Text, prompt.Column, prompt.Row, false, true);
     Session.NoQuestions = false;
     return false;
   }
   while (true) {
     // Other nodes may have added questions meanwhile.
-    kit::Write("Welche ? [1-" + std::to_string(RefreshQuestionCount()) + ",A=Auflisten] ");
+    const DoorTexts& texts = Texts();
+    kit::Write(std::string(texts.WhichQuestionBefore) + std::to_string(RefreshQuestionCount()) +
+               std::string(texts.WhichQuestionAfter));
     std::string entry = UpperCopy(EditAtCursor(2));
-    if (entry == "A") {
+    if (entry == texts.ListKey) {
       ListQuestions(ListForm::Plain);
       continue;
     }

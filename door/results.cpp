@@ -8,6 +8,7 @@
 #include "door/question_list.h"
 #include "door/question_prompt.h"
 #include "door/screen_helpers.h"
+#include "door/texts.h"
 #include "kit/terminal/services.h"
 
 namespace door {
@@ -27,12 +28,13 @@ uint8_t CountColour(uint16_t votes) {
   return votes < 5 ? kYellow : kGreen;
 }
 
-void DrawHeading(ScreenSink& sink, int n) {
+// The heading, underlined up to one past the number's two columns.
+void DrawHeading(ScreenSink& sink, int n, const DoorTexts& texts) {
   sink.Begin(ScreenPart::Heading);
-  sink.Write("Ergebnisse von Frage #" + kit::NumberText(n, 2));
+  sink.Write(std::string(texts.ResultsOfQuestion) + kit::NumberText(n, 2));
   sink.Begin(ScreenPart::Decoration);
   sink.WriteLine();
-  sink.WriteLine(std::string(23, kLineChar) + "-");
+  sink.WriteLine(std::string(texts.ResultsOfQuestion.size() + 1, kLineChar) + "-");
   sink.WriteLine();
 }
 
@@ -54,24 +56,24 @@ void DrawQuotedQuestion(ScreenSink& sink, const std::vector<std::string>& lines)
   }
 }
 
-void DrawAttribution(ScreenSink& sink, const QuestionRecord& q) {
+void DrawAttribution(ScreenSink& sink, const QuestionRecord& q, const DoorTexts& texts) {
   auto date = [&] {
     sink.SetForeground(kYellow);
-    sink.WriteTyped(q.CreationDate);
+    sink.WriteTyped(ShownDate(q.CreationDate, texts));
     sink.SetForeground(kLightGrey);
   };
   sink.Begin(ScreenPart::Attribution);
   sink.SetForeground(kLightGrey);
   if (q.Named && !q.Creator.empty()) {
-    sink.Write(" fragt ");
+    sink.Write(texts.Asks);
     sink.WriteTyped(q.Creator);
-    sink.Write(" am ");
+    sink.Write(texts.On);
     date();
-    sink.WriteLine(" : ");
+    sink.WriteLine(texts.DateEnd);
   } else {
-    sink.WriteLine(" fragt ein Unbekannter am ");
+    sink.WriteLine(texts.UnknownAsks);
     date();
-    sink.Write(" : ");
+    sink.Write(texts.DateEnd);
     sink.SetForeground(kGreen);
   }
 }
@@ -86,7 +88,7 @@ void DrawRedRule(ScreenSink& sink) {
 
 // One answer (1-based): count, share and bar from column 1, the answer's
 // first line on the blue field, further lines below it.
-void DrawAnswerRow(ScreenSink& sink, const QuestionRecord& q, int answer) {
+void DrawAnswerRow(ScreenSink& sink, const QuestionRecord& q, int answer, const DoorTexts& texts) {
   uint16_t votes = q.Votes[answer - 1];
   int percent = SharePercent(votes, q.TotalVotes);
   sink.Begin(ScreenPart::Decoration);
@@ -97,7 +99,7 @@ void DrawAnswerRow(ScreenSink& sink, const QuestionRecord& q, int answer) {
   sink.Write(kit::NumberText(votes, 3));
   sink.Begin(ScreenPart::Decoration);
   sink.SetForeground(kLightGrey);
-  sink.Write(" Stimme(n)  ");
+  sink.Write(texts.Votes);
   sink.Begin(ScreenPart::Share);
   sink.SetForeground(votes == 0 ? kLightRed : kGreen);
   sink.Write(kit::NumberText(percent, 3));
@@ -168,12 +170,13 @@ std::vector<std::string> ShownAnswerLines(const QuestionRecord& question, int an
   return lines;
 }
 
-void DrawResults(ScreenSink& sink, const QuestionRecord& question, int n, bool multiLineAllowed) {
-  DrawHeading(sink, n);
+void DrawResults(ScreenSink& sink, const QuestionRecord& question, int n, bool multiLineAllowed,
+                 const DoorTexts& texts) {
+  DrawHeading(sink, n, texts);
   DrawQuotedQuestion(sink, ShownQuestionLines(question, multiLineAllowed));
-  DrawAttribution(sink, question);
+  DrawAttribution(sink, question, texts);
   DrawRedRule(sink);
-  for (int a = 1; a <= AnswerSlots(question); ++a) DrawAnswerRow(sink, question, a);
+  for (int a = 1; a <= AnswerSlots(question); ++a) DrawAnswerRow(sink, question, a, texts);
   sink.Begin(ScreenPart::Decoration);
   sink.WriteLine();
   sink.SetForeground(kRed);
@@ -183,14 +186,14 @@ void DrawResults(ScreenSink& sink, const QuestionRecord& question, int n, bool m
 void ShowResults() {
   kit::WriteLine();
   if (Question.TotalVotes == 0) {
-    kit::WriteLine("Niemand hat bisher fuer diese Frage gestimmt.");
+    kit::WriteLine(Texts().NobodyVotedYet);
     return;
   }
   NewPage();
   LiveScreen screen;
-  DrawResults(screen, Question, Session.QuestionNo, Settings.MultiLineAllowed);
+  DrawResults(screen, Question, Session.QuestionNo, Settings.MultiLineAllowed, Texts());
   kit::WriteLine();
-  PulseText("Bitte druecken Sie <RETURN>", kit::WhereColumn(), kit::WhereRow() - 1, false, true);
+  PulseText(Texts().PressReturn, kit::WhereColumn(), kit::WhereRow() - 1, false, true);
 }
 
 void RunResultsView() {
@@ -199,14 +202,14 @@ void RunResultsView() {
     if (!ReadQuestion(n)) {
       kit::SetForeground(kWhite);
       kit::WriteLine();
-      kit::Write(" Diese Frage ist nicht vorhanden !");
+      kit::Write(Texts().QuestionMissingInResults);
       kit::KitDelay(600);
       break;
     }
     if (!HasVoted(n, kit::UserName())) {
       kit::WriteLine();
       kit::SetForeground(kWhite);
-      kit::Write("Sie haben selbst fuer die Frage noch nicht abgestimmt");
+      kit::Write(Texts().NotVotedYourself);
       kit::KitDelay(1000);
       break;
     }

@@ -8,6 +8,7 @@
 
 #include "door/poll_files.h"
 #include "door/screen_sink.h"
+#include "door/texts.h"
 
 namespace door {
 
@@ -29,9 +30,11 @@ std::vector<std::string> ShownQuestionLines(const QuestionRecord& question, bool
 std::vector<std::string> ShownAnswerLines(const QuestionRecord& question, int answer);
 
 // The results of question number n, from the heading to the red rule under
-// the answers, drawn on the sink from column 1 of its current row. The
-// creator's name is drawn only for a question that shows it.
-void DrawResults(ScreenSink& sink, const QuestionRecord& question, int n, bool multiLineAllowed);
+// the answers, drawn on the sink from column 1 of its current row in the
+// texts' language. The creator's name is drawn only for a question that
+// shows it.
+void DrawResults(ScreenSink& sink, const QuestionRecord& question, int n, bool multiLineAllowed,
+                 const DoorTexts& texts);
 
 // The results screen of Question (number QuestionNo); waits for RETURN.
 // A question without votes gets a one-line note instead.

@@ -10,13 +10,6 @@
 
 namespace door {
 
-const std::string_view kTitleBanner =
-    "               Plebiscan v1.0b3   Freeware (c) 2026 vom Plebiscan-Team ";
-const std::string_view kConfigBanner =
-    "Plebiscan - Eine Freeware-Door (c) 2026  \xB4 Plebiscan-Team \xC3";
-const std::string_view kDropFileBanner =
-    " Plebiscan v1.0b3  Eine Freeware-Door (c) 2026 Plebiscan-Team";
-
 namespace {
 
 uint8_t UpperAscii(uint8_t key) {
@@ -177,12 +170,12 @@ void Beep() {
   kit::KitNoSound();
 }
 
-void DrawTitleRows(ScreenSink& sink, bool colour) {
+void DrawTitleRows(ScreenSink& sink, bool colour, const DoorTexts& texts) {
   const std::string line(80, kLineChar);
   if (colour) sink.SetForeground(kBlue);
   sink.Write(line);
   if (colour) sink.SetForeground(kLightGreen);
-  sink.WriteLine(kTitleBanner);
+  sink.WriteLine(texts.TitleBanner);
   if (colour) sink.SetForeground(kBlue);
   sink.Write(line);
   sink.SetForeground(kLightGrey);
@@ -192,7 +185,7 @@ void DrawTitleBar(bool colour) {
   kit::SetBackground(kBlack);
   kit::ClearScreen();
   LiveScreen screen;
-  DrawTitleRows(screen, colour);
+  DrawTitleRows(screen, colour, Texts());
 }
 
 void DrawSystemLine() {
@@ -200,7 +193,7 @@ void DrawSystemLine() {
   for (int i = 0; i < 4; ++i) kit::WriteLine(std::string(75, ' '));
   kit::MoveCursor(1, 5);
   kit::SetForeground(kLightGrey);
-  kit::Write(" Plebiscan laeuft auf der " + kit::BbsName());
+  kit::Write(std::string(Texts().RunningOn) + kit::BbsName());
   kit::WriteLine();
   kit::WriteLine();
 }
@@ -245,13 +238,14 @@ uint8_t RunMenuBar(const MenuBarRecord& bar, uint8_t& choice) {
   return choice;
 }
 
-MenuBarRecord& FillJaNeinBar(int jaColumn, int neinColumn, int row) {
+MenuBarRecord& FillYesNoBar(int column, int row) {
+  const YesNoText& yesNo = Texts().YesNo;
   MenuBarRecord& bar = Session.MenuBar;
   bar = MenuBarRecord{};
-  bar.Items[0] = " JA ";
-  bar.Items[1] = " NEIN ";
-  bar.ItemX[0] = static_cast<uint8_t>(jaColumn);
-  bar.ItemX[1] = static_cast<uint8_t>(neinColumn);
+  bar.Items[0] = yesNo.YesItem;
+  bar.Items[1] = yesNo.NoItem;
+  bar.ItemX[0] = static_cast<uint8_t>(column);
+  bar.ItemX[1] = static_cast<uint8_t>(column + yesNo.NoOffset);
   bar.ItemY[0] = bar.ItemY[1] = static_cast<uint8_t>(row);
   bar.ItemCount = 2;
   bar.HotkeyEnds = true;
@@ -294,7 +288,9 @@ void FadeOutAndEnd(std::string_view text, int x, int y) {
   kit::EndProgram(0);
 }
 
-char AskYesNo(char defaultLetter) {
+bool AskYesNo(bool defaultYes) {
+  const YesNoText& yesNo = Texts().YesNo;
+  char defaultLetter = defaultYes ? yesNo.YesKey : yesNo.NoKey;
   kit::Write(std::string{defaultLetter, '\b'});
   while (true) {
     uint8_t key = kit::GetKey();
@@ -305,10 +301,11 @@ char AskYesNo(char defaultLetter) {
     key = UpperAscii(key);
     if (key == static_cast<uint8_t>(Session.KeyEnter)) key = static_cast<uint8_t>(defaultLetter);
     Session.LastKey = static_cast<char>(key);
-    if (key == 'J' || key == 'N') break;
+    if (key == yesNo.YesKey || key == yesNo.NoKey) break;
   }
-  kit::WriteLine(Session.LastKey == 'J' ? "Ja" : "Nein");
-  return Session.LastKey;
+  bool yes = Session.LastKey == yesNo.YesKey;
+  kit::WriteLine(yes ? yesNo.YesWord : yesNo.NoWord);
+  return yes;
 }
 
 std::string EditAtCursor(int maxLength) {
@@ -376,7 +373,8 @@ std::string DateText() {
                               static_cast<uint16_t>(now.Day), static_cast<uint16_t>(now.DayOfWeek)};
   std::string year = TwoDigits(Session.Today.Year);
   year = year.size() >= 4 ? year.substr(2, 2) : year;
-  return TwoDigits(Session.Today.Day) + " " + std::string(kMonthNames[now.Month - 1]) + " " + year;
+  return TwoDigits(Session.Today.Day) + " " + std::string(kGermanTexts.MonthNames[now.Month - 1]) +
+         " " + year;
 }
 
 std::string TimeText() {

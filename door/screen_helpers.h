@@ -4,13 +4,13 @@
 // (MenuBar, MenuChoice, LastKey...) lives in Session.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "door/door_session.h"
 #include "door/screen_sink.h"
+#include "door/texts.h"
 
 namespace door {
 
@@ -31,17 +31,6 @@ inline constexpr uint8_t kWhite = 15;
 inline constexpr char kLineChar = '\xC4';        // ─
 inline constexpr char kDoubleLineChar = '\xCD';  // ═
 
-// The product banners: the title bar's (71 characters), the one that fades
-// out at the end of configuration mode (59) and the one of the
-// missing-drop-file screen (61).
-extern const std::string_view kTitleBanner;
-extern const std::string_view kConfigBanner;
-extern const std::string_view kDropFileBanner;
-
-// The German month abbreviations of the date text, January first.
-inline constexpr std::array<std::string_view, 12> kMonthNames = {
-    "Jan", "Feb", "Mar", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
-
 void HideCursor();
 void ShowCursor();
 void SetColours(uint8_t background, uint8_t foreground);
@@ -50,7 +39,7 @@ void Beep();
 
 // Rows 1 to 3: lines, the banner, lines; blue and light green when colour
 // is set. Ends in light grey, the cursor below them.
-void DrawTitleRows(ScreenSink& sink, bool colour);
+void DrawTitleRows(ScreenSink& sink, bool colour, const DoorTexts& texts);
 // The title rows on a cleared screen, cursor at (1,4).
 void DrawTitleBar(bool colour);
 // Rows 4 to 7 cleared and " Plebiscan laeuft auf der " with the BBS's name.
@@ -78,9 +67,9 @@ inline constexpr uint8_t kScanDown = 80;
 // (0 or past ItemCount: item 1) and becomes the chosen item, 0 after
 // Escape; the result is the same number.
 uint8_t RunMenuBar(const MenuBarRecord& bar, uint8_t& choice);
-// Fills Session.MenuBar with " JA " and " NEIN " on one row; a hotkey ends
-// the bar.
-MenuBarRecord& FillJaNeinBar(int jaColumn, int neinColumn, int row);
+// Fills Session.MenuBar with the language's yes and no items (" JA " and
+// " NEIN "), the first at the column, on one row; a hotkey ends the bar.
+MenuBarRecord& FillYesNoBar(int column, int row);
 
 // Writes text at (x,y) in dark grey, light grey and white, 100 ms each.
 // With wait, then waits for Enter (LastKey); without, each write
@@ -91,9 +80,10 @@ void PulseText(std::string_view text, int x, int y, bool endProgram, bool wait);
 // each, and ends the program with exit code 0.
 [[noreturn]] void FadeOutAndEnd(std::string_view text, int x, int y);
 
-// Shows the default letter ('J' or 'N') under the cursor and waits for J or
-// N (Enter takes the default); writes "Ja" or "Nein". Result in LastKey.
-char AskYesNo(char defaultLetter);
+// Shows the default's key (J or N) under the cursor and waits for the yes or
+// the no key (Enter takes the default); writes the answer's word ("Ja" or
+// "Nein"). True for yes; the key in LastKey.
+bool AskYesNo(bool defaultYes);
 
 // The line editor at the column and row, at most maxLength characters.
 std::string EditLine(int column, int row, int maxLength);
@@ -102,7 +92,8 @@ std::string EditAtCursor(int maxLength);
 
 // Decimal, with a 0 in front below 10.
 std::string TwoDigits(unsigned n);
-// "05 Mar 96"; also fills Session.Today.
+// "05 Mar 96", "24 Dez 95": the form the poll files store, with the German
+// month names (ShownDate gives the screen's); also fills Session.Today.
 std::string DateText();
 // "09:05:30".
 std::string TimeText();

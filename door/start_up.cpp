@@ -14,6 +14,7 @@
 #include "door/poll_journal.h"
 #include "door/screen_helpers.h"
 #include "door/sysop_browser.h"
+#include "door/texts.h"
 #include "kit/terminal/services.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -21,9 +22,6 @@
 namespace door {
 
 namespace {
-
-constexpr std::string_view kLocalModeLabel =
-    "\xC4\xC4\xCD\xCD[ Lokaler-Modus ]\xCD\xCD\xC4\xC4";  // ──══[ Lokaler-Modus ]══──
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -54,7 +52,8 @@ std::string ModeParameter(int argc, char** argv) {
 
 void ShowPlebsNotice() {
   NoticePage();
-  PulseText(" PLEBS-Env-Variable kann entfernt werden ", 17, 7, false, false);
+  const PlacedText& notice = Texts().PlebsCanBeRemoved;
+  PulseText(notice.Text, notice.Column, notice.Row, false, false);
   kit::KitDelay(1000);
   kit::WriteLine();
   kit::WriteLine();
@@ -73,17 +72,18 @@ bool SettingsFileHoldsData() {
 }
 
 void RunLocalStart() {
+  const DoorTexts& texts = Texts();
   Session.LocalMode = true;
   kit::ClearScreen();
   DrawTitleBar(true);
   kit::SetForeground(kLightGrey);
-  kit::Write(kLocalModeLabel);
+  kit::Write(texts.LocalModeLabel);
   kit::WriteLine();
   kit::WriteLine();
-  kit::Write("Welchen Namen moechten Sie benutzen : ");
-  std::string name = EditLine(39, 6, 35);
+  kit::Write(texts.WhichNameToUse);
+  std::string name = EditLine(static_cast<int>(texts.WhichNameToUse.size()) + 1, 6, 35);
   kit::SetUserName(name.empty() ? Settings.LocalSysopName : name);
-  kit::SetBbsName(kLocalModeLabel);
+  kit::SetBbsName(texts.LocalModeLabel);
 }
 
 }  // namespace
@@ -92,19 +92,27 @@ void ShowLastMessage() {
   if (Settings.LastMessage.empty()) return;
   if (!Session.LocalMode) DrawTitleBar(true);
   kit::MoveCursor(1, 12);
-  kit::Write("Der letzte Waehler sagte: ");
+  const DoorTexts& texts = Texts();
+  kit::Write(texts.LastVoterSaid);
   SetColours(kBlue, kWhite);
   // Typed by the last caller: shown as typed, never acted on as codes.
   kit::WriteLine(std::string("\"").append(kit::CallerText(Settings.LastMessage)).append("\""));
   SetColours(kBlack, kLightGrey);
   kit::WriteLine();
   HideCursor();
-  PulseText("Bitte druecken Sie <RETURN>", 25, 18, false, true);
+  const PlacedText& prompt = texts.PressReturnAfterMessage;
+  PulseText(prompt.Text, prompt.Column, prompt.Row, false, true);
 }
 
 void RunDoor(int argc, char** argv) {
   Session.UseAnsScreen = false;
   Session.LocalMode = false;
+  // The logs keep the setting's language; with caller, German, and the
+  // screens the caller's from the start of a BBS call on.
+  LanguageSetting language = LanguageSettingFromText(Environment("PLEBISCAN_LANGUAGE"));
+  Session.LogLanguage = language == LanguageSetting::English ? Language::English : Language::German;
+  Session.ScreenLanguage = Session.LogLanguage;
+  Session.LanguageOfCaller = language == LanguageSetting::Caller;
   kit::SetBackground(kBlack);
   kit::ClearScreen();
 
@@ -126,7 +134,7 @@ void RunDoor(int argc, char** argv) {
 
   if (Session.CommandParam == "/CONFIG") {
     OpenActivityLog();
-    LogTimed(" Config-Mode");
+    LogTimed(LogTexts().LogConfigMode);
     LogLine("");
     HideCursor();
     RunConfigMode();
@@ -141,8 +149,8 @@ void RunDoor(int argc, char** argv) {
   if (!Session.LocalMode) RunBbsCallStart();
 
   OpenActivityLog();
-  if (Session.LocalMode) LogTimed(" LOKALER-MODUS");
-  LogTimed(" " + kit::UserName() + " startete Plebiscan");
+  if (Session.LocalMode) LogTimed(LogTexts().LogLocalMode);
+  LogTimed(" " + kit::UserName() + std::string(LogTexts().LogStarted));
   ShowLastMessage();
   while (true) RunMainMenuPass();
 }

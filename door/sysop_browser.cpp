@@ -12,6 +12,7 @@
 #include "door/poll_files.h"
 #include "door/question_age.h"
 #include "door/screen_helpers.h"
+#include "door/texts.h"
 #include "kit/terminal/services.h"
 
 namespace door {
@@ -20,7 +21,6 @@ namespace {
 
 constexpr uint8_t kLabelColour = 9;  // light blue
 constexpr uint8_t kCyan = 3;
-constexpr std::string_view kBrowserKeys = "1234567EQS+-P";
 
 void Put(uint8_t colour, std::string_view text) {
   kit::SetForeground(colour);
@@ -49,9 +49,10 @@ void Notice(std::string_view text, unsigned ms) {
 
 [[noreturn]] void ShowEmptyPollAndEnd() {
   DrawTitleBar(true);
-  PutAt(23, 7, "Keine Eintraege vorhanden");
+  PutAt(23, 7, Texts().NoRecords);
   // The title bar's banner without its indent: product name, maker.
-  PulseText(kTitleBanner.substr(kTitleBanner.find_first_not_of(' ')), 16, 10, true, false);
+  std::string_view banner = Texts().TitleBanner;
+  PulseText(banner.substr(banner.find_first_not_of(' ')), 16, 10, true, false);
   kit::EndProgram(0);
 }
 
@@ -62,57 +63,58 @@ void MarkIfKeptTooLong(int n) {
   ChangeQuestion(n, [](QuestionRecord& q) { q.Deleted = 1; });
 }
 
-std::string YesNo(bool yes) {
-  return yes ? "Ja" : "Nein";
+std::string_view YesNo(bool yes) {
+  return yes ? Texts().YesNo.YesWord : Texts().YesNo.NoWord;
 }
 
-void FieldRow(std::string_view label, std::string_view name, std::string_view value) {
-  Put(kLabelColour, label);
-  Put(kYellow, name);
+// Field n (from 1) of the record: its number, name and value.
+void FieldRow(int n, std::string_view value) {
+  Put(kLabelColour, "[" + std::to_string(n) + "]");
+  Put(kYellow, Texts().FieldNames[n - 1]);
   Put(kLightGreen, value);
 }
 
 void ShowRecord(int r) {
+  const DoorTexts& texts = Texts();
   const QuestionRecord& q = Question;
   DrawTitleBar(true);
-  Put(kWhite, "Daten #" + std::to_string(r + 1) + " von " + std::to_string(Settings.QuestionCount));
+  Put(kWhite, std::string(texts.RecordNumber) + std::to_string(r + 1) + std::string(texts.Of) +
+                  std::to_string(Settings.QuestionCount));
   kit::WriteLine();
   kit::WriteLine(Lines(16));
   kit::WriteLine();
-  FieldRow("[1]", " Frage                    : ", q.QuestionText[0]);
+  FieldRow(1, q.QuestionText[0]);
   kit::WriteLine();
   kit::WriteLine(Blanks(31) + q.QuestionText[1]);
   kit::WriteLine(Blanks(31) + q.QuestionText[2]);
-  FieldRow("[2]", " Erstellt von             : ", q.Creator);
-  Put(kGreen, " am " + q.CreationDate);
+  FieldRow(2, q.Creator);
+  Put(kGreen, std::string(texts.CreatedOn) + ShownDate(q.CreationDate, texts));
   kit::WriteLine();
-  FieldRow("[3]", " Doppelwaehlungen         : ", YesNo(q.OneVoteOnly != 1));
+  FieldRow(3, YesNo(q.OneVoteOnly != 1));
   kit::WriteLine();
-  FieldRow("[4]", " Geloescht                : ", YesNo(q.Deleted == 1));
+  FieldRow(4, YesNo(q.Deleted == 1));
   kit::WriteLine();
-  FieldRow("[5]", " User-Antwort             : ", YesNo(q.UserAnswers == 1));
+  FieldRow(5, YesNo(q.UserAnswers == 1));
   kit::WriteLine();
-  FieldRow("[6]", " Frage mit Namen          : ", YesNo(q.Named == 1));
+  FieldRow(6, YesNo(q.Named == 1));
   kit::WriteLine();
-  FieldRow("[7]", " Mehrzeilige Beschreibung : ", YesNo(q.MultiLine == 1));
+  FieldRow(7, YesNo(q.MultiLine == 1));
   kit::WriteLine();
   kit::WriteLine();
   kit::WriteLine();
-  Put(kCyan, "Antwort-Moeglichkeiten : ");
+  Put(kCyan, texts.AnswerChoices);
   Put(kLightCyan, std::to_string(q.AnswerCount));
   Put(kCyan, ", ");
   Put(kLightCyan, std::to_string(q.TotalVotes));
-  Put(kCyan, " mal beantwortet");
+  Put(kCyan, texts.TimesAnswered);
 
   kit::MoveCursor(1, 21);
-  for (auto [key, word] : {std::pair{"[Q]", " Quit"},
-                           {" [P]", " Daten packen"},
-                           {" [+]", " Weiter"},
-                           {" [-]", " Zurueck"},
-                           {" [S]", " Springen"},
-                           {" [E]", " Ergebnisse"}}) {
-    Put(kLabelColour, key);
-    Put(kYellow, word);
+  const BrowserKeys& keys = texts.Keys;
+  const char legendKeys[] = {keys.Quit,     keys.Pack, keys.Next,
+                             keys.Previous, keys.Jump, keys.Results};
+  for (size_t i = 0; i < texts.Legend.size(); ++i) {
+    Put(kLabelColour, std::string(i == 0 ? "[" : " [") + legendKeys[i] + "]");
+    Put(kYellow, texts.Legend[i]);
   }
   kit::WriteLine();
   kit::WriteLine();
@@ -123,19 +125,28 @@ void ShowPrompt() {
   PutAt(1, 23, Lines(79));
   PutAt(1, 25, Lines(79));
   kit::SetForeground(kLightGrey);
-  PutAt(1, 22, "Ihre Wahl [1..7,E,P,Q,S,+,-]: +\b");
+  PutAt(1, 22, std::string(Texts().BrowserPrompt) + Texts().Keys.Next + "\b");
 }
 
-// The next browser key, upper-cased; RETURN is +, extended keys are skipped.
+// The keys that do something: the fields' numbers and the actions.
+std::string BrowserKeyList(const BrowserKeys& keys) {
+  return {'1',          '2',       '3',       '4',       '5',           '6',      '7',
+          keys.Results, keys.Quit, keys.Jump, keys.Next, keys.Previous, keys.Pack};
+}
+
+// The next browser key, upper-cased; RETURN is the next record, extended
+// keys are skipped.
 char ReadBrowserKey() {
+  const BrowserKeys& keys = Texts().Keys;
+  const std::string accepted = BrowserKeyList(keys);
   while (true) {
     uint8_t key = kit::GetKey();
     if (key == 0) {
       kit::GetKey();
       continue;
     }
-    char c = key == kKeyEnterCode ? '+' : kit::UpCaseChar(static_cast<char>(key));
-    if (c != 0 && kBrowserKeys.find(c) != std::string_view::npos) {
+    char c = key == kKeyEnterCode ? keys.Next : kit::UpCaseChar(static_cast<char>(key));
+    if (c != 0 && accepted.find(c) != std::string::npos) {
       kit::Write(std::string(1, c));
       kit::WriteLine();
       return c;
@@ -144,7 +155,7 @@ char ReadBrowserKey() {
 }
 
 void JumpTo(int& r) {
-  PutAt(1, 24, "Zu welcher Frage springen: ");
+  PutAt(1, 24, Texts().JumpToQuestion);
   int n = NumberFromEntry(EditAtCursor(2));
   if (n >= 1 && n <= Settings.QuestionCount) {
     r = n - 1;
@@ -152,19 +163,20 @@ void JumpTo(int& r) {
   }
   kit::SetForeground(kWhite);
   PutAt(1, 24, Blanks(37));
-  Notice("Ungueltige Nummer", 600);
+  Notice(Texts().InvalidNumber, 600);
 }
 
 void RetypeQuestion(int n) {
+  const PlacedText& prompt = Texts().NewQuestionText;
   kit::SetForeground(kLightRed);
-  PutAt(29, 22, "Neue Frage eingeben: ");
+  PutAt(prompt.Column, prompt.Row, prompt.Text);
   kit::SetForeground(kLightGrey);
   PutAt(1, 24, ">");
   Session.EditShowQuestion = true;
   std::array<std::string, 3> lines{EditAtCursor(75)};
   if (lines[0].empty()) {
     PutAt(1, 24, Blanks(78));
-    PutAt(1, 24, "Na gut, lassen wir es dabei :-)");
+    PutAt(1, 24, Texts().LeaveItThen);
     kit::KitDelay(600);
     HideCursor();
     return;
@@ -187,7 +199,7 @@ void RetypeQuestion(int n) {
 
 void RetypeCreator(int n) {
   kit::WriteLine();
-  kit::Write("Erstellt von : ");
+  kit::Write(Texts().CreatedBy);
   Session.EditShowCreator = true;
   std::string entry = EditAtCursor(25);
   HideCursor();
@@ -203,7 +215,7 @@ void Toggle(int n, uint8_t QuestionRecord::*field) {
 // One answer's row: number, bar of 30 cells (each 1/30 of the votes), text.
 void ShowAnswerResult(const QuestionRecord& q, int i) {
   int row = kit::WhereRow();
-  Put(kLightGrey, "Nr. ");
+  Put(kLightGrey, Texts().AnswerNumber);
   Put(kYellow, std::to_string(i + 1) + " ");
   kit::SetForeground(kLightGrey);
   int64_t share = int64_t{q.Votes[i]} * 60 / q.TotalVotes;
@@ -223,12 +235,14 @@ void ShowAnswerResult(const QuestionRecord& q, int i) {
 }
 
 void ShowResults(int r) {
+  const DoorTexts& texts = Texts();
   const QuestionRecord& q = Question;
   DrawTitleBar(true);
   if (q.TotalVotes == 0) {
-    kit::WriteLine("Keine Stimmen vorhanden");
+    kit::WriteLine(texts.NoVotes);
   } else {
-    Put(kWhite, "Ergebnisse von Frage #" + std::to_string(r + 1) + " :");
+    Put(kWhite, std::string(texts.BrowserResultsOf) + std::to_string(r + 1) +
+                    std::string(texts.BrowserResultsEnd));
     kit::WriteLine();
     kit::WriteLine(Lines(24));
     kit::WriteLine();
@@ -239,7 +253,7 @@ void ShowResults(int r) {
     Put(kRed, Lines(80));
   }
   kit::WriteLine();
-  PulseText("Bitte druecken Sie <ENTER>", kit::WhereColumn(), kit::WhereRow(), false, true);
+  PulseText(texts.PressEnter, kit::WhereColumn(), kit::WhereRow(), false, true);
 }
 
 [[noreturn]] void Quit() {
@@ -250,17 +264,18 @@ void ShowResults(int r) {
 }
 
 void PackQuestionFile(int& r) {
+  const DoorTexts& texts = Texts();
   kit::SetForeground(kLightRed);
-  PutAt(1, 24, "Moechten Sie die Fragen wirklich packen? ");
-  if (AskYesNo('N') == 'N') {
+  PutAt(1, 24, texts.ReallyPack);
+  if (!AskYesNo(false)) {
     PutAt(1, 24, Blanks(78));
-    PutAt(1, 24, "Na gut, dann nicht ! ");
+    PutAt(1, 24, texts.DontPackThen);
     kit::KitDelay(500);
     return;
   }
   PackResult result = PackMarkedQuestions();
   if (result.Dropped == 0) {
-    Notice("Keine Frage zum Loeschen markiert           ", 500);
+    Notice(texts.NothingMarked, 500);
     OpenDataFiles();
   }
   r = 0;
@@ -283,30 +298,28 @@ void RunSysopBrowser() {
     MarkIfKeptTooLong(n);
     ShowRecord(r);
     ShowPrompt();
-    switch (ReadBrowserKey()) {
-      case '+':
-        if (++r >= Settings.QuestionCount) {
-          Notice("Sie befinden Sich bereits bei dem letzten Eintrag !", 400);
-          r = Settings.QuestionCount - 1;
-        }
-        break;
-      case '-':
-        if (--r < 0) {
-          Notice("Sie befinden Sich bereits bei dem ersten Eintrag !", 400);
-          r = 0;
-        }
-        break;
-      case 'S':
-        JumpTo(r);
-        break;
-      case 'E':
-        ShowResults(r);
-        break;
-      case 'Q':
-        Quit();
-      case 'P':
-        PackQuestionFile(r);
-        break;
+    const BrowserKeys& keys = Texts().Keys;
+    char key = ReadBrowserKey();
+    if (key == keys.Next) {
+      if (++r >= Settings.QuestionCount) {
+        Notice(Texts().AlreadyAtLast, 400);
+        r = Settings.QuestionCount - 1;
+      }
+    } else if (key == keys.Previous) {
+      if (--r < 0) {
+        Notice(Texts().AlreadyAtFirst, 400);
+        r = 0;
+      }
+    } else if (key == keys.Jump) {
+      JumpTo(r);
+    } else if (key == keys.Results) {
+      ShowResults(r);
+    } else if (key == keys.Quit) {
+      Quit();
+    } else if (key == keys.Pack) {
+      PackQuestionFile(r);
+    }
+    switch (key) {
       case '1':
         RetypeQuestion(n);
         break;

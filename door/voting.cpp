@@ -12,6 +12,7 @@
 #include "door/question_prompt.h"
 #include "door/results.h"
 #include "door/screen_helpers.h"
+#include "door/texts.h"
 #include "kit/terminal/services.h"
 
 namespace door {
@@ -26,7 +27,7 @@ void WhiteNote(std::string_view text, unsigned pauseMs) {
 
 void WriteRefused() {
   kit::WriteLine();
-  kit::WriteLine("Sorry, Sie haben bereits zu diesem Thema abgestimmt");
+  kit::WriteLine(Texts().AlreadyVoted);
   kit::WriteLine();
 }
 
@@ -35,14 +36,16 @@ bool ChoiceIsAnAnswer() {
 }
 
 void LogVote() {
-  LogTimed(" Stimmte fuer Antwort #" + std::to_string(Session.AnswerChoice) + " auf die Frage #" +
-           std::to_string(Session.QuestionNo));
+  const DoorTexts& log = LogTexts();
+  LogTimed(std::string(log.LogVotedFor) + std::to_string(Session.AnswerChoice) +
+           std::string(log.LogOnQuestion) + std::to_string(Session.QuestionNo));
 }
 
 void LogOwnAnswer() {
-  LogTimed(" Antwort Nummer #" + std::to_string(Session.NewAnswerNo) + " zugefuegt zur Frage #" +
-           std::to_string(Session.QuestionNo));
-  LogTimed("   Antwort: " + Question.Answers[Session.NewAnswerNo - 1][0]);
+  const DoorTexts& log = LogTexts();
+  LogTimed(std::string(log.LogOwnAnswerNumber) + std::to_string(Session.NewAnswerNo) +
+           std::string(log.LogAddedTo) + std::to_string(Session.QuestionNo));
+  LogTimed(std::string(log.LogOwnAnswer) + Question.Answers[Session.NewAnswerNo - 1][0]);
 }
 
 // The answer prompt of the chosen question until a vote is stored (true) or
@@ -53,7 +56,7 @@ bool AnswerUntilVoted() {
     int choice = Session.AnswerChoice;
     if (choice > Question.AnswerCount && choice != kOwnAnswerChoice) {
       kit::WriteLine();
-      WhiteNote("Diese Antwort ist nicht vorhanden !", 600);
+      WhiteNote(Texts().AnswerMissing, 600);
       kit::WriteLine();
       kit::WriteLine();
       continue;
@@ -67,7 +70,7 @@ bool AnswerUntilVoted() {
 
 void WriteQuestionGone() {
   kit::WriteLine();
-  WhiteNote("Diese Frage wurde inzwischen geaendert oder entfernt !", 600);
+  WhiteNote(Texts().QuestionChangedMeanwhile, 600);
   kit::WriteLine();
 }
 
@@ -75,9 +78,9 @@ void WriteQuestionGone() {
 // and AnswerChoice back to 0.
 void FinishVote() {
   kit::WriteLine();
-  kit::WriteLine("Danke fuer Ihre Stimme !");
-  kit::Write("Ergebnisse ansehen? ");
-  if (AskYesNo('J') == 'J') ShowResults();
+  kit::WriteLine(Texts().ThanksForVoting);
+  kit::Write(Texts().SeeResults);
+  if (AskYesNo(true)) ShowResults();
   Session.AnswerChoice = 0;
 }
 
@@ -87,7 +90,7 @@ bool EnterOwnAnswer() {
   Session.NewAnswerNo = Question.AnswerCount + 1;
   EnterAnswerText();
   if (!Question.Answers[Session.NewAnswerNo - 1][0].empty()) return true;
-  kit::WriteLine("Antwort verworfen !");
+  kit::WriteLine(Texts().AnswerDiscarded);
   return false;
 }
 
@@ -109,7 +112,7 @@ VoteOutcome StoreShownVote(Voter voter) {
       WriteRefused();
       break;
     case VoteOutcome::QuestionFull:  // the other nodes filled the fifteenth slot meanwhile
-      kit::WriteLine("Antwort verworfen !");
+      kit::WriteLine(Texts().AnswerDiscarded);
       break;
     case VoteOutcome::QuestionGone:
       WriteQuestionGone();
@@ -127,7 +130,7 @@ bool PromptDueAnswer() {
   PromptAnswer();
   if (Session.AnswerChoice != 0) return true;
   kit::SetForeground(kWhite);
-  kit::WriteLine("Auf die Frage muss geantwortet werden");
+  kit::WriteLine(Texts().MustAnswer);
   kit::KitDelay(600);
   return false;
 }
@@ -143,7 +146,7 @@ void WriteRedRule() {
 
 void WriteCreationDate() {
   kit::SetForeground(kYellow);
-  kit::Write(Question.CreationDate);
+  kit::Write(ShownDate(Question.CreationDate, Texts()));
   kit::SetForeground(kLightGrey);
 }
 
@@ -168,24 +171,25 @@ VoteOutcome VoteOnDueQuestion(Voter voter) {
 }
 
 void ShowQuestion() {
+  const DoorTexts& texts = Texts();
   kit::WriteLine();
   SetColours(kBlack, kLightGrey);
   if (Question.Named) {
     NewPage();
-    kit::WriteLine("Bitte waehle nun die Deiner Meinung entsprechende Antwort aus :");
-    kit::WriteLine(std::string(63, kLineChar));
+    kit::WriteLine(texts.ChooseYourAnswer);
+    kit::WriteLine(std::string(texts.ChooseYourAnswer.size(), kLineChar));
     kit::WriteLine();
-    kit::Write(kit::CallerText(Question.Creator) + " fragt am ");
+    kit::Write(kit::CallerText(Question.Creator) + std::string(texts.AsksOn));
   } else {
     // Blank the rows under the title bar, down to row 19.
     kit::MoveCursor(1, 4);
     while (kit::WhereRow() < 20) kit::Write(std::string(19, ' '));
     kit::MoveCursor(1, 4);
     kit::WriteLine();
-    kit::Write("Ein Unbekannter fragt am ");
+    kit::Write(texts.UnknownAsksOn);
   }
   WriteCreationDate();
-  kit::Write(" : ");
+  kit::Write(texts.DateEnd);
 
   // Further lines stand exactly under the first.
   kit::SetForeground(kGreen);
@@ -218,7 +222,7 @@ void ShowQuestion() {
     kit::WriteLine();
     kit::Write(std::to_string(kOwnAnswerChoice) + ".");
     kit::SetForeground(kYellow);
-    kit::WriteLine(" Andere (Eigene Wahl)");
+    kit::WriteLine(texts.OtherOwnAnswer);
   }
   kit::WriteLine();
   WriteRedRule();
@@ -228,8 +232,8 @@ void PromptAnswer() {
   SetColours(kBlack, kLightGrey);
   bool offered = OwnAnswerOffered();
   const std::string own = std::to_string(kOwnAnswerChoice);
-  kit::Write("Ihre Wahl? [1-" + std::to_string(Question.AnswerCount) + "," +
-             (offered ? own + "," : "") + "0=Quit] ");
+  kit::Write(std::string(Texts().YourChoiceBefore) + std::to_string(Question.AnswerCount) + "," +
+             (offered ? own + "," : "") + std::string(Texts().YourChoiceQuit));
   Session.InputText = UpperCopy(EditAtCursor(2));
   if (Session.InputText.empty() || (Session.InputText == own && !offered)) {
     Session.InputText = "-1";
@@ -275,7 +279,7 @@ void RunVoting() {
   while (int n = PromptQuestionNo()) {
     if (!ReadQuestion(n)) {
       kit::WriteLine();
-      WhiteNote("Diese Frage ist nicht vorhanden !", 600);
+      WhiteNote(Texts().QuestionMissing, 600);
       kit::WriteLine();
       break;
     }
@@ -289,7 +293,7 @@ void RunForcedVoting() {
   DrawTitleBar(true);
   kit::WriteLine();
   kit::WriteLine();
-  kit::WriteLine("    Scanning User-Records ..... ");
+  kit::WriteLine(Texts().ScanningVoters);
   for (int n = 1; n <= RefreshQuestionCount(); ++n) {
     if (HasVoted(n, kit::UserName())) continue;
     Session.QuestionNo = n;

@@ -296,10 +296,9 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
   if (fd < 0) return DosErrorFromErrno(errno);
   // Opened without waiting (a FIFO or a device in a file's place would
   // hang the open until a writer came) and used only when it is a plain
-  // file.
+  // file, on which O_NONBLOCK changes nothing and may stay.
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::fcntl(fd, F_SETFL, openFlags & ~O_NONBLOCK) != 0) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return kAccessDenied;
   }

@@ -113,7 +113,6 @@ struct DoorStateRecord {
   bool AvatarRepeating = false;  // a ^V ^Y pattern is being written out
   AnsiState Ansi;
   TextCodeState TextCodes;
-  TextDeviceState Device;
   StatusLineState StatusLine;
 
   // Where the terminal side calls the parts around it; empty = nothing.

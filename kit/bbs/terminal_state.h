@@ -51,9 +51,4 @@ struct StatusLineState {
   uint32_t LastClockRefresh = 0;  // tick count of the last clock drawn
 };
 
-// The text device between writes.
-struct TextDeviceState {
-  unsigned ChunksSincePoll = 0;  // output chunks since the key sources were read
-};
-
 }  // namespace kit

@@ -59,6 +59,13 @@ bool CallerHasAnsi() {
   return DoorState.AnsiOn;
 }
 
+std::string_view CallerLanguageName() {
+  if (DoorState.DropFile != DropFileKind::ExitInfo || DoorState.ExitInfo.LanguageNumber == 0) {
+    return {};
+  }
+  return DoorState.LanguageRec.Name;
+}
+
 const std::string& BbsName() {
   return DoorState.ConfigRec.SystemName;
 }

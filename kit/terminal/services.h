@@ -56,6 +56,11 @@ const std::string& UserName();
 void SetUserName(std::string_view name);
 uint16_t SecurityLevel();
 bool CallerHasAnsi();
+// The name of the BBS language the caller uses, as RemoteAccess's
+// LANGUAGE.RA record that the drop file's language number chose has it;
+// empty where the drop file names no language (the foreign drop files) or
+// none of the BBS's languages could be used.
+std::string_view CallerLanguageName();
 // The BBS as the door sees it.
 const std::string& BbsName();
 void SetBbsName(std::string_view name);

@@ -31,6 +31,8 @@ namespace {
 constexpr uint8_t kScanF1 = 59, kScanF7 = 65, kScanF8 = 66, kScanF9 = 67, kScanF10 = 68;
 // The caller's key sequence under way between polls.
 CallerKeyDecoder CallerKeys;
+// Output chunks since the key sources were last read.
+unsigned ChunksSincePoll = 0;
 
 // After output the keyboard and the line are read on every so many chunks
 // (each chunk while abort keys are watched); a key wait reads them always.
@@ -248,7 +250,7 @@ void OutputByte(uint8_t b) {
 // every few chunks.
 void PollAfterOutput() {
   if (!DoorState.KitActive) return;
-  if (++DoorState.Device.ChunksSincePoll >= kOutputPollEvery || !DoorState.AbortKeys.empty()) {
+  if (++ChunksSincePoll >= kOutputPollEvery || !DoorState.AbortKeys.empty()) {
     PollInput();
     return;
   }
@@ -264,6 +266,7 @@ bool IsCentred(std::string_view chunk) {
 
 void ResetTextDevice() {
   CallerKeys = CallerKeyDecoder{};
+  ChunksSincePoll = 0;
 }
 
 void ProcessOutputChunk(std::string_view chunk) {
@@ -303,7 +306,7 @@ void DeviceWrite(std::string_view text) {
 bool PollInput() {
   if (!DoorState.KitActive) return platform::LocalKeyPressed();
   WatchInEveryWait();
-  DoorState.Device.ChunksSincePoll = 0;
+  ChunksSincePoll = 0;
   RunWatchdogPass();
   PollLocalKeyboard();
   PollCallerLine();

@@ -28,7 +28,8 @@ bool KeyWaiting();
 // GetKey until the key is one of accepted; an extended key counts as 0.
 uint8_t WaitForKeyFrom(std::string_view accepted);
 
-// Forgets a caller's key sequence under way (tests).
+// Forgets a caller's key sequence under way and the output chunks
+// counted towards the next poll (tests).
 void ResetTextDevice();
 
 // One write statement of the door.

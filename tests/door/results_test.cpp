@@ -230,7 +230,7 @@ TEST(ResultsDrawingTest, EachPartAndWhatACallerTypedReachTheSinkAsSuch) {
   q.Votes = {2, 1};
   q.TotalVotes = 3;
   RecordingSink sink;
-  DrawResults(sink, q, 4, true);
+  DrawResults(sink, q, 4, true, kGermanTexts);
   const std::vector<std::string> expected = {
       "Heading:Ergebnisse von Frage # 4",
       "Question:\"<Was essen wir>\r\n <heute?>\"\r\n",
@@ -250,7 +250,7 @@ TEST(ResultsDrawingTest, EachPartAndWhatACallerTypedReachTheSinkAsSuch) {
 
   // Without multi-line questions allowed, the second line is not drawn.
   RecordingSink single;
-  DrawResults(single, q, 4, false);
+  DrawResults(single, q, 4, false, kGermanTexts);
   EXPECT_EQ(single.Contents()[1], "Question:\"<Was essen wir>\"");
 }
 
@@ -263,7 +263,7 @@ TEST(ResultsDrawingTest, AnAnonymousQuestionNeverGivesTheSinkItsCreator) {
     else
       q.Creator = "Geheim";
     RecordingSink sink;
-    DrawResults(sink, q, 1, false);
+    DrawResults(sink, q, 1, false, kGermanTexts);
     EXPECT_EQ(sink.Contents()[2], "Attribution: fragt ein Unbekannter am \r\n<24 Dez 95> : ");
     EXPECT_EQ(sink.All().find("Geheim"), std::string::npos);
   }

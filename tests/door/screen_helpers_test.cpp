@@ -216,24 +216,31 @@ TEST_F(ScreenHelpersTest, APastePastAFullFieldBeepsOnceAndGoesAtOnce) {
 }
 
 struct YesNoCase {
-  char defaultLetter;
+  Language language;
+  bool defaultYes;
   std::string keys;
-  char answer;
+  char key;
   std::string shown;
 };
 
-TEST_F(ScreenHelpersTest, YesNoPromptWaitsForJOrN) {
+TEST_F(ScreenHelpersTest, YesNoPromptWaitsForTheLanguagesKeys) {
+  const Language de = Language::German, en = Language::English;
   const std::vector<YesNoCase> cases = {
-      {'N', "\r", 'N', "Nein"}, {'N', "j", 'J', "Ja"},    {'N', "x\r", 'N', "Nein"},
-      {'J', "\r", 'J', "Ja"},   {'J', "qn", 'N', "Nein"}, {'J', kUp + "J", 'J', "Ja"},
+      {de, false, "\r", 'N', "Nein"},  {de, false, "j", 'J', "Ja"},
+      {de, false, "x\r", 'N', "Nein"}, {de, true, "\r", 'J', "Ja"},
+      {de, true, "qn", 'N', "Nein"},   {de, true, kUp + "J", 'J', "Ja"},
+      {de, false, "y\r", 'N', "Nein"}, {en, false, "\r", 'N', "No"},
+      {en, false, "y", 'Y', "Yes"},    {en, true, "j\r", 'Y', "Yes"},
+      {en, true, "n", 'N', "No"},
   };
   for (const YesNoCase& c : cases) {
     SCOPED_TRACE(c.keys);
     SetUp();
+    Session.ScreenLanguage = c.language;
     kit::MoveCursor(5, 3);
     platform::QueueLocalKeys(c.keys);
-    EXPECT_EQ(AskYesNo(c.defaultLetter), c.answer);
-    EXPECT_EQ(Session.LastKey, c.answer);
+    EXPECT_EQ(AskYesNo(c.defaultYes), c.key == 'J' || c.key == 'Y');
+    EXPECT_EQ(Session.LastKey, c.key);
     EXPECT_EQ(Row(3).substr(4, 5), (c.shown + "    ").substr(0, 5));
     EXPECT_EQ(Cursor(), (std::pair{1, 4}));
   }
@@ -242,7 +249,7 @@ TEST_F(ScreenHelpersTest, YesNoPromptWaitsForJOrN) {
 TEST_F(ScreenHelpersTest, TitleBarInColour) {
   DrawTitleBar(true);
   EXPECT_EQ(Row(1), std::string(80, '\xC4'));
-  EXPECT_EQ(Row(2).substr(0, 71), kTitleBanner);
+  EXPECT_EQ(Row(2).substr(0, 71), kGermanTexts.TitleBanner);
   EXPECT_EQ(Row(2).substr(15, 16), "Plebiscan v1.0b3");
   EXPECT_EQ(Row(3), std::string(80, '\xC4'));
   EXPECT_EQ(At(1, 1).Attr, 0x01);
@@ -267,14 +274,14 @@ TEST_F(ScreenHelpersTest, BannersHaveTheirLengths) {
   EXPECT_EXIT(
       {
         platform::AddExitProc(TellRow20);
-        FadeOutAndEnd(kConfigBanner, 10, 20);
+        FadeOutAndEnd(kGermanTexts.ConfigBanner, 10, 20);
       },
       ::testing::ExitedWithCode(0),
       "\\[ {9}Plebiscan - Eine Freeware-Door \\(c\\) 2026  \xB4 Plebiscan-Team \xC3 {12}\\]");
   EXPECT_EXIT(
       {
         platform::AddExitProc(TellRow20);
-        FadeOutAndEnd(kDropFileBanner, 10, 20);
+        FadeOutAndEnd(kGermanTexts.DropFileBanner, 10, 20);
       },
       ::testing::ExitedWithCode(0),
       "\\[ {9} Plebiscan v1\\.0b3  Eine Freeware-Door \\(c\\) 2026 Plebiscan-Team {10}\\]");
@@ -312,7 +319,7 @@ TEST_F(ScreenHelpersTest, PulseTextCanEndTheProgram) {
 }
 
 TEST_F(ScreenHelpersTest, FadingBannerEndsTheProgram) {
-  EXPECT_EXIT(FadeOutAndEnd(kConfigBanner, 10, 20), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(FadeOutAndEnd(kGermanTexts.ConfigBanner, 10, 20), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ScreenHelpersTest, BeepIs1500HzFor20Ms) {

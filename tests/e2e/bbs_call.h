@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/door_run.h"
 #include "tests/e2e/poll_fixtures.h"
@@ -39,6 +41,37 @@ inline RecordBytes CallerExitInfo() {
   return r;
 }
 
+// CONFIG.RA of a multi-line system "Testbox" with its log and node files in
+// the node directory.
+inline RecordBytes NodeConfig(const std::string& nodeDir, uint16_t version = 0x0200) {
+  RecordBytes config(6331);
+  config.Word(0, version)
+      .Text(1056, nodeDir + "/")
+      .Text(1258, "Testbox")
+      .Text(1374, "Sam Sysop")
+      .Text(1410, nodeDir + "/ra.log")
+      .Byte(1538, 1);
+  return config;
+}
+
+// Starts the door in the node directory for a caller on its TCP
+// connection, with the settings given besides the line.
+inline std::unique_ptr<DoorRun> StartCallIn(
+    const std::string& nodeDir, TelnetCaller& caller, std::vector<std::string> args = {},
+    std::string clock = "2026-12-22T10:00:00",
+    std::vector<std::pair<std::string, std::string>> env = {}) {
+  RunOptions options;
+  options.DataDir = nodeDir;
+  options.Clock = std::move(clock);
+  options.Env = {{"RA", nodeDir}, {"PLEBISCAN_LINE", "socket:3"}};
+  options.Env.insert(options.Env.end(), env.begin(), env.end());
+  options.InheritFd = caller.DoorSocket();
+  auto door = std::make_unique<DoorRun>(std::move(args), options);
+  door->Start();
+  caller.ReleaseDoorSocket();
+  return door;
+}
+
 class BbsCallE2e : public ::testing::Test {
  protected:
   std::string Path(std::string_view name) const { return node_.PathOf(name); }
@@ -48,14 +81,7 @@ class BbsCallE2e : public ::testing::Test {
   }
   // CONFIG.RA of a multi-line system with its log and node files here.
   void WriteConfig(uint16_t version = 0x0200) {
-    RecordBytes config(6331);
-    config.Word(0, version)
-        .Text(1056, node_.Path() + "/")
-        .Text(1258, "Testbox")
-        .Text(1374, "Sam Sysop")
-        .Text(1410, node_.Path() + "/ra.log")
-        .Byte(1538, 1);
-    WriteFileBytes(Path("CONFIG.RA"), config.Bytes());
+    WriteFileBytes(Path("CONFIG.RA"), NodeConfig(node_.Path(), version).Bytes());
   }
   void WriteExitInfo(const RecordBytes& record) {
     WriteFileBytes(Path("EXITINFO.BBS"), record.Bytes());
@@ -71,15 +97,7 @@ class BbsCallE2e : public ::testing::Test {
   // connection.
   std::unique_ptr<DoorRun> StartCallFor(TelnetCaller& caller, std::vector<std::string> args = {},
                                         std::string clock = "2026-12-22T10:00:00") {
-    RunOptions options;
-    options.DataDir = node_.Path();
-    options.Clock = std::move(clock);
-    options.Env = {{"RA", node_.Path()}, {"PLEBISCAN_LINE", "socket:3"}};
-    options.InheritFd = caller.DoorSocket();
-    auto door = std::make_unique<DoorRun>(std::move(args), options);
-    door->Start();
-    caller.ReleaseDoorSocket();
-    return door;
+    return StartCallIn(node_.Path(), caller, std::move(args), std::move(clock));
   }
   void StartCall(std::vector<std::string> args = {}) {
     door_ = StartCallFor(caller_, std::move(args));

@@ -106,7 +106,7 @@ TEST_F(BulletinPagingTest, ACallerPagingThroughTheBulletinSeesEveryQuestion) {
     // Each prompt comes at the end of a page: the screen shows that page
     // whole, under its title bar.
     for (size_t i = 0; i + 1 < screens.size(); ++i) {
-      EXPECT_EQ(Trimmed(screens[i].Row(2)), Trimmed(e2e::FromCp437(kTitleBanner)))
+      EXPECT_EQ(Trimmed(screens[i].Row(2)), Trimmed(e2e::FromCp437(kGermanTexts.TitleBanner)))
           << screens[i].Text();
       EXPECT_TRUE(screens[i].Row(24).starts_with(kMorePrompt)) << screens[i].Text();
     }

@@ -113,7 +113,7 @@ class HtmlBulletinTest : public PollScreenTest {
     } else {
       NewPage();
       LiveScreen screen;
-      DrawResults(screen, Question, n, Settings.MultiLineAllowed);
+      DrawResults(screen, Question, n, Settings.MultiLineAllowed, Texts());
     }
     std::string lines = "H:" + Collapsed(Utf8(Row(4))) + "\n";
     // The question and its attribution up to the red rule, which follows
@@ -212,6 +212,17 @@ TEST_F(HtmlBulletinTest, TheBarsAreHiddenFromScreenReadersAndTheNumbersAreText) 
                       "\u2591\u2591\u2591</span></td><td>Nein</td></tr>"),
             std::string::npos)
       << html;
+
+  // In English, the page's own words too.
+  ASSERT_EQ(tools::RunTool(std::string(POLLFILE_PATH) + " bulletin --html --language en '" +
+                           dir_.string() + "' '" + page.string() + "'")
+                .ExitCode,
+            0);
+  std::ifstream english(page, std::ios::binary);
+  html.assign(std::istreambuf_iterator<char>(english), {});
+  EXPECT_NE(html.find("<html lang=\"en\">"), std::string::npos);
+  EXPECT_NE(html.find("<th scope=\"col\" class=\"n\">Votes</th>"), std::string::npos);
+  EXPECT_NE(html.find("Results of question # 1"), std::string::npos) << html;
 }
 
 }  // namespace

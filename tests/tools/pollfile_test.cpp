@@ -375,6 +375,51 @@ TEST_F(PollfileBulletinTest, EachFormShowsWhatTheResultsScreenShows) {
   }
 }
 
+TEST_F(PollfileBulletinTest, TheBulletinSpeaksTheLanguageAsked) {
+  QuestionRecord q = MakeQuestion("Bier oder Wein?", {"Bier", "Wein"});
+  q.Votes = {2, 1};
+  q.TotalVotes = 3;
+  QuestionRecord anonymous = q;
+  anonymous.Named = 0;
+  MakePoll({q, anonymous}, FixtureSettings());
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE("question " + std::to_string(n));
+    platform::ResetLocalScreen();
+    kit::ResetDoorState();
+    Session.ScreenLanguage = Language::English;
+    Question = StoredQuestion(n);
+    Session.QuestionNo = n;
+    Keys("\r");
+    ShowResults();
+    Screen door = LocalScreenCells();
+    int rows = RowOf("Please press <RETURN>") - 2;
+    ASSERT_GT(rows, 8) << ScreenText();
+    EXPECT_NE(ScreenText().find("24 Dec 95"), std::string::npos) << ScreenText();
+    ExpectSameCells(door,
+                    AnsiTerminalCells(Bulletin("--ans --language en -q " + std::to_string(n))),
+                    rows, "ANSI");
+  }
+  // German without the option, as it always was.
+  EXPECT_EQ(Bulletin("--avt"), Bulletin("--avt --language de"));
+  EXPECT_EQ(Bulletin("--avt").find("Results"), std::string::npos);
+  EXPECT_NE(Bulletin("--avt --language=en").find("Results of question #"), std::string::npos);
+}
+
+TEST_F(PollfileTest, ExportNamesItsColumnsInTheLanguageAsked) {
+  MakeFixturePoll();
+  const std::string english = "Question,QuestionText,Answer,AnswerText,Votes,Percent\r\n";
+  const std::string german = "Frage,Fragetext,Antwort,Antworttext,Stimmen,Prozent\r\n";
+  tools::ToolRun plain = Pollfile("export --csv " + Dir());
+  tools::ToolRun en = Pollfile("export --csv --language en " + Dir());
+  tools::ToolRun de = Pollfile("export --language de --csv " + Dir());
+  for (const tools::ToolRun* run : {&plain, &en, &de}) EXPECT_EQ(run->ExitCode, 0) << run->Output;
+  EXPECT_EQ(plain.Output.rfind(english, 0), 0u);
+  EXPECT_EQ(en.Output, plain.Output);
+  EXPECT_EQ(de.Output, german + plain.Output.substr(english.size()));
+  EXPECT_EQ(Pollfile("export --json --language de " + Dir()).Output,
+            Pollfile("export --json " + Dir()).Output);
+}
+
 TEST_F(PollfileBulletinTest, PagesFitTheScreenAndEndBetweenAnswers) {
   std::vector<std::string> names;
   for (int a = 1; a <= kMaxAnswers; ++a) names.push_back("Antwort " + std::to_string(a));
@@ -402,7 +447,8 @@ TEST_F(PollfileBulletinTest, PagesFitTheScreenAndEndBetweenAnswers) {
     if (row % pollfile::kPageRows == 0) pages.emplace_back();
     pages.back() += rows[row] + "\r\n";
     if (row % pollfile::kPageRows == 1) {
-      EXPECT_EQ(rows[row], std::string(kTitleBanner).erase(kTitleBanner.size() - 1)) << row;
+      const std::string_view banner = kGermanTexts.TitleBanner;
+      EXPECT_EQ(rows[row], std::string(banner).erase(banner.size() - 1)) << row;
     }
     if (row % pollfile::kPageRows == pollfile::kPageRows - 1) {
       EXPECT_EQ(rows[row], "") << row;
@@ -504,6 +550,10 @@ TEST_F(PollfileTest, RefusalsTakeOneLineAndWriteNothing) {
       {"bulletin --ans -q x " + d + " " + d + "/OUT", "-q takes a question number"},
       {"bulletin --ans " + d + " " + d + "/nowhere/OUT", "cannot write"},
       {"check --json " + d, "check does not take --json"},
+      {"bulletin --ans --language fr " + d + " " + d + "/OUT", "--language takes de or en"},
+      {"export --csv " + d + " --language", "--language takes de or en"},
+      {"show --language en " + d, "show does not take --language"},
+      {"check --language de " + d, "check does not take --language"},
       {"show " + d + "/empty", "cannot open " + d + "/empty/Plebisc.df (DOS error 2)"},
       {"check " + d + "/empty", "cannot open " + d + "/empty/Plebisc.df (DOS error 2)"},
       {"show " + d + "/short", "50 bytes, but the settings record has 107"},

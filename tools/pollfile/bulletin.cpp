@@ -80,9 +80,10 @@ class Canvas final : public door::ScreenSink {
 
 // The results of question n below the title bar; breaks[r] is set where a
 // page may end before row r (between the answers).
-std::vector<Row> LayOutResults(const PollSnapshot& poll, int n, std::vector<bool>& breaks) {
+std::vector<Row> LayOutResults(const PollSnapshot& poll, int n, const door::DoorTexts& texts,
+                               std::vector<bool>& breaks) {
   Canvas canvas;
-  door::DrawResults(canvas, poll.Records[n - 1], n, poll.Settings.MultiLineAllowed);
+  door::DrawResults(canvas, poll.Records[n - 1], n, poll.Settings.MultiLineAllowed, texts);
   std::vector<Row> rows = canvas.Rows();
   breaks.assign(rows.size() + 1, false);
   for (int start : canvas.AnswerRows()) breaks[start - 1] = true;
@@ -203,9 +204,10 @@ std::string TypedAsShown(std::string_view text) {
   return shown;
 }
 
-std::string DrawBulletin(const PollSnapshot& poll, int question, kit::Emulation form) {
+std::string DrawBulletin(const PollSnapshot& poll, int question, kit::Emulation form,
+                         const door::DoorTexts& texts) {
   Canvas title;
-  door::DrawTitleRows(title, true);
+  door::DrawTitleRows(title, true, texts);
   const std::vector<Row> titleRows = title.Rows();
   // A page's last row stays blank: the pager counts a full row before its
   // last character, and would ask "more" in the middle of it.
@@ -214,7 +216,7 @@ std::string DrawBulletin(const PollSnapshot& poll, int question, kit::Emulation 
   for (int n = 1; n <= poll.QuestionCount(); ++n) {
     if (question != 0 && n != question) continue;
     std::vector<bool> breaks;
-    std::vector<Row> rows = LayOutResults(poll, n, breaks);
+    std::vector<Row> rows = LayOutResults(poll, n, texts, breaks);
     for (size_t start = 0; start < rows.size();) {
       // As many rows as fit, ending where an answer ends when one does.
       size_t end = std::min(rows.size(), start + static_cast<size_t>(bodyRows));

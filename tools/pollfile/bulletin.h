@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/texts.h"
 #include "kit/terminal/terminal_emulation.h"
 #include "tools/pollfile/poll_snapshot.h"
 
@@ -16,14 +17,15 @@ namespace pollfile {
 inline constexpr int kPageRows = 23;
 
 // The display file's bytes (CP437) in the form of the emulation: ANSI,
-// AVATAR or plain text. question 0 draws every question, else that one.
-// Each question starts a page under the door's title bar; a question too
-// long for one page goes on on the next, under the title bar again. Only
-// the first page clears the screen: the next ones scroll in below, each
-// filled to its 23 rows, so that a caller who pages through the file at a
-// BBS's "more" prompt is shown every page, one screenful at a time, and
-// no page is cleared away before it could be read.
-std::string DrawBulletin(const PollSnapshot& poll, int question, kit::Emulation form);
+// AVATAR or plain text, in the texts' language. question 0 draws every
+// question, else that one. Each question starts a page under the door's
+// title bar; a question too long for one page goes on on the next, under
+// the title bar again. No page clears the screen: the pages scroll in one
+// below the other, each filled to its 23 rows, so that a caller who pages
+// through the file at a BBS's "more" prompt is shown every page, one
+// screenful at a time, and no page is cleared away before it could be read.
+std::string DrawBulletin(const PollSnapshot& poll, int question, kit::Emulation form,
+                         const door::DoorTexts& texts);
 
 // Text a caller typed as the bulletins show it: a control byte would act on
 // the terminal that shows the file, so it shows as a blank.

@@ -19,12 +19,6 @@ namespace pollfile {
 
 namespace {
 
-// The page's own words beside the screen's.
-constexpr std::string_view kPageTitle = "Ergebnisse";
-constexpr std::string_view kVotesHeader = "Stimmen";
-constexpr std::string_view kShareHeader = "Anteil";
-constexpr std::string_view kAnswerHeader = "Antwort";
-
 constexpr std::string_view kStyle =
     "body{margin:0 auto;max-width:50em;padding:0 1em 2em;font-family:system-ui,sans-serif;"
     "line-height:1.4;color:#111;background:#fff}"
@@ -163,16 +157,16 @@ std::string BarCells(std::string_view bar) {
   return html;
 }
 
-void AddQuestion(std::string& page, const QuestionResults& q, int n) {
+void AddQuestion(std::string& page, const QuestionResults& q, int n, const door::DoorTexts& texts) {
   std::string id = "frage" + std::to_string(n);
   page += "<section aria-labelledby=\"" + id + "\">\n";
   page += "<h2 id=\"" + id + "\">" + Joined(q.Heading, " ") + "</h2>\n";
   page += "<p class=\"question\">" + Joined(q.Question, "<br>") + "</p>\n";
   page += "<p>" + Joined(q.Attribution, " ") + "</p>\n";
   page += "<table aria-labelledby=\"" + id + "\">\n<thead><tr><th scope=\"col\" class=\"n\">" +
-          std::string(kVotesHeader) + "</th><th scope=\"col\" class=\"n\">" +
-          std::string(kShareHeader) + "</th><td class=\"bar\" aria-hidden=\"true\"></td>" +
-          "<th scope=\"col\">" + std::string(kAnswerHeader) + "</th></tr></thead>\n<tbody>\n";
+          std::string(texts.VotesColumn) + "</th><th scope=\"col\" class=\"n\">" +
+          std::string(texts.ShareColumn) + "</th><td class=\"bar\" aria-hidden=\"true\"></td>" +
+          "<th scope=\"col\">" + std::string(texts.AnswerColumn) + "</th></tr></thead>\n<tbody>\n";
   for (const AnswerRow& a : q.Answers) {
     page += "<tr><td class=\"n\">" + Joined(a.Votes, "") + "</td><td class=\"n\">" +
             Joined(a.Share, "") + " %</td><td class=\"bar\" aria-hidden=\"true\">" +
@@ -183,20 +177,21 @@ void AddQuestion(std::string& page, const QuestionResults& q, int n) {
 
 }  // namespace
 
-std::string HtmlBulletin(const PollSnapshot& poll, int question) {
-  std::string banner = Joined(door::kTitleBanner, "");
+std::string HtmlBulletin(const PollSnapshot& poll, int question, const door::DoorTexts& texts) {
+  std::string banner = Joined(texts.TitleBanner, "");
   std::string page =
-      "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<!DOCTYPE html>\n<html lang=\"" + std::string(texts.PageLanguage) +
+      "\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-      std::string(kPageTitle) + ": " + banner + "</title>\n<style>" + std::string(kStyle) +
+      std::string(texts.PageTitle) + ": " + banner + "</title>\n<style>" + std::string(kStyle) +
       "</style>\n</head>\n<body>\n<header><p>" + banner + "</p></header>\n<main>\n<h1>" +
-      std::string(kPageTitle) + "</h1>\n";
+      std::string(texts.PageTitle) + "</h1>\n";
   for (int n = 1; n <= poll.QuestionCount(); ++n) {
     if (question != 0 && n != question) continue;
     QuestionResults results;
     PartsSink sink(results);
-    door::DrawResults(sink, poll.Records[n - 1], n, poll.Settings.MultiLineAllowed);
-    AddQuestion(page, results, n);
+    door::DrawResults(sink, poll.Records[n - 1], n, poll.Settings.MultiLineAllowed, texts);
+    AddQuestion(page, results, n, texts);
   }
   return page + "</main>\n</body>\n</html>\n";
 }

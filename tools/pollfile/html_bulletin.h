@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "door/texts.h"
 #include "tools/pollfile/poll_snapshot.h"
 
 namespace pollfile {
@@ -11,7 +12,8 @@ namespace pollfile {
 // A self-contained page in UTF-8 (no scripts, no files beside it): per
 // question the results screen's heading, question and attribution, and a
 // table of its answers with the votes and shares as text and the screen's
-// bars as decoration. question 0 gives every question, else that one.
-std::string HtmlBulletin(const PollSnapshot& poll, int question);
+// bars as decoration, in the texts' language. question 0 gives every
+// question, else that one.
+std::string HtmlBulletin(const PollSnapshot& poll, int question, const door::DoorTexts& texts);
 
 }  // namespace pollfile

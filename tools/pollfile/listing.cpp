@@ -145,8 +145,9 @@ std::string ShowJson(const PollSnapshot& poll) {
   return out;
 }
 
-std::string ExportCsv(const PollSnapshot& poll) {
-  std::string out = "Question,QuestionText,Answer,AnswerText,Votes,Percent\r\n";
+std::string ExportCsv(const PollSnapshot& poll, bool germanHeader) {
+  std::string out = germanHeader ? "Frage,Fragetext,Antwort,Antworttext,Stimmen,Prozent\r\n"
+                                 : "Question,QuestionText,Answer,AnswerText,Votes,Percent\r\n";
   for (int n = 1; n <= poll.QuestionCount(); ++n) {
     const door::QuestionRecord& q = poll.Records[n - 1];
     std::string question =

@@ -14,7 +14,9 @@ std::string ShowJson(const PollSnapshot& poll);
 
 // Columns: question number, question text, answer number, answer text,
 // votes and the share in percent as the results screen computes it.
-std::string ExportCsv(const PollSnapshot& poll);
+// The CSV's header row names the columns in English, or in German for
+// --language de.
+std::string ExportCsv(const PollSnapshot& poll, bool germanHeader);
 std::string ExportJson(const PollSnapshot& poll);
 
 }  // namespace pollfile

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/texts.h"
 #include "platform/file.h"
 #include "tools/pollfile/bulletin.h"
 #include "tools/pollfile/check.h"
@@ -27,8 +28,8 @@ constexpr int kFailure = 2;
 constexpr std::string_view kUsage =
     "usage: pollfile init [--force] DIR [Setting=value ...]\n"
     "       pollfile show [--json] DIR\n"
-    "       pollfile export --csv|--json DIR\n"
-    "       pollfile bulletin --ans|--avt|--asc|--html [-q N] DIR OUT\n"
+    "       pollfile export --csv|--json [--language de|en] DIR\n"
+    "       pollfile bulletin --ans|--avt|--asc|--html [-q N] [--language de|en] DIR OUT\n"
     "       pollfile check [--repair] DIR\n"
     "DIR is the door's data directory (PLEBS), OUT the display file or web page.\n"
     "init's settings: MinSecurity, OneVoteAllowed, UserAnswersAllowed,\n"
@@ -46,8 +47,9 @@ void Print(const std::string& text) {
 
 // The options of all commands; each command says which it takes.
 struct Options {
-  std::vector<std::string> Flags;  // in the order given
-  std::optional<int> Question;     // -q N
+  std::vector<std::string> Flags;          // in the order given
+  std::optional<int> Question;             // -q N
+  std::optional<door::Language> Language;  // --language de|en
   std::vector<std::string> Rest;
 };
 
@@ -65,6 +67,18 @@ bool ParseOptions(std::span<char*> args, Options& options, std::string& error) {
         return false;
       }
       options.Question = n;
+    } else if (arg == "--language" || arg.starts_with("--language=")) {
+      std::string_view value = arg.size() > 10       ? arg.substr(11)
+                               : i + 1 < args.size() ? std::string_view(args[++i])
+                                                     : "";
+      if (value == "de") {
+        options.Language = door::Language::German;
+      } else if (value == "en") {
+        options.Language = door::Language::English;
+      } else {
+        error = "--language takes de or en";
+        return false;
+      }
     } else if (arg.starts_with("-") && arg != "-") {
       options.Flags.emplace_back(arg);
     } else {
@@ -78,7 +92,7 @@ bool ParseOptions(std::span<char*> args, Options& options, std::string& error) {
 // -q only where the command takes it.
 bool TakeFlags(const Options& options, std::string_view command,
                std::initializer_list<std::string_view> allowed, bool takesQuestion,
-               std::string& error) {
+               bool takesLanguage, std::string& error) {
   for (const std::string& flag : options.Flags) {
     if (std::find(allowed.begin(), allowed.end(), flag) == allowed.end()) {
       error = std::string(command) + " does not take " + flag;
@@ -92,6 +106,10 @@ bool TakeFlags(const Options& options, std::string_view command,
   }
   if (options.Question && !takesQuestion) {
     error = std::string(command) + " does not take -q";
+    return false;
+  }
+  if (options.Language && !takesLanguage) {
+    error = std::string(command) + " does not take --language";
     return false;
   }
   return true;
@@ -121,7 +139,7 @@ bool UseDirectory(const Options& options, size_t positionals, std::string_view c
 
 int Init(const Options& options) {
   std::string error;
-  if (!TakeFlags(options, "init", {"--force"}, false, error)) return Fail(error);
+  if (!TakeFlags(options, "init", {"--force"}, false, false, error)) return Fail(error);
   if (options.Rest.empty()) return Fail("init takes the data directory (pollfile --help)");
   std::vector<tools::Assignment> changes(options.Rest.size() - 1);
   for (size_t i = 1; i < options.Rest.size(); ++i) {
@@ -141,7 +159,7 @@ int Init(const Options& options) {
 int Show(const Options& options) {
   std::string error;
   PollSnapshot poll;
-  if (!TakeFlags(options, "show", {"--json"}, false, error) ||
+  if (!TakeFlags(options, "show", {"--json"}, false, false, error) ||
       !UseDirectory(options, 1, "show", error) || !ReadPoll(true, poll, error)) {
     return Fail(error);
   }
@@ -152,18 +170,19 @@ int Show(const Options& options) {
 int Export(const Options& options) {
   std::string error;
   PollSnapshot poll;
-  if (!TakeFlags(options, "export", {"--csv", "--json"}, false, error)) return Fail(error);
+  if (!TakeFlags(options, "export", {"--csv", "--json"}, false, true, error)) return Fail(error);
   if (options.Flags.empty()) return Fail("export takes --csv or --json");
   if (!UseDirectory(options, 1, "export", error) || !ReadPoll(true, poll, error))
     return Fail(error);
-  Print(HasFlag(options, "--csv") ? ExportCsv(poll) : ExportJson(poll));
+  bool german = options.Language == door::Language::German;
+  Print(HasFlag(options, "--csv") ? ExportCsv(poll, german) : ExportJson(poll));
   return 0;
 }
 
 int Bulletin(const Options& options) {
   std::string error;
   PollSnapshot poll;
-  if (!TakeFlags(options, "bulletin", {"--ans", "--avt", "--asc", "--html"}, true, error)) {
+  if (!TakeFlags(options, "bulletin", {"--ans", "--avt", "--asc", "--html"}, true, true, error)) {
     return Fail(error);
   }
   if (options.Flags.empty()) return Fail("bulletin takes --ans, --avt, --asc or --html");
@@ -177,8 +196,9 @@ int Bulletin(const Options& options) {
   kit::Emulation form = HasFlag(options, "--ans")   ? kit::Emulation::Ansi
                         : HasFlag(options, "--avt") ? kit::Emulation::Avatar
                                                     : kit::Emulation::Plain;
-  std::string content = HasFlag(options, "--html") ? HtmlBulletin(poll, question)
-                                                   : DrawBulletin(poll, question, form);
+  const door::DoorTexts& texts = door::TextsOf(options.Language.value_or(door::Language::German));
+  std::string content = HasFlag(options, "--html") ? HtmlBulletin(poll, question, texts)
+                                                   : DrawBulletin(poll, question, form, texts);
   if (!tools::ReplaceFile(options.Rest[1], content, error)) {
     return Fail(error);
   }
@@ -195,7 +215,7 @@ int Report(const PollSnapshot& poll) {
 
 int Check(const Options& options) {
   std::string error;
-  if (!TakeFlags(options, "check", {"--repair"}, false, error) ||
+  if (!TakeFlags(options, "check", {"--repair"}, false, false, error) ||
       !UseDirectory(options, 1, "check", error)) {
     return Fail(error);
   }
