@@ -52,7 +52,7 @@ SortedQuestions ReadAndSort(int count) {
 // The copy, locked like the file it is to replace; it stays open.
 platform::File WritePackFile(const SortedQuestions& sorted) {
   platform::File pack;
-  platform::CheckIo(pack.Create(PackFileName()));
+  platform::CheckIo(pack.CreateNew(PackFileName()));
   platform::CheckIo(pack.Lock(platform::LockKind::Exclusive));
   for (const QuestionBytes& bytes : sorted.Kept) platform::CheckIo(pack.Append(bytes));
   PollStepDone();

@@ -80,6 +80,22 @@ void WriteQuestionRecord(int n, const QuestionRecord& question) {
   platform::CheckIo(WriteQuestionTo(PollFiles.QuestionFile, n, question));
 }
 
+// The number of the question shown, under locks already held: n, or where
+// a pack on another node has moved it since; 0 when it is gone (packed
+// away, or changed by the sysop's edit). found becomes its record.
+int FindShownQuestion(const QuestionRecord& shown, int n, int count, QuestionRecord& found) {
+  if (n >= 1 && n <= count) {
+    found = ReadQuestionRecord(n);
+    if (SameQuestion(found, shown)) return n;
+  }
+  for (int m = 1; m <= count; ++m) {
+    if (m == n) continue;
+    found = ReadQuestionRecord(m);
+    if (SameQuestion(found, shown)) return m;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void Fields(kit::FieldIo& io, SettingsRecord& s) {
@@ -276,6 +292,16 @@ bool ReadQuestion(int n) {
   return true;
 }
 
+int ReadShownQuestion(int n) {
+  PollLock settingsLock(PollFiles.SettingsFile, platform::LockKind::Shared);
+  PollLock questionLock(PollFiles.QuestionFile, platform::LockKind::Shared);
+  Settings.QuestionCount = ReadSettingsRecord().QuestionCount;
+  QuestionRecord found;
+  n = FindShownQuestion(Question, n, Settings.QuestionCount, found);
+  if (n != 0) Question = found;
+  return n;
+}
+
 ChangeLocks::ChangeLocks(platform::LockKind settingsKind)
     : settings_(PollFiles.SettingsFile, settingsKind),
       questions_(PollFiles.QuestionFile, platform::LockKind::Exclusive) {
@@ -289,13 +315,13 @@ int RefreshQuestionCount() {
 }
 
 VoteOutcome StoreVote(const QuestionRecord& shown, const Ballot& ballot, Voter voter,
-                      std::string_view name) {
-  const int n = ballot.QuestionNo;
+                      std::string_view name, int* storedAt) {
   ChangeLocks locks(platform::LockKind::Shared);
   Settings.QuestionCount = ReadSettingsRecord().QuestionCount;
-  if (n < 1 || n > Settings.QuestionCount) return VoteOutcome::QuestionGone;
-  QuestionRecord fresh = ReadQuestionRecord(n);
-  if (!SameQuestion(fresh, shown)) return VoteOutcome::QuestionGone;
+  QuestionRecord fresh;
+  const int n = FindShownQuestion(shown, ballot.QuestionNo, Settings.QuestionCount, fresh);
+  if (n == 0) return VoteOutcome::QuestionGone;
+  if (storedAt != nullptr) *storedAt = n;
 
   // The forced run asks only who has not voted, a one-vote question takes
   // one vote a caller, and an own answer, a forced vote or the creator's

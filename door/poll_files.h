@@ -130,6 +130,11 @@ void WriteSettings();
 // question n now, as after a pack on another node. Settings.QuestionCount
 // becomes the count the settings file holds now.
 [[nodiscard]] bool ReadQuestion(int n);
+// Question again as the files hold it now, found by what makes it the
+// question (its texts, creator and date) at n or, after a pack on another
+// node renumbered the questions, at its new number. Returns that number,
+// or 0 (Question unchanged) when the question is gone.
+[[nodiscard]] int ReadShownQuestion(int n);
 void CloseDataFiles();
 
 void CreateVoterFile(int n);
@@ -186,11 +191,13 @@ enum class VoteOutcome {
 // The one way a vote is stored: the vote (or the own answer with its one
 // vote) on the question the caller was shown, and the caller recorded as
 // its voter where the vote needs it, both or neither, under one set of
-// locks. Counters stop at 65535. On Stored, Question is the record as
-// written (an own answer is its last answer); on QuestionFull, the record
-// as it is now.
+// locks. The question is found by what makes it the question (texts,
+// creator, date), so a vote follows it across a pack on another node that
+// renumbered it; storedAt gets the number it has now. Counters stop at
+// 65535. On Stored, Question is the record as written (an own answer is
+// its last answer); on QuestionFull, the record as it is now.
 VoteOutcome StoreVote(const QuestionRecord& shown, const Ballot& ballot, Voter voter,
-                      std::string_view name);
+                      std::string_view name, int* storedAt = nullptr);
 
 // Question as the next question of the poll: the count is raised in the
 // settings file and Settings, and a one-vote question gets its empty voter

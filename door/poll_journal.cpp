@@ -214,7 +214,7 @@ void PollChange::KeepSize(std::string_view fileName) {
 
 void PollChange::Begin() {
   platform::File file;
-  platform::CheckIo(file.Create(UnfinishedJournalName(dataDir_)));
+  platform::CheckIo(file.CreateNew(UnfinishedJournalName(dataDir_)));
   platform::CheckIo(file.Append(EncodeJournal(saved_)));
   PollStepDone();
   platform::CheckIo(file.Sync());

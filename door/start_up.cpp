@@ -122,6 +122,7 @@ void RunDoor(int argc, char** argv) {
   } else {
     Session.DataDir = NormaliseDirectory(Session.DataDir);
   }
+  platform::SetOwnDirectory(Session.DataDir);
   // A change that a kill interrupted is undone before anything reads the
   // poll, in every mode.
   RecoverPollChange(Session.DataDir);

@@ -103,7 +103,8 @@ VoteOutcome StoreShownVote(Voter voter) {
   Ballot ballot{Session.QuestionNo, Session.AnswerChoice, {}};
   if (own) ballot.OwnAnswer = Question.Answers[Session.NewAnswerNo - 1];
   QuestionRecord shown = Question;
-  VoteOutcome outcome = StoreVote(shown, ballot, voter, kit::UserName());
+  // A pack on another node may have given the question another number.
+  VoteOutcome outcome = StoreVote(shown, ballot, voter, kit::UserName(), &Session.QuestionNo);
   switch (outcome) {
     case VoteOutcome::Stored:
       if (own) Session.NewAnswerNo = Question.AnswerCount;
@@ -155,11 +156,19 @@ bool OwnAnswerOffered() {
 }
 
 VoteOutcome VoteOnDueQuestion(Voter voter) {
+  // The creator's new question, and a question shown once, is followed by
+  // what makes it the question across a pack on another node.
+  bool known = voter == Voter::Creator;
   while (true) {
-    if (!ReadQuestion(Session.QuestionNo)) {
+    int n = known                              ? ReadShownQuestion(Session.QuestionNo)
+            : ReadQuestion(Session.QuestionNo) ? Session.QuestionNo
+                                               : 0;
+    if (n == 0) {
       WriteQuestionGone();
       return VoteOutcome::QuestionGone;
     }
+    Session.QuestionNo = n;
+    known = true;
     if (!PromptDueAnswer()) continue;
     bool own = Session.AnswerChoice == kOwnAnswerChoice;
     if (!own && !ChoiceIsAnAnswer()) continue;
@@ -298,7 +307,8 @@ void RunForcedVoting() {
     if (HasVoted(n, kit::UserName())) continue;
     Session.QuestionNo = n;
     // A pack on another node renumbered the questions: scan them again.
-    if (VoteOnDueQuestion(Voter::ForcedRun) == VoteOutcome::QuestionGone) n = 0;
+    VoteOutcome outcome = VoteOnDueQuestion(Voter::ForcedRun);
+    if (outcome == VoteOutcome::QuestionGone || Session.QuestionNo != n) n = 0;
   }
   ShowCursor();
   kit::EndProgram(0);

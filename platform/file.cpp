@@ -21,6 +21,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/environment.h"
 #include "platform/event_loop.h"
 #include "platform/terminal_view.h"
 #include "platform/termination_signals.h"
@@ -133,6 +134,36 @@ std::string ResolveMissing(const std::string& spelt, bool& dirFound) {
   return resolved;
 }
 
+// The directory whose files are opened without following a final link
+// (SetOwnDirectory), by device and inode so that any spelling of it counts.
+struct OwnDirectoryState {
+  bool Set = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+};
+OwnDirectoryState OwnDirectory;
+
+bool InOwnDirectory(const std::string& resolved) {
+  if (!OwnDirectory.Set) return false;
+  size_t slash = resolved.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : resolved.substr(0, slash);
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && st.st_dev == OwnDirectory.Device &&
+         st.st_ino == OwnDirectory.Inode;
+}
+
+// Opens without following a final link in the own directory (such a link
+// is EACCES); elsewhere a link is followed.
+int OpenFile(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_NOFOLLOW, 0666);
+  if (fd >= 0 || errno != ELOOP) return fd;
+  if (InOwnDirectory(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return ::open(path.c_str(), flags, 0666);
+}
+
 // How long an open waits for another node's lock before it reports the
 // sharing violation; on the program's clock, so tests wait no real time.
 constexpr int64_t kLockWaitMs = 5000;
@@ -240,6 +271,19 @@ std::string ResolvePath(std::string_view path) {
   return ResolveMissing(spelt, dirFound);
 }
 
+void SetOwnDirectory(std::string_view dir) {
+  OwnDirectory = {};
+  if (EnvironmentValue("PLEBISCAN_FOLLOW_LINKS") == "yes") return;
+  std::string resolved = ResolvePath(dir);
+  struct stat st;
+  if (stat(resolved.empty() ? "." : resolved.c_str(), &st) != 0) return;
+  OwnDirectory = {true, st.st_dev, st.st_ino};
+}
+
+void ClearOwnDirectory() {
+  OwnDirectory = {};
+}
+
 std::string FullPath(std::string_view path) {
   std::error_code error;
   std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), error);
@@ -280,15 +324,18 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
   // group share the directory under umask 002. No file holds a secret.
   int openFlags = (flags & ~O_TRUNC) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   // The name as spelt first; only when there is none is the directory
-  // read for another spelling of it, and only then is a file made.
-  int fd = ::open(resolved.c_str(), openFlags & ~O_CREAT);
+  // read for another spelling of it, and only then is a file made. A file
+  // made exclusively is not looked for first.
+  int fd = -1;
+  errno = ENOENT;
+  if ((flags & O_EXCL) == 0) fd = OpenFile(resolved, openFlags & ~O_CREAT);
   if (fd < 0 && errno == ENOENT) {
     bool dirFound;
     std::string onDisk = ResolveMissing(resolved, dirFound);
     if (!dirFound) return kPathNotFound;
     if (onDisk != resolved || (flags & O_CREAT) != 0) {
       resolved = onDisk;
-      fd = ::open(resolved.c_str(), openFlags, 0666);
+      fd = OpenFile(resolved, openFlags);
     } else {
       errno = ENOENT;
     }
@@ -330,6 +377,12 @@ uint16_t File::Open(std::string_view path, Access access, Share share) {
 
 uint16_t File::Create(std::string_view path, Share share) {
   return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC, share);
+}
+
+uint16_t File::CreateNew(std::string_view path, Share share) {
+  uint16_t err = DeleteFile(path);
+  if (err != kNoError && err != kFileNotFound && err != kPathNotFound) return err;
+  return OpenWith(path, O_RDWR | O_CREAT | O_EXCL, share);
 }
 
 uint16_t File::OpenAppend(std::string_view path, Share share) {

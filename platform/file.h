@@ -24,6 +24,15 @@ enum class LockKind { Shared, Exclusive };
 // new file is created with the name the code uses.
 std::string ResolvePath(std::string_view path);
 
+// Files in this directory (the poll's own) are opened without following a
+// final symbolic link: a link planted there would take the door's writes
+// to another file. Such a link is kAccessDenied; links elsewhere are
+// followed. PLEBISCAN_FOLLOW_LINKS=yes follows them here too; an empty
+// dir is the current directory.
+void SetOwnDirectory(std::string_view dir);
+// Links are followed everywhere again.
+void ClearOwnDirectory();
+
 // The path made absolute against the current directory (as spelt); the
 // path itself when that fails.
 std::string FullPath(std::string_view path);
@@ -47,6 +56,10 @@ class File {
                               Share share = Share::Compatibility);
   // Create a file, or truncate an existing one, for reading and writing.
   [[nodiscard]] uint16_t Create(std::string_view path, Share share = Share::Compatibility);
+  // Create a temporary file afresh: a stale one of that name (or a link
+  // planted there) is removed, then the file is created exclusively, so
+  // nothing is written through a link.
+  [[nodiscard]] uint16_t CreateNew(std::string_view path, Share share = Share::Compatibility);
   // Open for appending at the end, creating the file if it is missing.
   [[nodiscard]] uint16_t OpenAppend(std::string_view path, Share share = Share::Compatibility);
   [[nodiscard]] uint16_t Close();

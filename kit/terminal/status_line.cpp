@@ -163,17 +163,16 @@ void DrawTimeAndChat() {
   DoorState.StatusLine.ShownWantsChat = r.WantsChat;
 }
 
-// Pages 1 to 9 give the caller rows 1 to 23; a cursor below moves up.
+// Pages 1 to 9 give the caller rows 1 to 23, page 10 all 25; the cursor
+// stays where it was (a cursor below row 23 moves up onto it), since the
+// next text and the caller's relative cursor moves go on from there.
 void SetCallerWindow(int page) {
   const platform::LocalScreen& screen = platform::Screen;
-  if (page == kStatusPageOff) {
-    platform::SetWindow(1, 1, platform::kScreenColumns, platform::kScreenRows);
-  } else {
-    int row = std::min(screen.CursorY, kStatusRow - 1);
-    int column = screen.CursorX;
-    platform::SetWindow(1, 1, platform::kScreenColumns, kStatusRow);
-    platform::RestoreWindow(screen.Window, column, row);
-  }
+  bool off = page == kStatusPageOff;
+  int column = screen.CursorX;
+  int row = off ? screen.CursorY : std::min(screen.CursorY, kStatusRow - 1);
+  platform::SetWindow(1, 1, platform::kScreenColumns, off ? platform::kScreenRows : kStatusRow);
+  platform::RestoreWindow(screen.Window, column, row);
 }
 
 }  // namespace
@@ -229,6 +228,9 @@ void ShowStatusPage(int n) {
   }
   SetCallerWindow(n);
   mode = static_cast<uint8_t>(n);
+  // The page the drop file gets back is the one shown last, whichever key
+  // showed it; the blank page 10 counts only when the sysop chose it.
+  if (n != kStatusPageOff) DoorState.ChosenStatusPage = static_cast<uint8_t>(n);
 }
 
 void RefreshStatusClock() {

@@ -157,6 +157,57 @@ TEST_F(PackingTest, PackingEverythingLeavesAnEmptyPoll) {
   EXPECT_EQ(scratch_.Read("Plebisc.U1"), std::nullopt);
 }
 
+// A question number the pack frees must not keep the voters of the
+// question that stood there, the last one too: a later question of that
+// number would inherit them.
+TEST_F(PackingTest, TheDroppedQuestionsVoterFilesGo) {
+  const struct {
+    const char* name;
+    std::vector<FixtureQuestion> poll;
+    std::map<std::string, std::optional<std::string>> voters;
+  } cases[] = {
+      {"the last marked",
+       {{"Frage 1", false, "Anna\r\n"}, {"Frage 2", true, "Bernd\r\n"}},
+       {{"Plebisc.U1", "Anna\r\n"}, {"Plebisc.U2", std::nullopt}}},
+      {"the last two marked",
+       {{"Frage 1", false, std::nullopt},
+        {"Frage 2", true, "Bernd\r\n"},
+        {"Frage 3", true, "Cora\r\n"}},
+       {{"Plebisc.U1", std::nullopt}, {"Plebisc.U2", std::nullopt}, {"Plebisc.U3", std::nullopt}}},
+      {"the first marked, the last without voters",
+       {{"Frage 1", true, "Anna\r\n"}, {"Frage 2", false, std::nullopt}},
+       {{"Plebisc.U1", std::nullopt}, {"Plebisc.U2", std::nullopt}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePoll(c.poll);
+    Pack();
+    for (const auto& [file, content] : c.voters) EXPECT_EQ(scratch_.Read(file), content) << file;
+  }
+}
+
+// A link planted in the pack file's place would have the pack truncate its
+// target and put the poll into it: the copy is made afresh instead, and
+// the link's target stays as it was.
+TEST_F(PackingTest, APackFileLinkIsReplacedNotFollowed) {
+  tests::ScratchDir elsewhere{"plebiscan-target"};
+  const std::string target = elsewhere.Slash() + "target";
+  for (bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "a question marked" : "nothing marked");
+    WritePoll({{"Frage 1", marked}, {"Frage 2"}});
+    std::ofstream(target, std::ios::binary) << "kept";
+    std::filesystem::create_symlink(target, dir_ / "PL1UTBD.$$$");
+    platform::SetOwnDirectory(Session.DataDir);
+    EXPECT_EQ(Pack().Kept, marked ? 1 : 2);
+    platform::ClearOwnDirectory();
+    std::string content;
+    EXPECT_EQ(platform::ReadWholeFile(target, content), 0);
+    EXPECT_EQ(content, "kept");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_ / "Plebisc.vb"));
+    EXPECT_EQ(StoredQuestions().size(), marked ? 1u : 2u);
+  }
+}
+
 TEST_F(PackingTest, NothingMarkedChangesNothing) {
   WritePoll({{"Frage 1", false, "Anna\r\n"}, {"Frage 2", false, std::nullopt}});
   std::string vbBefore = *scratch_.Read("Plebisc.vb");

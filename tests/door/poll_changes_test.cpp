@@ -3,6 +3,8 @@
 // writes and flushes are rolled back whole by the next start; the locks they
 // wait for stop the door with a sharing violation when they cannot be had.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -213,28 +215,127 @@ TEST_F(PollChangesTest, WhoVotesDecidesWhetherTheVoterFileIsAskedAndWritten) {
   EXPECT_EQ(scratch_.Read("Plebisc.U1"), "Anna\r\nAnna\r\n");
 }
 
-TEST_F(PollChangesTest, AVoteGoesOnlyToTheQuestionShown) {
-  WritePoll();
-  StoredPoll before = scratch_.Poll(4);
-  // Another node packs question 1 away: 2 and 3 move up.
-  ChangeQuestion(1, [](QuestionRecord& q) { q.Deleted = 1; });
-  PackMarkedQuestions();
-  StoredPoll packed = scratch_.Poll(4);
-  EXPECT_EQ(StoreVote(Plain(), {3, 1, {}}, Voter::Caller, "Erika"), VoteOutcome::QuestionGone);
-  EXPECT_EQ(StoreVote(OwnAnswers(), {3, kOwnAnswerChoice, {"x", "", ""}}, Voter::Caller, "Erika"),
-            VoteOutcome::QuestionGone);
-  EXPECT_EQ(StoreVote(OwnAnswers(), {1, 1, {}}, Voter::ForcedRun, "Erika"), VoteOutcome::Stored);
-  ASSERT_TRUE(ReadQuestion(1));
-  EXPECT_EQ(Question.QuestionText[0], "Was noch?");
-  EXPECT_EQ(Question.Votes[0], 1);
-  EXPECT_EQ(scratch_.Read("Plebisc.U1"), "Erika\r\n");
-  EXPECT_EQ(scratch_.Poll(4)["Plebisc.vb"]->size(), 2 * kQuestionRecordSize);
+// A vote follows the question shown by what makes it the question (its
+// texts, creator and date) across a pack on another node that renumbered
+// it, and is refused only when that question is gone.
+TEST_F(PollChangesTest, AVoteFollowsItsQuestionAcrossAPack) {
+  auto differing = [](void (*change)(QuestionRecord&)) {
+    QuestionRecord q = Plain();
+    change(q);
+    return q;
+  };
+  const struct {
+    const char* name;
+    QuestionRecord shown;
+    Ballot ballot;
+    VoteOutcome outcome;
+    int storedAt;  // its number after the pack
+    std::optional<std::string> voters;
+  } cases[] = {
+      {"moved up by the pack", Plain(), {3, 1, {}}, VoteOutcome::Stored, 2, std::nullopt},
+      {"an own answer, moved up",
+       OwnAnswers(),
+       {2, kOwnAnswerChoice, {"x", "", ""}},
+       VoteOutcome::Stored,
+       1,
+       "Erika\r\n"},
+      {"a forced vote, its number now another's",
+       OwnAnswers(),
+       {2, 1, {}},
+       VoteOutcome::Stored,
+       1,
+       "Erika\r\n"},
+      {"packed away", OneVote(), {1, 1, {}}, VoteOutcome::QuestionGone, 0, std::nullopt},
+      {"the sysop's new text",
+       differing([](QuestionRecord& q) { q.QuestionText[1] = "Wirklich?"; }),
+       {2, 1, {}},
+       VoteOutcome::QuestionGone,
+       0,
+       std::nullopt},
+      {"another creator",
+       differing([](QuestionRecord& q) { q.Creator = "Otto"; }),
+       {2, 1, {}},
+       VoteOutcome::QuestionGone,
+       0,
+       std::nullopt},
+      {"another date",
+       differing([](QuestionRecord& q) { q.CreationDate = "06 Mar 96"; }),
+       {2, 1, {}},
+       VoteOutcome::QuestionGone,
+       0,
+       std::nullopt},
+      {"another day",
+       differing([](QuestionRecord& q) { ++q.CreationDay; }),
+       {2, 1, {}},
+       VoteOutcome::QuestionGone,
+       0,
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePoll();
+    // Another node packs question 1 away: 2 and 3 move up.
+    ChangeQuestion(1, [](QuestionRecord& q) { q.Deleted = 1; });
+    PackMarkedQuestions();
+    StoredPoll packed = scratch_.Poll(4);
+    Voter voter =
+        std::string_view(c.name).starts_with("a forced") ? Voter::ForcedRun : Voter::Caller;
+    int at = -1;
+    EXPECT_EQ(StoreVote(c.shown, c.ballot, voter, "Erika", &at), c.outcome);
+    if (c.outcome != VoteOutcome::Stored) {
+      EXPECT_EQ(scratch_.Poll(4), packed);
+      continue;
+    }
+    EXPECT_EQ(at, c.storedAt);
+    ASSERT_TRUE(ReadQuestion(at));
+    EXPECT_EQ(Question.QuestionText, c.shown.QuestionText);
+    EXPECT_EQ(Question.TotalVotes, c.shown.TotalVotes + 1);
+    EXPECT_EQ(scratch_.Read(VoterFile(at)), c.voters);
+    EXPECT_EQ(scratch_.Poll(4)["Plebisc.vb"]->size(), 2 * kQuestionRecordSize);
+  }
+}
 
-  // The sysop's new text makes it another question too.
-  ChangeQuestion(2, [](QuestionRecord& q) { q.QuestionText[0] = "Wohin jetzt?"; });
-  EXPECT_EQ(StoreVote(Plain(), {2, 1, {}}, Voter::Caller, "Erika"), VoteOutcome::QuestionGone);
-  ASSERT_TRUE(ReadQuestion(2));
-  EXPECT_EQ(Question.TotalVotes, 0);
+// The creator's first vote cannot be skipped: when another node's pack
+// renumbered the new question in between, the vote goes to it where it
+// stands now.
+TEST_F(PollChangesTest, TheCreatorsVoteFollowsTheQuestionAPackByAnotherProcessMoved) {
+  WritePoll();
+  Question = NewQuestion();
+  ASSERT_EQ(AppendQuestion(), 4);
+  ChangeQuestion(1, [](QuestionRecord& q) { q.Deleted = 1; });
+  pid_t node = fork();
+  ASSERT_GE(node, 0);
+  if (node == 0) {
+    PollFiles = PollFilesState{};
+    OpenDataFiles();
+    PackMarkedQuestions();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(node, &status, 0), node);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  Question = NewQuestion();
+  EXPECT_EQ(ReadShownQuestion(4), 3);  // what the creator is shown
+  EXPECT_EQ(Question, NewQuestion());
+  int at = 0;
+  EXPECT_EQ(StoreVote(NewQuestion(), {4, 2, {}}, Voter::Creator, "Otto", &at), VoteOutcome::Stored);
+  EXPECT_EQ(at, 3);
+  ASSERT_TRUE(ReadQuestion(3));
+  EXPECT_EQ(Question.Votes[1], 1);
+  EXPECT_EQ(scratch_.Read("Plebisc.U3"), "Otto\r\n");
+  EXPECT_EQ(scratch_.Read("Plebisc.U4"), std::nullopt);
+}
+
+// The one-vote rule is the stored question's: the sysop made it one-vote
+// after the caller was shown it.
+TEST_F(PollChangesTest, TheOneVoteRuleIsReadFromTheStoredQuestion) {
+  WritePoll();
+  QuestionRecord shown = OneVote();
+  shown.OneVoteOnly = 0;
+  EXPECT_EQ(StoreVote(shown, {1, 1, {}}, Voter::Caller, "Anna"), VoteOutcome::AlreadyVoted);
+  EXPECT_EQ(StoreVote(shown, {1, 1, {}}, Voter::Caller, "Erika"), VoteOutcome::Stored);
+  EXPECT_EQ(scratch_.Read("Plebisc.U1"), "Anna\r\nErika\r\n");
 }
 
 TEST_F(PollChangesTest, CountersStopAtTheirLargestValue) {

@@ -2,6 +2,7 @@
 // and keeps what the other nodes wrote, and door processes running at once
 // lose no vote, answer or question.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "door/process_state.h"
 #include "platform/file.h"
 #include "tests/door/question_fixture.h"
+#include "tests/platform/lock_waiter.h"
 #include "tests/scratch_dir.h"
 
 namespace door {
@@ -196,6 +198,39 @@ TEST_F(PollNodesTest, MessageKeepsTheCountOfOtherNodes) {
   EXPECT_EQ(StoredSettings().QuestionCount, 2);
   EXPECT_EQ(StoredSettings().LastMessage, "Hallo");
   EXPECT_EQ(RefreshQuestionCount(), 2);
+}
+
+// Another node asking whether a caller has voted holds the voter file's
+// shared lock: a vote waits until it is let go, so the answer it got
+// stays true while it acts on it.
+TEST_F(PollNodesTest, AVoteWaitsForAReadersLockOnTheVoterFile) {
+  QuestionRecord once = MakeQuestion("einmal", 2);
+  once.OneVoteOnly = 1;
+  MakePoll({once});
+  WriteFileBytes("Plebisc.U1", std::string("Anna\r\n"));
+  int ready[2], released[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(released), 0);
+  pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    platform::File file;
+    if (file.Open(VoterFileName(1), platform::Access::Read, platform::Share::DenyWrite) != 0) {
+      _exit(1);
+    }
+    (void)!write(ready[1], "x", 1);
+    tests::AwaitALockWaiter();  // then let go
+    (void)!write(released[1], "x", 1);
+    _exit(0);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(Vote(once, 1, 1), VoteOutcome::Stored);
+  pollfd letGo{released[0], POLLIN, 0};
+  EXPECT_EQ(poll(&letGo, 1, 0), 1);  // the reader had let go before the vote went on
+  EXPECT_EQ(VoterLines(1), (std::vector<std::string>{"Anna", "Erika"}));
+  waitpid(reader, nullptr, 0);
+  for (int fd : {ready[0], ready[1], released[0], released[1]}) close(fd);
 }
 
 TEST_F(PollNodesTest, FirstVoteIsRecordedOnce) {

@@ -132,10 +132,55 @@ std::string DoorBinary() {
   return PLEBISC_BINARY_DEFAULT;
 }
 
+namespace {
+
+// The environment the door starts with: the test's own with the options'
+// settings on top.
+std::vector<std::string> DoorEnvironment(const RunOptions& options, const std::string& dataDir) {
+  std::vector<std::pair<std::string, std::string>> set = {{"TERM", "xterm-256color"},
+                                                          {"LANG", "C.UTF-8"}};
+  std::vector<std::string> unset;
+  if (options.WithoutPlebs) {
+    unset.push_back("PLEBS");
+  } else {
+    set.push_back({"PLEBS", dataDir});
+  }
+  if (options.Clock.empty()) {
+    unset.push_back("PLEBISCAN_VIRTUAL_CLOCK");
+  } else {
+    set.push_back({"PLEBISCAN_VIRTUAL_CLOCK", options.Clock});
+  }
+  if (options.CallerOnPty) set.push_back({"PLEBISCAN_LINE", "stdio"});
+  set.insert(set.end(), options.Env.begin(), options.Env.end());
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) env.push_back(*entry);
+  auto drop = [&env](const std::string& name) {
+    std::erase_if(env, [&](const std::string& e) { return e.starts_with(name + "="); });
+  };
+  for (const std::string& name : unset) drop(name);
+  for (const auto& [name, value] : set) {
+    drop(name);
+    env.push_back(name + "=" + value);
+  }
+  return env;
+}
+
+}  // namespace
+
 void DoorRun::Start() {
   std::vector<std::string> argv = {options_.Program.empty() ? DoorBinary() : options_.Program};
   argv.insert(argv.end(), args_.begin(), args_.end());
   std::string workDir = options_.WorkDir.empty() ? dataDir_ : options_.WorkDir;
+  // Everything the child needs is made before the fork: the test may run
+  // doors from several threads, and a child forked while another thread
+  // held the allocator's lock would wait for it for ever.
+  std::vector<std::string> env = DoorEnvironment(options_, dataDir_);
+  std::vector<char*> args, envp;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  gid_t group = static_cast<gid_t>(options_.Group);
 
   winsize size{};
   size.ws_col = 80;
@@ -144,35 +189,15 @@ void DoorRun::Start() {
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     if (chdir(workDir.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    if (options_.WithoutPlebs) {
-      unsetenv("PLEBS");
-    } else {
-      setenv("PLEBS", dataDir_.c_str(), 1);
-    }
-    if (options_.Clock.empty()) {
-      unsetenv("PLEBISCAN_VIRTUAL_CLOCK");
-    } else {
-      setenv("PLEBISCAN_VIRTUAL_CLOCK", options_.Clock.c_str(), 1);
-    }
-    if (options_.CallerOnPty) setenv("PLEBISCAN_LINE", "stdio", 1);
     if (options_.InheritFd >= 0 && options_.InheritOnStandardIo) {
       if (dup2(options_.InheritFd, 0) != 0 || dup2(options_.InheritFd, 1) != 1) _exit(126);
     } else if (options_.InheritFd >= 0 && dup2(options_.InheritFd, 3) != 3) {
       _exit(126);
     }
-    for (const auto& [name, value] : options_.Env) setenv(name.c_str(), value.c_str(), 1);
     if (options_.Umask >= 0) umask(static_cast<mode_t>(options_.Umask));
-    if (options_.Group >= 0) {
-      gid_t group = static_cast<gid_t>(options_.Group);
-      if (setgroups(1, &group) != 0 || setgid(group) != 0) _exit(126);
-    }
+    if (options_.Group >= 0 && (setgroups(1, &group) != 0 || setgid(group) != 0)) _exit(126);
     if (options_.User >= 0 && setuid(static_cast<uid_t>(options_.User)) != 0) _exit(126);
-    std::vector<char*> args;
-    for (std::string& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    execv(args[0], args.data());
+    execve(args[0], args.data(), envp.data());
     _exit(127);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);

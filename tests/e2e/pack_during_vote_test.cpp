@@ -33,17 +33,17 @@ using PackDuringVote = PollDoorE2e;
 
 struct PackCase {
   const char* Name;
-  int Shown;           // the question at the caller's answer prompt
-  int Marked;          // the question the pack drops
-  bool VoteLands;      // the shown question kept its number
-  int CountAfterVote;  // total votes of question 2 of the packed poll
+  int Shown;    // the question at the caller's answer prompt
+  int Marked;   // the question the pack drops
+  int LandsOn;  // the shown question's number in the packed poll; 0: packed away
 };
 
 TEST_F(PackDuringVote, TheAnswerLandsOnTheQuestionShownOrIsRefused) {
   const PackCase cases[] = {
-      {"question 1 packed away: question 2 is now number 1", 2, 1, false, 0},
-      {"question 1 packed away: there is no question 3 now", 3, 1, false, 0},
-      {"question 3 packed away: question 2 keeps its number", 2, 3, true, 1},
+      {"question 1 packed away: question 2 is now number 1", 2, 1, 1},
+      {"question 1 packed away: question 3 is now number 2", 3, 1, 2},
+      {"question 3 packed away: question 2 keeps its number", 2, 3, 2},
+      {"the question shown packed away", 2, 2, 0},
   };
   for (const PackCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -53,7 +53,7 @@ TEST_F(PackDuringVote, TheAnswerLandsOnTheQuestionShownOrIsRefused) {
     WriteFileBytes(dir.PathOf("Plebisc.df"),
                    SettingsBytes().QuestionCount(3).LocalSysopName("SYSOP").Bytes());
     WriteFileBytes(dir.PathOf("Plebisc.vb"), Question("Erste?", c.Marked == 1) +
-                                                 Question("Zweite?", false) +
+                                                 Question("Zweite?", c.Marked == 2) +
                                                  Question("Dritte?", c.Marked == 3));
 
     DoorRun caller({"/LOCAL"}, options);
@@ -75,7 +75,7 @@ TEST_F(PackDuringVote, TheAnswerLandsOnTheQuestionShownOrIsRefused) {
     EXPECT_EQ(sysop.WaitForExit(), 0);
 
     caller.Type("1\r");
-    if (c.VoteLands) {
+    if (c.LandsOn != 0) {
       ASSERT_TRUE(caller.WaitForText("Danke fuer Ihre Stimme !")) << caller.ScreenText();
       caller.Type("N");
     } else {
@@ -86,8 +86,8 @@ TEST_F(PackDuringVote, TheAnswerLandsOnTheQuestionShownOrIsRefused) {
     ASSERT_TRUE(caller.WaitForText("Welche ? [1-2,A=Auflisten]")) << caller.ScreenText();
     std::string vb = ReadFileBytes(dir.PathOf("Plebisc.vb"));
     ASSERT_EQ(vb.size(), 2 * kQuestionSize);
-    EXPECT_EQ(TotalVotes(vb, 1), 0);
-    EXPECT_EQ(TotalVotes(vb, 2), c.CountAfterVote);
+    EXPECT_EQ(TotalVotes(vb, 1), c.LandsOn == 1 ? 1 : 0);
+    EXPECT_EQ(TotalVotes(vb, 2), c.LandsOn == 2 ? 1 : 0);
     caller.Type("\r");
     EndAtMenu(caller);
   }

@@ -90,6 +90,38 @@ TEST(StartUpE2e, DamagedDataFilesStopThroughTheErrorTrap) {
   EXPECT_FALSE(PathExists(shortFile.PathOf("Plebisc.log")));
 }
 
+// A log linked elsewhere would get the door's lines: the door stops at it
+// and leaves the target alone, unless the sysop allows links.
+TEST(StartUpE2e, ALinkInTheDataDirectoryIsNotWrittenThrough) {
+  const struct {
+    const char* name;
+    const char* followLinks;
+    int exitCode;
+    bool targetWritten;
+  } cases[] = {{"refused", "", 5, false}, {"allowed", "yes", 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir, elsewhere;
+    WriteEmptyPoll(dir);
+    WriteFileBytes(elsewhere.PathOf("target"), "kept\r\n");
+    std::filesystem::create_symlink(elsewhere.PathOf("target"), dir.PathOf("Plebisc.log"));
+    RunOptions options = In(dir);
+    options.Env = {{"PLEBISCAN_FOLLOW_LINKS", c.followLinks}};
+    DoorRun door({"/LOCAL"}, options);
+    door.Start();
+    ASSERT_TRUE(door.WaitForText("Welchen Namen moechten Sie benutzen : ")) << door.ScreenText();
+    door.Type("Hans\r");
+    if (c.exitCode == 0) {
+      ASSERT_TRUE(door.WaitForTextAt(24, 13, " Zur Mailbox zurueckkehren ")) << door.ScreenText();
+      door.Type(kEscape);
+    }
+    EXPECT_EQ(door.WaitForExit(), c.exitCode) << door.ScreenText();
+    std::string target = ReadFileBytes(elsewhere.PathOf("target"));
+    EXPECT_EQ(target != "kept\r\n", c.targetWritten) << target;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.PathOf("Plebisc.log")));
+  }
+}
+
 TEST(StartUpE2e, AnEmptySysopNameLeavesTheCallerNameless) {
   TempDir dir;
   WriteEmptyPoll(dir);

@@ -189,12 +189,13 @@ TEST_F(SysopKeysE2e, TheMainMenuIsDrawnOverTheScreenFile) {
 // The small door of the kit: the status line stays, and its keys work.
 class KitDoorE2e : public BbsCallE2e {
  protected:
-  void StartKitDoor() {
+  void StartKitDoor(std::vector<std::pair<std::string, std::string>> env = {}) {
     WriteConfig();
     WriteExitInfo(CallerExitInfo());
     RunOptions options;
     options.DataDir = node_.Path();
     options.Env = {{"RA", node_.Path()}, {"PLEBISCAN_LINE", "socket:3"}};
+    options.Env.insert(options.Env.end(), env.begin(), env.end());
     options.InheritFd = caller_.DoorSocket();
     options.Program = KIT_TEST_DOOR_PATH;
     // Real time: on the virtual clock a moment without keys skips a minute
@@ -263,6 +264,46 @@ TEST_F(KitDoorE2e, FunctionKeysSwitchTheStatusPages) {
   door_->Type("q");
   EXPECT_EQ(door_->WaitForExit(), 0);
   EXPECT_EQ(DropFile()[kStatusLineMode], 10);
+}
+
+// Switching the status line off and giving the sysop a shell leave the
+// sysop's cursor where it was: the door's next line lands in the same cell
+// on the sysop's screen as on the caller's, and every cell agrees.
+TEST_F(KitDoorE2e, TheSysopsCursorStaysWhereItWasAfterPageTenAndAShell) {
+  std::string shell = Path("shell");
+  WriteFileBytes(shell, "#!/bin/sh\nprintf 'Sysop-Shell'\n");
+  chmod(shell.c_str(), 0755);
+  StartKitDoor({{"COMSPEC", shell}});
+  caller_.Type("a");
+  ASSERT_TRUE(door_->WaitForTextAt(1, 2, "Taste 97")) << door_->ScreenText();
+  const struct {
+    const char* name;
+    std::string_view keys;
+    std::string key, line;
+  } cases[] = {
+      {"F10: page 10", "\x1b[21~", "b", "Taste 98"},
+      {"ALT-J with page 1 on", "\x1bOP\x1bj", "c", "Taste 99"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    door_->Press(c.keys);
+    door_->Settle();
+    caller_.Type(c.key);
+    ASSERT_TRUE(caller_.WaitForText(c.line)) << caller_.ScreenText();
+    ASSERT_TRUE(door_->WaitForText(c.line)) << door_->ScreenText();
+    door_->Settle();
+    caller_.Settle();
+    for (int row = 1; row <= 23; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        ScreenCell sysop = door_->Cell(column, row), caller = caller_.Screen().Cell(column, row);
+        ASSERT_TRUE(sysop.Text == caller.Text && sysop.Attr() == caller.Attr())
+            << "column " << column << ", row " << row << "\n"
+            << door_->ScreenText() << caller_.ScreenText();
+      }
+    }
+  }
+  door_->Type("q");
+  EXPECT_EQ(door_->WaitForExit(), 0);
 }
 
 TEST_F(KitDoorE2e, AltSWithSevenAndFourZerosGivesSevenThousand) {

@@ -269,12 +269,12 @@ TEST_F(FileTest, ATerminationSignalEndsAWaitForALock) {
 // scope.
 class BusyNodes {
  public:
-  BusyNodes(const std::string& path, int count) {
+  BusyNodes(const std::string& path, int count, LockKind kind) {
     int started[2];
     if (pipe(started) != 0) return;
     for (int node = 0; node < count; ++node) {
       pid_t pid = fork();
-      if (pid == 0) Run(path, started[1]);
+      if (pid == 0) Run(path, started[1], kind);
       if (pid > 0) pids_.push_back(pid);
     }
     close(started[1]);
@@ -303,15 +303,19 @@ class BusyNodes {
   }
 
  private:
-  [[noreturn]] static void Run(const std::string& path, int started) {
-    const uint8_t record[] = {'n', 'o', 'd', 'e'};
+  // Writers write and flush under their lock; readers read under theirs,
+  // each one's lock overlapping the others'.
+  [[noreturn]] static void Run(const std::string& path, int started, LockKind kind) {
+    uint8_t record[] = {'n', 'o', 'd', 'e'};
     File file;
     if (file.Open(path, Access::ReadWrite) != kNoError) _exit(1);
     for (bool first = true;; first = false) {
-      if (file.Lock(LockKind::Exclusive) != kNoError) _exit(2);
+      if (file.Lock(kind) != kNoError) _exit(2);
       if (first && write(started, "x", 1) != 1) _exit(3);
       for (int i = 0; i < 3; ++i) {
-        if (file.WriteAt(0, record) != kNoError || file.Sync() != kNoError) _exit(4);
+        uint16_t err =
+            kind == LockKind::Exclusive ? file.WriteAt(0, record) : file.ReadAt(0, record);
+        if (err != kNoError || (kind == LockKind::Exclusive && file.Sync() != kNoError)) _exit(4);
         usleep(kFlushUs);  // a disk slower than this one
       }
       if (file.Unlock() != kNoError) _exit(5);
@@ -322,19 +326,28 @@ class BusyNodes {
 };
 
 // The kernel serves whoever asks first once a lock is free, most often the
-// node that just let go; a third node must still get its turn every time.
+// node that just let go, and grants a shared lock beside shared ones while
+// a writer waits; a writer must still get its turn every time.
 TEST_F(FileTest, AWaiterIsNotStarvedByNodesThatLockAgainAtOnce) {
   UseRealClock();
   MakeFile("Plebisc.vb", "records");
-  BusyNodes others(dir_ + "Plebisc.vb", 2);
-  ASSERT_EQ(others.Count(), 2u);
-  File waiter;
-  ASSERT_EQ(waiter.Open(dir_ + "Plebisc.vb", Access::ReadWrite), kNoError);
-  for (int i = 0; i < 20; ++i) {
-    ASSERT_EQ(waiter.Lock(LockKind::Exclusive), kNoError) << "lock " << i;
-    ASSERT_EQ(waiter.Unlock(), kNoError);
+  const struct {
+    const char* name;
+    LockKind others;
+    int count;
+  } cases[] = {{"writers", LockKind::Exclusive, 2}, {"overlapping readers", LockKind::Shared, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BusyNodes others(dir_ + "Plebisc.vb", c.count, c.others);
+    ASSERT_EQ(others.Count(), size_t(c.count));
+    File waiter;
+    ASSERT_EQ(waiter.Open(dir_ + "Plebisc.vb", Access::ReadWrite), kNoError);
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_EQ(waiter.Lock(LockKind::Exclusive), kNoError) << "lock " << i;
+      ASSERT_EQ(waiter.Unlock(), kNoError);
+    }
+    EXPECT_TRUE(others.AllBusy());
   }
-  EXPECT_TRUE(others.AllBusy());
 }
 
 TEST_F(FileTest, LineReaderTakesEveryLineEnd) {
@@ -357,6 +370,64 @@ TEST_F(FileTest, RenameReplacesTheTarget) {
   EXPECT_EQ(ReadWholeFile(dir_ + "Plebisc.vb", content), kNoError);
   EXPECT_EQ(content, "new");
   EXPECT_FALSE(FileExists(dir_ + "PL1UTBD.$$$"));
+}
+
+// A link in the poll's own directory would take the door's writes to its
+// target: it is refused there, the target left as it was, and followed
+// only elsewhere or where the sysop allows links. A temporary file is made
+// afresh in a link's place.
+TEST_F(FileTest, LinksInTheOwnDirectoryAreNotFollowed) {
+  fs::create_directory(dir_ + "own");
+  fs::create_directory(dir_ + "bbs");
+  const struct {
+    const char* name;
+    const char* dir;
+    bool followLinks;
+    uint16_t (*open)(File&, const std::string&);
+    uint16_t result;
+    const char* target;  // the link's target afterwards
+    bool replacesLink;   // a plain file stands in the link's place
+  } cases[] = {
+      {"append in the own directory", "own/", false,
+       [](File& f, const std::string& p) { return f.OpenAppend(p); }, kAccessDenied, "kept", false},
+      {"create in the own directory", "own/", false,
+       [](File& f, const std::string& p) { return f.Create(p); }, kAccessDenied, "kept", false},
+      {"open in the own directory", "own/", false,
+       [](File& f, const std::string& p) { return f.Open(p, Access::ReadWrite); }, kAccessDenied,
+       "kept", false},
+      {"a temporary file in the own directory", "own/", false,
+       [](File& f, const std::string& p) { return f.CreateNew(p); }, kNoError, "kept", true},
+      {"a temporary file elsewhere", "bbs/", false,
+       [](File& f, const std::string& p) { return f.CreateNew(p); }, kNoError, "kept", true},
+      {"append elsewhere", "bbs/", false,
+       [](File& f, const std::string& p) { return f.OpenAppend(p); }, kNoError, "kept+", false},
+      {"append where the sysop allows links", "own/", true,
+       [](File& f, const std::string& p) { return f.OpenAppend(p); }, kNoError, "kept+", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.followLinks) setenv("PLEBISCAN_FOLLOW_LINKS", "yes", 1);
+    SetOwnDirectory(dir_ + "own\\");
+    unsetenv("PLEBISCAN_FOLLOW_LINKS");
+    MakeFile("target", "kept");
+    std::string link = dir_ + c.dir + "Plebisc.log";
+    fs::remove(link);
+    fs::create_symlink(dir_ + "target", link);
+    File file;
+    EXPECT_EQ(c.open(file, link), c.result);
+    if (file.IsOpen()) {
+      EXPECT_EQ(file.Append("+"), kNoError);
+    }
+    EXPECT_EQ(file.Close(), kNoError);
+    std::string content;
+    EXPECT_EQ(ReadWholeFile(dir_ + "target", content), kNoError);
+    EXPECT_EQ(content, c.target);
+    EXPECT_EQ(fs::is_symlink(link), !c.replacesLink);
+    if (c.replacesLink) {
+      EXPECT_EQ(fs::file_size(link), 1u);
+    }
+  }
+  ClearOwnDirectory();
 }
 
 }  // namespace

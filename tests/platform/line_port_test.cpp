@@ -82,6 +82,23 @@ TEST_F(TelnetLineTest, NegotiationIsAnsweredAndNeverReachesTheDoor) {
   EXPECT_EQ(ReadAll(caller_), "\xFF\xFB\x01\xFF\xFE\x18");
 }
 
+// Eight-bit data (CP437, UTF-8) needs BINARY, whichever side asks for it.
+TEST_F(TelnetLineTest, BinaryIsAgreedEitherWay) {
+  const struct {
+    const char* name;
+    std::string asked, answer;
+  } cases[] = {
+      {"DO BINARY", std::string("\xFF\xFD\x00", 3), std::string("\xFF\xFB\x00", 3)},
+      {"WILL BINARY", std::string("\xFF\xFB\x00", 3), std::string("\xFF\xFD\x00", 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(caller_, c.asked + "x");
+    EXPECT_EQ(Drain(), "x");
+    EXPECT_EQ(ReadAll(caller_), c.answer);
+  }
+}
+
 TEST_F(TelnetLineTest, EnterArrivesAsOneCr) {
   WriteAll(caller_, std::string("x\r\ny\r\0z\r", 8));
   EXPECT_EQ(Drain(), "x\ry\rz\r");

@@ -739,6 +739,23 @@ TEST_F(PollfileCheckTest, ASoundPollIsSaidToBeSound) {
   EXPECT_EQ(run.Output, "sound: 3 questions, 8 votes\n");
 }
 
+// The total stops at 65535 where the answers' votes add up to more, as the
+// door's counter does: that is sound, and --repair leaves it.
+TEST_F(PollfileCheckTest, ATotalStoppedAtItsLargestValueIsSound) {
+  QuestionRecord q = questions_[1];
+  q.Votes = {40000, 40000, 0};
+  q.TotalVotes = 65535;
+  PutQuestion(2, q);
+  std::string vb = FileText("Plebisc.vb");
+  for (const char* command : {"check ", "check --repair "}) {
+    SCOPED_TRACE(command);
+    tools::ToolRun run = Pollfile(command + Dir());
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output, "sound: 3 questions, 65538 votes\n");
+    EXPECT_TRUE(FileText("Plebisc.vb") == vb);
+  }
+}
+
 TEST_F(PollfileCheckTest, DamageIsFoundAndRepairedWithEveryQuestionAndVoteKept) {
   struct Case {
     std::string Damage;
@@ -755,6 +772,12 @@ TEST_F(PollfileCheckTest, DamageIsFoundAndRepairedWithEveryQuestionAndVoteKept) 
       {"a record that is no question past the count", [&] { PutQuestion(4, QuestionRecord{}); },
        "Plebisc.vb holds 4 question records, but QuestionCount is 3",
        "repaired: Plebisc.vb cut from 10452 to 7839 bytes (3 records)\n"},
+      // Read no further than the 99 questions a poll can have, not 4 GB.
+      {"an oversized sparse file",
+       [&] { std::filesystem::resize_file(dir_ / "Plebisc.vb", uint64_t{1} << 32); },
+       "Plebisc.vb holds 1643692 question records, more than the 99 a poll can have; those past "
+       "the 99th were not read",
+       "repaired: Plebisc.vb cut from 4294967296 to 7839 bytes (3 records)\n"},
       {"a partial record at the end",
        [&] { WriteText("Plebisc.vb", FileText("Plebisc.vb") + std::string(100, 'x')); },
        "Plebisc.vb ends in a partial record of 100 bytes",
@@ -902,6 +925,36 @@ TEST_F(PollfileCheckTest, APackKilledAfterAnyStepIsFoundAndRolledBack) {
       ExpectEveryQuestionAndVoteKept();
     }
   }
+}
+
+// The check reads the voter files and looks for a change's journal under
+// the locks it read the records with: a node voting meanwhile never makes
+// a sound poll look unsound.
+TEST_F(PollfileCheckTest, ASoundPollStaysSoundWhileANodeVotes) {
+  constexpr int kVotes = 150;
+  pid_t node = fork();
+  ASSERT_GE(node, 0);
+  if (node == 0) {
+    platform::UseRealClock();  // a node waits for a lock in real time
+    OpenDataFiles();
+    for (int i = 1; i <= kVotes; ++i) {
+      if (StoreVote(questions_[0], {1, 1, {}}, Voter::Caller, "Knoten " + std::to_string(i)) !=
+          VoteOutcome::Stored) {
+        _exit(1);
+      }
+    }
+    CloseDataFiles();
+    _exit(0);
+  }
+  int checks = 0, status = 0;
+  for (bool voting = true; voting || checks < 3; ++checks) {
+    voting = waitpid(node, &status, WNOHANG) == 0;
+    tools::ToolRun run = Pollfile("check " + Dir());
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_TRUE(run.Output.starts_with("sound: 3 questions, ")) << run.Output;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(StoredQuestion(1).TotalVotes, 2 + kVotes);
 }
 
 TEST_F(PollfileTest, ShowReadsWholeRecordsWhileDoorProcessesWriteThem) {

@@ -7,6 +7,7 @@
 #include "tools/pollfile/check.h"
 
 #include <algorithm>
+#include <climits>
 #include <numeric>
 
 #include "door/door_session.h"
@@ -69,8 +70,16 @@ std::vector<Fault> FindFaults(const PollSnapshot& poll) {
          true});
   }
   int whole = static_cast<int>(poll.Records.size());
+  // The whole records of the file, past 99 too.
+  int records =
+      static_cast<int>(std::min<uint64_t>(poll.QuestionFileSize / kQuestionRecordSize, INT32_MAX));
   int counted = poll.Settings.QuestionCount;
   CountPlan plan = PlanCount(poll);
+  if (records > kMaxQuestions) {
+    faults.push_back({"Plebisc.vb holds " + Plural(records, "question record", "question records") +
+                          ", more than the 99 a poll can have; those past the 99th were not read",
+                      true});
+  }
   if (uint64_t rest = poll.QuestionFileSize % kQuestionRecordSize; rest != 0) {
     faults.push_back(
         {"Plebisc.vb ends in a partial record of " + std::to_string(rest) + " bytes", true});
@@ -83,7 +92,7 @@ std::vector<Fault> FindFaults(const PollSnapshot& poll) {
                           Plural(whole, "question", "questions"),
                       true});
   } else if (counted < whole) {
-    faults.push_back({"Plebisc.vb holds " + Plural(whole, "question record", "question records") +
+    faults.push_back({"Plebisc.vb holds " + Plural(records, "question record", "question records") +
                           ", but QuestionCount is " + std::to_string(counted),
                       plan.KeepRecords == plan.Count});
   }

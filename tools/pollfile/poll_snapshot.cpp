@@ -49,6 +49,7 @@ int PollSnapshot::QuestionCount() const {
 void UseDataDir(std::string dir) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
   door::Session.DataDir = dir;
+  platform::SetOwnDirectory(dir);
 }
 
 bool PollLocks::Take(platform::LockKind kind, std::string& error) {
@@ -79,7 +80,10 @@ bool ReadRecords(PollLocks& locks, bool wholeRecords, PollSnapshot& poll, std::s
     error = DosFailure("cannot read", questionsPath, err);
     return false;
   }
-  uint64_t whole = poll.QuestionFileSize / door::kQuestionRecordSize;
+  // A poll has at most 99 questions: the records past them of an oversized
+  // file are not read (pollfile check reports them).
+  uint64_t whole =
+      std::min<uint64_t>(poll.QuestionFileSize / door::kQuestionRecordSize, door::kMaxQuestions);
   if (wholeRecords && poll.QuestionFileSize % door::kQuestionRecordSize != 0) {
     error = questionsPath + ": " + std::to_string(poll.QuestionFileSize) +
             " bytes is not a whole number of " + std::to_string(door::kQuestionRecordSize) +

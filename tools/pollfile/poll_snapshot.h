@@ -21,7 +21,7 @@ struct VoterFile {
 struct PollSnapshot {
   door::SettingsRecord Settings;
   uint64_t QuestionFileSize = 0;
-  std::vector<door::QuestionRecord> Records;                // every whole record of Plebisc.vb
+  std::vector<door::QuestionRecord> Records;                // the whole records, at most 99
   std::array<VoterFile, door::kMaxQuestions + 1> Voters{};  // [n] is voter file n
   bool ChangeInterrupted = false;  // the journal of a change killed half-way is there
 

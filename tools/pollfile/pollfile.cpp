@@ -225,14 +225,10 @@ int Check(const Options& options) {
     for (const std::string& change : changes) Print("repaired: " + change + "\n");
     if (!repaired) return Fail(error);
   }
+  // The voter files and the journal are read under the record files'
+  // locks too, so that no change of a voting node falls in between.
   PollSnapshot poll;
-  {
-    PollLocks locks;
-    if (!locks.Take(platform::LockKind::Shared, error) || !ReadRecords(locks, false, poll, error)) {
-      return Fail(error);
-    }
-  }
-  ReadVoterFiles(true, poll);
+  if (!ReadPoll(false, poll, error)) return Fail(error);
   return Report(poll);
 }
 

@@ -18,7 +18,7 @@ bool ReplaceFile(const std::string& path, const std::string& content, std::strin
   auto mode = std::filesystem::status(target, ignored).permissions();
   platform::File file;
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(content.data()), content.size());
-  uint16_t err = file.Create(temporary, platform::Share::DenyAll);
+  uint16_t err = file.CreateNew(temporary, platform::Share::DenyAll);
   if (err == platform::kNoError) err = file.WriteAt(0, bytes);
   if (err == platform::kNoError) err = file.Sync();
   if (err == platform::kNoError && mode != std::filesystem::perms::unknown) {

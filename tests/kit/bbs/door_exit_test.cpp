@@ -3,13 +3,21 @@
 // the activity file erased, and a drop file that cannot be written back.
 #include "kit/terminal/door_exit.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
 
 #include "bbs_files_fixture.h"
 #include "kit/bbs/exit_info.h"
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "platform/file.h"
 #include "platform/program_exit.h"
+#include "tests/platform/lock_waiter.h"
 
 namespace kit {
 namespace {
@@ -71,18 +79,72 @@ TEST_F(DoorExitTest, ARunTimeErrorIsLoggedWithItsLocation) {
 
 // The BBS must still get its node back in order: log, sysop, speaker,
 // directory; the exit code is the drop file's 0, the activity file stays.
+// A write that fails half-way is no success either.
 TEST_F(DoorExitTest, ADropFileThatCannotBeWrittenIsReportedAndTheEndGoesOn) {
-  DoorState.ExitInfoPath = Node("GONE.BBS");
+  const struct {
+    const char* name;
+    const char* file;
+    void (*limit)();
+  } cases[] = {
+      {"missing", "GONE.BBS", [] {}},
+      {"past the file size limit", "EXITINFO.BBS",
+       [] {
+         signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the program
+         rlimit limit{1000, 1000};
+         setrlimit(RLIMIT_FSIZE, &limit);
+       }},
+  };
   std::filesystem::path start = std::filesystem::current_path();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Ra("RA.LOG"));
+    DoorState.ExitInfoPath = Node(c.file);
+    EXPECT_EXIT(
+        {
+          c.limit();
+          std::filesystem::current_path(Root);
+          platform::EndProgram(1);
+        },
+        testing::ExitedWithCode(0), "plebisc: Error while opening: .*\\.BBS \\(Write\\)");
+    EXPECT_EQ(Log(), "> 13:07:42  Error while opening: " + Node(c.file) + " (Write)\r\n");
+    EXPECT_TRUE(std::filesystem::exists(Ra("USERDOES.1")));
+    EXPECT_EQ(std::filesystem::current_path(), start);
+  }
+}
+
+// The BBS (or another door) may hold the drop file a moment: the write-back
+// waits for it as a DOS sharing mode would.
+TEST_F(DoorExitTest, TheWriteBackWaitsForAnotherProcessesLock) {
   EXPECT_EXIT(
       {
-        std::filesystem::current_path(Root);
+        platform::UseRealClock();
+        int ready[2];
+        if (pipe(ready) != 0) _exit(3);
+        pid_t holder = fork();
+        if (holder == 0) {
+          platform::File held;
+          if (held.Open(Node("EXITINFO.BBS"), platform::Access::ReadWrite,
+                        platform::Share::DenyAll) != platform::kNoError) {
+            _exit(3);
+          }
+          (void)!write(ready[1], "x", 1);
+          tests::AwaitALockWaiter();  // then let go
+          _exit(0);
+        }
+        char byte;
+        if (read(ready[0], &byte, 1) != 1) _exit(3);
         platform::EndProgram(1);
       },
-      testing::ExitedWithCode(0), "plebisc: Error while opening: .*GONE\\.BBS \\(Write\\)");
-  EXPECT_EQ(Log(), "> 13:07:42  Error while opening: " + Node("GONE.BBS") + " (Write)\r\n");
-  EXPECT_TRUE(std::filesystem::exists(Ra("USERDOES.1")));
-  EXPECT_EQ(std::filesystem::current_path(), start);
+      testing::ExitedWithCode(1), "");
+  // Written back, with the real clock's time as its CreationTime.
+  Bytes written = ReadFile(Node("EXITINFO.BBS"));
+  ASSERT_EQ(written.size(), drop_.size());
+  Bytes expected = drop_;
+  PutStr(expected, 1307, std::string(written.begin() + 1308, written.begin() + 1313));
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(written[1307], 5);
+  EXPECT_FALSE(std::filesystem::exists(Ra("USERDOES.1")));
+  EXPECT_EQ(Log(), "");
 }
 
 TEST_F(DoorExitTest, WithoutAStartedCallOnlyTheSpeakerAndTheDirectory) {

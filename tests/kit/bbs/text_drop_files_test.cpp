@@ -193,6 +193,37 @@ TEST_F(TextDropFilesTest, BadFilesGiveOneLineForTheSysop) {
   }
 }
 
+// A name is what its line holds, to the line end a CR LF or LF makes, and
+// at most the 35 characters of the record's name field.
+TEST_F(TextDropFilesTest, ANameIsOneLineOfAtMost35Characters) {
+  const std::string forty(40, 'x');
+  struct Case {
+    const char* Name;
+    int Type;
+    std::vector<std::pair<size_t, std::string>> Lines;
+    std::string UserName;
+  };
+  const Case cases[] = {
+      {"DOOR32.SYS, CR in the name", 0, {{6, "Eve\rAnna"}}, "Eve\rAnna"},
+      {"DOOR32.SYS, 40 characters", 0, {{6, forty}}, std::string(35, 'x')},
+      {"DOOR.SYS, CR in the name", 1, {{10, "Eve\rAnna"}}, "Eve\rAnna"},
+      {"DOOR.SYS, 40 characters", 1, {{10, forty}}, std::string(35, 'x')},
+      {"DORINFO1.DEF, 40 and 40 characters", 2, {{7, forty}, {8, forty}}, std::string(35, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const FileType& type = FileTypes()[c.Type];
+    for (std::string_view end : {"\n", "\r\n"}) {
+      std::string text = type.Good(end);
+      for (const auto& [line, value] : c.Lines) text = WithLine(text, line, value);
+      DropFileCall call;
+      std::string problem;
+      ASSERT_TRUE(Read(type, text, call, problem)) << problem;
+      EXPECT_EQ(call.Caller.UserName, c.UserName);
+    }
+  }
+}
+
 TEST_F(TextDropFilesTest, TheFirstWordOfANumberLineCounts) {
   DropFileCall call;
   std::string problem;

@@ -35,6 +35,9 @@ TEST(AvatarParseTest, KnowsWhenASequenceIsWhole) {
       {Bytes({22, 25, 2, 'a', 'b', 3}), AvatarParse::Complete},
       {Bytes({22, 20}), AvatarParse::NotACommand},
       {Bytes({22, 0}), AvatarParse::NotACommand},
+      // Past the last command (25): no command, and the table is not read there.
+      {Bytes({22, 26}), AvatarParse::NotACommand},
+      {Bytes({22, 255}), AvatarParse::NotACommand},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseAvatar(c.Pending), c.Result) << c.Pending.size();
 }
@@ -124,6 +127,14 @@ TEST_F(AvatarStageTest, FillsWriteStraightIntoTheScreenAndStopAtItsEdge) {
   Write(Bytes({22, 12, 0x9E, 1, 2}));
   EXPECT_EQ(Received(), Bytes({22, 12, 0x1E, 1, 2}));
   EXPECT_EQ(CellAt(78, 2), (platform::Cell{' ', 0x1E}));
+  // With the status line shown the fill stops above its rows.
+  platform::SetWindow(1, 1, platform::kScreenColumns, 23);
+  platform::GotoXY(1, 22);
+  Write(Bytes({22, 13, 0x1F, '#', 5, 3}));
+  EXPECT_EQ(Row(22), "###");
+  EXPECT_EQ(Row(23), "###");
+  EXPECT_EQ(Row(24), "");
+  EXPECT_EQ(Row(25), "");
 }
 
 TEST_F(AvatarStageTest, InsertModeShiftsTheRowUntilAnotherCommand) {

@@ -46,6 +46,7 @@ TEST(CallerCharsetTest, TypedBytesThatMakeNoCp437Character) {
            Case{"a", {'a'}}, Case{"\xC3\xA4", {-1, 0x84}},  // ä
            Case{"\xA4x", {-1, 'x'}},                        // a stray continuation byte
            Case{"\xC3z", {-1, 'z'}},                        // a character broken off
+           Case{"\xE2\x82z", {-1, -1, 'z'}},                // three bytes broken off at two
            Case{"\xE2\x82\xAC", {-1, -1, -1}},              // € has no CP437 byte
            Case{"\xF0\x9F\x98\x80", {-1, -1, -1, -1}},      // nor an emoji
            Case{"\xFF\xC3\xBC", {-1, -1, 0x81}},            // ü after a byte no UTF-8 has
@@ -133,6 +134,8 @@ TEST_F(CallerCharsetLineTest, AUtf8CallerIsToldOfThePcsWrap) {
       {CallerCharset::Utf8, 35, 3, "\x1b[1;33m" + std::string(46, 'x') + "\x1b[0m\x1b[5;10Hy",
        "\x1b[1;33m" + std::string(46, 'x') + "\r\n\x1b[0m\x1b[5;10Hy"},
       {CallerCharset::Utf8, 80, 3, "\x07!\x07", "\x07!\r\n\x07"},
+      // One line end after the full row, however the bell and more text follow.
+      {CallerCharset::Utf8, 1, 3, full + "\x07x", full + "\r\n\x07x"},
       // The bottom-right cell scrolls the screen.
       {CallerCharset::Utf8, 71, 25, "0123456789z", "0123456789\r\nz"},
       {CallerCharset::Cp437, 1, 3, full + "\r\nJa", full + "\r\nJa"},

@@ -166,6 +166,14 @@ TEST_F(DisplayFileTest, APageEndsAfterTwentyThreeLinesWithScreenLinesTwentyFour)
   EXPECT_EQ(DisplayFile("LONG", "", 1), kDisplayShown);
   EXPECT_EQ(Caller(),
             Lines(1, 23) + kPrompt + Erase() + Lines(24, 46) + kPrompt + Erase() + Lines(47, 50));
+  // Rows of 80 characters without line ends are rows all the same; the
+  // count of the first begins at column 1, so it ends a character early.
+  std::string rows(30 * 80, '*');
+  Make("home/ROWS.ASC", rows);
+  DoorState.LocalKeyQueue = "\r";
+  EXPECT_EQ(DisplayFile("ROWS", "", 1), kDisplayShown);
+  const size_t page = 79 + 22 * 80;
+  EXPECT_EQ(Caller(), rows.substr(0, page) + kPrompt + Erase() + rows.substr(page));
 }
 
 TEST_F(DisplayFileTest, TheMorePromptsKeys) {

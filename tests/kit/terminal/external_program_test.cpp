@@ -211,6 +211,20 @@ TEST_F(RunExternalTest, TheProgramSeesTheCurrentDropFileAndItsChangesComeBack) {
   EXPECT_FALSE(DoorState.ExitInfo.WantsChat);
 }
 
+// The door ignores the keyboard's interrupt and quit while it waits for the
+// program; the program gets them back at their defaults, as the sysop's
+// shell expects.
+TEST_F(RunExternalTest, TheProgramGetsInterruptAndQuitAtTheirDefaults) {
+  std::string prog = Script("prog", "grep SigIgn /proc/$$/status > ignored.txt\n");
+  RunExternal(prog);
+  std::string line = ReadText(Node("ignored.txt"));
+  ASSERT_TRUE(line.starts_with("SigIgn:")) << line;
+  uint64_t ignored = std::stoull(line.substr(7), nullptr, 16);
+  for (int sig : {SIGINT, SIGQUIT}) {
+    EXPECT_EQ(ignored & (uint64_t{1} << (sig - 1)), 0u) << strsignal(sig);
+  }
+}
+
 TEST_F(RunExternalTest, TheTimeInTheProgramIsNeitherChargedNorIdle) {
   std::string prog = Script("prog", "true\n");
   // As if the program had run for ten minutes since the last poll.

@@ -150,6 +150,7 @@ TEST_F(SysopKeysTest, AltSTakesTheTypedLevel) {
       {"escape keeps the old level", "3\x1b", 100},
       {"a fifth digit past 65535 is ignored", "70000\r", 7000},
       {"up to 65535", "65535\r", 65535},
+      {"65536 stops before its last digit", "65536\r", 6553},
       {"backspace after typing", "123\b\r", 12},
       {"other keys are not taken", "4x" + Ext(72) + "2\r", 42},
   };
@@ -204,6 +205,32 @@ TEST_F(SysopKeysTest, AltNTogglesSysopNextOnPageOne) {
   Press(Ext(kScanAltN));
   EXPECT_TRUE(DoorState.ExitInfo.SysopNextFlag);
   EXPECT_EQ(DoorState.ExitInfo.StatusLineMode, 10);
+}
+
+// A door that leaves the status line on hands the page shown last back in
+// the drop file, whichever key showed it.
+TEST_F(SysopKeysTest, ThePageShownLastIsThePageHandedBack) {
+  const struct {
+    const char* name;
+    uint8_t scan;
+    int page;
+  } cases[] = {
+      {"ALT-N", kScanAltN, 1},
+      {"cursor up", kScanCursorUp, 1},
+      {"cursor down", kScanCursorDown, 1},
+      {"F5", 63, 5},
+      {"F10", 68, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Press(Ext(61));  // F3: page 3
+    ASSERT_EQ(DoorState.ChosenStatusPage, 3);
+    Press(Ext(c.scan));
+    EXPECT_EQ(DoorState.ExitInfo.StatusLineMode, c.page);
+    EXPECT_EQ(DoorState.ChosenStatusPage, c.page);
+    ShowStatusPage(kStatusPageOff);  // as the exit routine blanks the rows
+    EXPECT_EQ(DoorState.ChosenStatusPage, c.page);
+  }
 }
 
 TEST_F(SysopKeysTest, CursorKeysGiveAndTakeMinutes) {

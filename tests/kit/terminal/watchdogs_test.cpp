@@ -4,6 +4,7 @@
 #include "kit/terminal/watchdogs.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/text_device.h"
 #include "platform/clock.h"
+#include "platform/line_port.h"
 #include "platform/program_exit.h"
 #include "tests/kit/terminal/caller_line.h"
 #include "tests/scratch_dir.h"
@@ -170,6 +172,24 @@ TEST_F(WatchdogsTest, OneLongPauseWarnsAndDrops) {
   EXPECT_EQ(Received(),
             "You are about to be disconnected for inactivity!\a\r\n"
             "* User Inactivity Timeout, Disconnecting *\a\r\n");
+}
+
+// The drop hangs the line up as ALT-H does: on a telnet socket a shutdown,
+// which the caller sees even where the BBS keeps the connection open too
+// (here: the test's own descriptor of the door's end).
+TEST_F(WatchdogsTest, TheInactivityDropHangsTheLineUp) {
+  platform::CloseLinePort();
+  platform::LineSetting s;
+  s.Kind = platform::LineKind::TelnetSocket;
+  s.InFd = s.OutFd = door_;
+  ASSERT_TRUE(platform::OpenLinePort(s));
+  EXPECT_EXIT(Silence(5 * kMinuteMs), testing::ExitedWithCode(0), "");
+  char buffer[4096];
+  ssize_t n;
+  do {
+    n = recv(caller_, buffer, sizeof buffer, MSG_DONTWAIT);
+  } while (n > 0);
+  EXPECT_EQ(n, 0);  // the end of the stream, not "nothing yet"
 }
 
 TEST_F(WatchdogsTest, AKeyStartsTheSilenceAndItsWarningAgain) {
