@@ -39,8 +39,8 @@ struct YesNoText {
   std::string_view YesWord, NoWord;
 };
 
-// The sysop browser's keys, one text a key: the fields 1 to 7, then the
-// actions. Their legend and prompt name the same letters.
+// The sysop browser's action keys (its fields are 1 to 7 in every
+// language); its legend and prompt name the same letters.
 struct BrowserKeys {
   char Results = 0, Quit = 0, Jump = 0, Next = 0, Previous = 0, Pack = 0;
 };

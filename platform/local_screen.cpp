@@ -1,22 +1,19 @@
-// The PC console writer over the 80 x 25 cell model. A character written in
-// the window's last column moves the cursor to the next row at once, and in
-// the bottom-right cell scrolls the window, as on the PC.
+// The 80 x 25 cell model and its operations: cells, cursor, window,
+// scrolling, clearing, lines inserted and deleted.
 #include "platform/local_screen.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/speaker.h"
-
 namespace platform {
 
 LocalScreen Screen;
 
-namespace {
-
-void Touch() {
+void MarkScreenChanged() {
   ++Screen.Generation;
 }
+
+namespace {
 
 void BlankRow(int row, int left, int right) {
   for (int x = left; x <= right; ++x) CellAt(x, row) = Cell{' ', Screen.TextAttr};
@@ -30,6 +27,8 @@ void ScrollWindowUp() {
   BlankRow(w.Bottom, w.Left, w.Right);
 }
 
+}  // namespace
+
 void LineFeed() {
   if (Screen.CursorY < Screen.Window.Bottom) {
     ++Screen.CursorY;
@@ -37,8 +36,6 @@ void LineFeed() {
     ScrollWindowUp();
   }
 }
-
-}  // namespace
 
 void ResetLocalScreen() {
   Screen = LocalScreen{};
@@ -55,109 +52,7 @@ const Cell& CellAt(const LocalScreen& screen, int column, int row) {
 void PutCell(int column, int row, Cell cell) {
   if (column < 0 || column >= kScreenColumns || row < 0 || row >= kScreenRows) return;
   CellAt(column, row) = cell;
-  Touch();
-}
-
-namespace {
-
-bool IsConsoleControl(uint8_t byte) {
-  return byte == 7 || byte == 8 || byte == 10 || byte == 13;
-}
-
-// BEL, BS, LF or CR; false for BEL, which changes nothing visible.
-bool ControlByte(uint8_t byte) {
-  const ScreenWindow& w = Screen.Window;
-  switch (byte) {
-    case 7:
-      RingBell();
-      return false;
-    case 8:
-      if (Screen.CursorX > w.Left) --Screen.CursorX;
-      break;
-    case 10:
-      LineFeed();
-      break;
-    default:
-      Screen.CursorX = w.Left;
-      break;
-  }
-  return true;
-}
-
-constexpr int kNoStop = -1;
-
-// Whether eight bytes may hold a control byte (all are below 14) or stop.
-bool MayStop(uint64_t word, int stop) {
-  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
-  uint64_t below14 = (word - kOnes * 14) & ~word & kHigh;
-  if (stop == kNoStop) return below14 != 0;
-  uint64_t other = word ^ (kOnes * static_cast<uint8_t>(stop));
-  return (below14 | ((other - kOnes) & ~other & kHigh)) != 0;
-}
-
-// Characters from the start of text up to the next control byte, the stop
-// byte or the window's right edge, straight into the cells of the cursor's
-// row; the number written.
-size_t CharacterRun(std::string_view text, int stop) {
-  const ScreenWindow& w = Screen.Window;
-  // A cursor right of the window (left there by a caller) writes one cell.
-  size_t room = static_cast<size_t>(std::max(w.Right - Screen.CursorX + 1, 1));
-  size_t end = std::min(room, text.size());
-  size_t n = 0;
-  for (uint64_t word; n + 8 <= end; n += 8) {
-    std::memcpy(&word, text.data() + n, 8);
-    if (MayStop(word, stop)) break;
-  }
-  while (n < end) {
-    auto byte = static_cast<uint8_t>(text[n]);
-    if (IsConsoleControl(byte) || byte == stop) break;
-    ++n;
-  }
-  Cell* cells = &CellAt(Screen.CursorX, Screen.CursorY);
-  uint8_t attr = Screen.TextAttr;
-  for (size_t i = 0; i < n; ++i) cells[i] = Cell{static_cast<uint8_t>(text[i]), attr};
-  Screen.CursorX += static_cast<int>(n);
-  Screen.Wrapped = Screen.CursorX > w.Right;
-  if (Screen.Wrapped) {
-    Screen.CursorX = w.Left;
-    LineFeed();
-  }
-  return n;
-}
-
-// The console writer up to the stop byte (and a wrap, with untilWrap).
-ConsoleRun WriteText(std::string_view text, int stop, bool untilWrap) {
-  bool changed = false;
-  ConsoleRun run;
-  while (run.Written < text.size() && !run.Wrapped) {
-    auto byte = static_cast<uint8_t>(text[run.Written]);
-    if (byte == stop) break;
-    if (IsConsoleControl(byte)) {
-      if (byte != 7) Screen.Wrapped = false;
-      changed = ControlByte(byte) || changed;
-      ++run.Written;
-    } else {
-      run.Written += CharacterRun(text.substr(run.Written), stop);
-      run.Wrapped = untilWrap && Screen.Wrapped;
-      changed = true;
-    }
-  }
-  if (changed) Touch();
-  return run;
-}
-
-}  // namespace
-
-void ConsoleWrite(uint8_t byte) {
-  ConsoleWrite(std::string_view(reinterpret_cast<const char*>(&byte), 1));
-}
-
-void ConsoleWrite(std::string_view text) {
-  WriteText(text, kNoStop, false);
-}
-
-ConsoleRun ConsoleWriteUntil(std::string_view text, char stop, bool untilWrap) {
-  return WriteText(text, static_cast<uint8_t>(stop), untilWrap);
+  MarkScreenChanged();
 }
 
 void GotoXY(int column, int row) {
@@ -168,7 +63,7 @@ void GotoXY(int column, int row) {
   Screen.CursorX = x;
   Screen.CursorY = y;
   Screen.Wrapped = false;
-  Touch();
+  MarkScreenChanged();
 }
 
 int WhereX() {
@@ -188,7 +83,7 @@ void SetWindow(int left, int top, int right, int bottom) {
   Screen.CursorX = left - 1;
   Screen.CursorY = top - 1;
   Screen.Wrapped = false;
-  Touch();
+  MarkScreenChanged();
 }
 
 void ClearWindow() {
@@ -197,12 +92,12 @@ void ClearWindow() {
   Screen.CursorX = w.Left;
   Screen.CursorY = w.Top;
   Screen.Wrapped = false;
-  Touch();
+  MarkScreenChanged();
 }
 
 void ClearToEndOfLine() {
   BlankRow(Screen.CursorY, Screen.CursorX, Screen.Window.Right);
-  Touch();
+  MarkScreenChanged();
 }
 
 void InsertLine() {
@@ -211,7 +106,7 @@ void InsertLine() {
     for (int x = w.Left; x <= w.Right; ++x) CellAt(x, y) = CellAt(x, y - 1);
   }
   BlankRow(Screen.CursorY, w.Left, w.Right);
-  Touch();
+  MarkScreenChanged();
 }
 
 void DeleteLine() {
@@ -220,13 +115,13 @@ void DeleteLine() {
     for (int x = w.Left; x <= w.Right; ++x) CellAt(x, y) = CellAt(x, y + 1);
   }
   BlankRow(w.Bottom, w.Left, w.Right);
-  Touch();
+  MarkScreenChanged();
 }
 
 void SetCursorVisible(bool visible) {
   if (Screen.CursorVisible == visible) return;
   Screen.CursorVisible = visible;
-  Touch();
+  MarkScreenChanged();
 }
 
 void SetTextAttr(uint8_t attr) {
@@ -237,7 +132,7 @@ void RestoreWindow(const ScreenWindow& window, int cursorX, int cursorY) {
   Screen.Window = window;
   Screen.CursorX = cursorX;
   Screen.CursorY = cursorY;
-  Touch();
+  MarkScreenChanged();
 }
 
 SavedRect SaveRect(int left, int top, int width, int height) {
@@ -261,7 +156,7 @@ void RestoreRect(const SavedRect& saved) {
       CellAt(saved.Left - 1 + x, saved.Top - 1 + y) = saved.Cells[i++];
     }
   }
-  Touch();
+  MarkScreenChanged();
 }
 
 std::string_view RowText(int row, std::array<char, kScreenColumns>& buffer) {

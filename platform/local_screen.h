@@ -1,8 +1,8 @@
 // The sysop's local screen: an 80 x 25 model of PC text cells (a CP437
-// character and a PC attribute) with the PC console writer on top of it:
-// an output window, a cursor, the current text attribute, BEL/BS/CR/LF,
-// wrapping and scrolling, line insert and delete, clearing, and direct cell
-// access. It is the single truth of what the sysop sees; the terminal view
+// character and a PC attribute) with an output window, a cursor, the
+// current text attribute, scrolling, line insert and delete, clearing, and
+// direct cell access (the console writer, console_writer.h, writes text on
+// it). It is the single truth of what the sysop sees; the terminal view
 // draws it on the local terminal and tests read it.
 #pragma once
 
@@ -54,19 +54,10 @@ Cell& CellAt(int column, int row);
 const Cell& CellAt(const LocalScreen& screen, int column, int row);
 void PutCell(int column, int row, Cell cell);
 
-// The console writer.
-void ConsoleWrite(uint8_t byte);
-void ConsoleWrite(std::string_view text);
-// How far a console write went.
-struct ConsoleRun {
-  size_t Written = 0;
-  // It ended with the character that wrapped the cursor to the next row.
-  bool Wrapped = false;
-};
-// The console writer up to the first stop byte (not written) and, with
-// untilWrap, up to and including the first character that wraps the
-// cursor to the next row.
-ConsoleRun ConsoleWriteUntil(std::string_view text, char stop, bool untilWrap = false);
+// Something visible changed (Generation moves on).
+void MarkScreenChanged();
+// The cursor one row down, or the window scrolled up a row at its bottom.
+void LineFeed();
 // Window-relative, 1-based; a position outside the window is ignored.
 void GotoXY(int column, int row);
 int WhereX();

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/console_writer.h"
 #include "platform/cp437.h"
 #include "platform/line_choice.h"
 #include "platform/local_screen.h"

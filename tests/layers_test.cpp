@@ -144,8 +144,6 @@ std::vector<std::vector<std::string>> Circles(const RoomIncludes& rooms) {
 // The circles still being taken apart: a circle may only lie within one of
 // these (it may shrink, never grow), and no other may form.
 const std::vector<std::set<std::string>> kCirclesBeingUndone = {
-    // The console writer rings the speaker, whose bell is the terminal view's.
-    {"platform/local_screen", "platform/speaker", "platform/terminal_view"},
     // The output pipeline's stages write through the text device that runs them.
     {"kit/terminal/avatar_stage", "kit/terminal/delay_and_sound", "kit/terminal/node_messages",
      "kit/terminal/terminal_emulation", "kit/terminal/text_codes", "kit/terminal/text_device",

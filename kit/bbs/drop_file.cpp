@@ -4,6 +4,7 @@
 
 #include "kit/bbs/date_text.h"
 #include "kit/bbs/door_state.h"
+#include "platform/console_writer.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/local_screen.h"

@@ -6,6 +6,7 @@
 
 #include "kit/bbs/bbs_log.h"
 #include "kit/bbs/door_state.h"
+#include "platform/console_writer.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/event_loop.h"

@@ -10,6 +10,7 @@
 #include "kit/terminal/line.h"
 #include "kit/terminal/terminal_emulation.h"
 #include "kit/terminal/text_device.h"
+#include "platform/console_writer.h"
 #include "platform/local_screen.h"
 
 namespace kit {

@@ -6,6 +6,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/caller_charset.h"
+#include "platform/console_writer.h"
 #include "platform/event_loop.h"
 #include "platform/line_port.h"
 #include "platform/local_screen.h"

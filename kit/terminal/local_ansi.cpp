@@ -7,6 +7,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/terminal_state.h"
+#include "platform/console_writer.h"
 #include "platform/local_screen.h"
 
 namespace kit {

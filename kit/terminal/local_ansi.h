@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/console_writer.h"
 #include "platform/local_screen.h"
 
 namespace kit {

@@ -19,6 +19,7 @@
 #include "kit/terminal/text_codes.h"
 #include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
+#include "platform/console_writer.h"
 #include "platform/event_loop.h"
 #include "platform/keyboard.h"
 #include "platform/line_port.h"

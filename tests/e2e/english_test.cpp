@@ -595,6 +595,44 @@ TEST(EnglishNoticesE2e, TheOneOffScreensInEnglish) {
     ASSERT_TRUE(door.WaitForText("Plebiscan v1.0b3 ended")) << door.ScreenText();
     EXPECT_EQ(door.WaitForExit(), 0);
   }
+  {
+    SCOPED_TRACE("no PLEBS");
+    TempDir work;
+    RunOptions options = InLanguage("en", "");
+    options.WithoutPlebs = true;
+    options.WorkDir = work.Path();
+    DoorRun door({"/CONFIG"}, options);
+    door.Start();
+    ASSERT_TRUE(door.WaitForText("May your callers vote only once")) << door.ScreenText();
+    EXPECT_NE(door.Transcript().find(" PLEBS not set: using this directory "), std::string::npos);
+    door.Type(kEscape);
+    EXPECT_EQ(door.WaitForExit(), 0);
+  }
+  {
+    SCOPED_TRACE("/FORCE");
+    TempDir node;
+    WriteFileBytes(node.PathOf("CONFIG.RA"), NodeConfig(node.Path()).Bytes());
+    WriteFileBytes(node.PathOf("EXITINFO.BBS"), CallerExitInfo().Bytes());
+    WriteFileBytes(node.PathOf("Plebisc.df"), SettingsBytes().QuestionCount(1).Bytes());
+    WriteFileBytes(node.PathOf("Plebisc.vb"), Question("Beer?").Bytes());
+    TelnetCaller caller;
+    auto door = StartCallIn(node.Path(), caller, {"/FORCE"}, "2026-12-22T10:00:00",
+                            {{"PLEBISCAN_LANGUAGE", "en"}});
+    door->Settle(1);
+    ASSERT_TRUE(caller.WaitForText("Your vote? [1-2,0=Quit] ")) << caller.ScreenText();
+    // Drawn over by the question at once.
+    EXPECT_NE(caller.Received().find("    Scanning user records ..... "), std::string::npos);
+    caller.Type("0\r");
+    door->Settle(1);
+    ASSERT_TRUE(caller.WaitForText("This question must be answered")) << caller.ScreenText();
+    caller.Type("1\r");
+    door->Settle(1);
+    ASSERT_TRUE(caller.WaitForText("See the results? Y")) << caller.ScreenText();
+    caller.Type("n");
+    door->Settle(1);
+    EXPECT_EQ(door->WaitForExit(), 0);
+    EXPECT_EQ(ReadFileBytes(node.PathOf("Plebisc.U1")), "Erika Muster\r\n");
+  }
   for (auto [clock, attr1, text, row, column] :
        {std::tuple{"2026-12-24T10:00:00", 0x0A, "Merry Christmas and all the best, Sam Sysop", 10,
                    17},

@@ -2,6 +2,7 @@
 // scroll at the bottom-right cell, control characters, the window, line
 // insert and delete, and saving and restoring a rectangle.
 #include "platform/local_screen.h"
+#include "platform/console_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The sysop's terminal as the door opens it on standard input and output,
 // headless without one, and handed to an external program and back.
 #include "platform/local_terminal.h"
+#include "platform/console_writer.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>

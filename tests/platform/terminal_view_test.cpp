@@ -2,6 +2,7 @@
 // emulator: what the sysop really sees, the frame differences, the cursor,
 // a too-small terminal and the terminal given back at the end.
 #include "platform/terminal_view.h"
+#include "platform/console_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -160,9 +160,11 @@ class RunExternalTest : public bbs_test::BbsFilesTest {
 };
 
 TEST_F(RunExternalTest, TheProgramGetsItsArgumentsAndTheCallerIsServedAfterwards) {
+  // bash for the write: dash takes no descriptor above 9 in a redirection,
+  // and a whole test binary run in one process has the line's that high.
   std::string prog = Script("prog", R"(for a in "$@"; do printf '%s\n' "$a"; done > args.txt
 fd=${PLEBISCAN_LINE#socket:}
-eval "printf 'vom Programm' >&$fd"
+bash -c "printf 'vom Programm' >&$fd"
 )");
   DoorState.NodeNumber = 2;
   RunExternal(prog + " *N *T");
