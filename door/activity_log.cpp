@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/door_session.h"
+#include "door/poll_files.h"
 #include "door/screen_helpers.h"
 #include "door/texts.h"
 #include "kit/terminal/services.h"
@@ -33,8 +34,7 @@ void OpenActivityLog() {
   std::string today = ShownDate(DateText(), texts);
   platform::CheckIo(Session.LogFile.OpenAppend(LogFileName()));
   {
-    platform::FileLock lock(Session.LogFile, platform::LockKind::Exclusive);
-    platform::CheckIo(lock.Error());
+    PollLock lock(Session.LogFile, platform::LockKind::Exclusive);
     uint64_t size = 0;
     platform::CheckIo(Session.LogFile.Size(size));
     if (size == 0) {

@@ -122,6 +122,7 @@ void RunBbsCallStart() {
   if (!kit::CallerHasAnsi()) RefuseCallerWithoutAnsi();
   ShowSeasonalGreetings();
   kit::WriteLog(log.BbsLogStarted);
+  if (!Session.JournalNotice.empty()) kit::WriteLog(Session.JournalNotice);
   kit::WriteLog(std::string(log.BbsLogOnlineBefore) + kit::UserName() +
                 std::string(log.BbsLogOnlineAfter));
   if (Session.CommandParam == "/FORCE") RunForcedVoting();

@@ -66,6 +66,10 @@ struct DoorSessionState {
   bool NewYearsEve = false;
   bool ProgrammerBirthday = false;
 
+  // The line about a damaged journal the start's recovery moved aside, for
+  // the BBS log once the call has begun.
+  std::string JournalNotice;
+
   // The activity log "Plebisc.log", open for appending from its opening
   // until the caller leaves.
   platform::File LogFile;

@@ -1,13 +1,19 @@
 // Packing the question file. Under the locks of a change, with the old
-// settings, question file and voter files saved in the journal first:
-//   1. the copy "PL1UTBD.$$$" gets the kept questions and is flushed (with
-//      nothing marked it is left there and the poll is not touched);
+// settings and question file saved in the journal and every rename of a
+// voter file noted there first:
+//   1. the copy "PL1UTBD.$$$" gets the kept questions (with nothing marked
+//      it is left there and the poll is not touched);
 //   2. a rename puts it in place of "Plebisc.vb";
 //   3. the settings get the new QuestionCount;
-//   4. the kept questions' voter files move to their new numbers in rising
-//      order (a kept question only moves down, so no file still needed is
-//      overwritten), then the dropped questions' voter files are deleted.
-// A kill at any step is rolled back whole by the next start.
+//   4. the dropped questions' voter files move aside to "Plebisc.D<n>",
+//      then the kept questions' voter files move to their new numbers in
+//      rising order (a kept question only moves down, onto a name that a
+//      dropped file or an earlier move has freed);
+//   5. the commit flushes the settings, the new question file and the
+//      directory, and marks the journal done; the files moved aside are
+//      removed.
+// A kill at any step before the commit is rolled back whole by the next
+// start; the journal holds the renames, not the voter files' bytes.
 #include "door/packing.h"
 
 #include <vector>
@@ -28,8 +34,8 @@ namespace {
 
 struct SortedQuestions {
   std::vector<QuestionBytes> Kept;
-  std::vector<int> KeptNumbers;  // old number of each kept question
-  int Dropped = 0;
+  std::vector<int> KeptNumbers;     // old number of each kept question
+  std::vector<int> DroppedNumbers;  // old number of each dropped question
 };
 
 SortedQuestions ReadAndSort(int count) {
@@ -43,21 +49,25 @@ SortedQuestions ReadAndSort(int count) {
       sorted.Kept.push_back(bytes);
       sorted.KeptNumbers.push_back(n);
     } else {
-      ++sorted.Dropped;
+      sorted.DroppedNumbers.push_back(n);
     }
   }
   return sorted;
 }
 
-// The copy, locked like the file it is to replace; it stays open.
+// The copy, locked like the file it is to replace; it stays open. It is
+// not flushed here: the commit flushes it as the question file, and until
+// then the journal holds the old question file whole.
 platform::File WritePackFile(const SortedQuestions& sorted) {
   platform::File pack;
   platform::CheckIo(pack.CreateNew(PackFileName()));
-  platform::CheckIo(pack.Lock(platform::LockKind::Exclusive));
-  for (const QuestionBytes& bytes : sorted.Kept) platform::CheckIo(pack.Append(bytes));
-  PollStepDone();
-  platform::CheckIo(pack.Sync());
-  PollStepDone();
+  platform::CheckIo(LockNamedFile(pack, platform::LockKind::Exclusive));
+  std::vector<uint8_t> records;
+  records.reserve(sorted.Kept.size() * kQuestionRecordSize);
+  for (const QuestionBytes& bytes : sorted.Kept) {
+    records.insert(records.end(), bytes.begin(), bytes.end());
+  }
+  platform::CheckIo(pack.Append(records));
   return pack;
 }
 
@@ -66,7 +76,6 @@ platform::File WritePackFile(const SortedQuestions& sorted) {
 // file is then the copy's.
 void ReplaceQuestionFile(platform::File& pack) {
   platform::CheckIo(pack.RenameTo(QuestionFileName()));
-  PollStepDone();
   platform::CheckIo(PollFiles.QuestionFile.Close());
   PollFiles.QuestionFile = std::move(pack);
 }
@@ -76,27 +85,36 @@ void WriteQuestionCount(int count) {
   // Written here rather than by WriteSettings, whose own lock would end
   // the one the pack holds.
   platform::CheckIo(PollFiles.SettingsFile.WriteAt(0, EncodeSettings(Settings)));
-  PollStepDone();
 }
 
-void RemoveVoterFile(int n) {
-  if (!platform::FileExists(VoterFileName(n))) return;
-  platform::CheckIo(platform::DeleteFile(VoterFileName(n)));
-  PollStepDone();
-}
+// One rename of a voter file, in the order the pack makes them.
+struct VoterMove {
+  std::string From, To;
+  bool Aside = false;  // a dropped question's file, removed after the commit
+};
 
-void MoveVoterFiles(const std::vector<int>& keptNumbers, int oldCount) {
-  for (size_t i = 0; i < keptNumbers.size(); ++i) {
-    int from = keptNumbers[i], to = static_cast<int>(i) + 1;
-    if (from == to) continue;
-    if (platform::FileExists(VoterFileName(from))) {
-      platform::CheckIo(platform::RenameFile(VoterFileName(from), VoterFileName(to)));
-      PollStepDone();
-    } else {
-      RemoveVoterFile(to);  // the dropped question's voters that stood here
+std::vector<VoterMove> VoterMoves(const SortedQuestions& sorted) {
+  std::vector<VoterMove> moves;
+  for (int n : sorted.DroppedNumbers) {
+    if (platform::FileExists(VoterFileName(n))) {
+      moves.push_back({VoterFile(n), DroppedVoterFile(n), true});
     }
   }
-  for (int n = static_cast<int>(keptNumbers.size()) + 1; n <= oldCount; ++n) RemoveVoterFile(n);
+  for (size_t i = 0; i < sorted.KeptNumbers.size(); ++i) {
+    int from = sorted.KeptNumbers[i], to = static_cast<int>(i) + 1;
+    if (from != to && platform::FileExists(VoterFileName(from))) {
+      moves.push_back({VoterFile(from), VoterFile(to)});
+    }
+  }
+  return moves;
+}
+
+// Files moved aside by a pack that a kill stopped after its commit.
+void RemoveDroppedVoterFiles() {
+  for (int n = 1; n <= kMaxQuestions; ++n) {
+    std::string name = Session.DataDir + DroppedVoterFile(n);
+    if (platform::FileExists(name)) platform::CheckIo(platform::DeleteFile(name));
+  }
 }
 
 }  // namespace
@@ -108,22 +126,33 @@ PackResult PackMarkedQuestions() {
   Settings = DecodeSettings(settings);
   int oldCount = Settings.QuestionCount;
   SortedQuestions sorted = ReadAndSort(oldCount);
-  PackResult result{static_cast<int>(sorted.Kept.size()), sorted.Dropped};
+  PackResult result{static_cast<int>(sorted.Kept.size()),
+                    static_cast<int>(sorted.DroppedNumbers.size())};
+  // What a pack killed after its commit left moved aside goes now; the
+  // names must be free before they are used again.
+  RemoveDroppedVoterFiles();
   if (result.Dropped == 0) {
     platform::File pack = WritePackFile(sorted);
     platform::CheckIo(pack.Close());
     return result;
   }
+  std::vector<VoterMove> moves = VoterMoves(sorted);
   PollChange change(Session.DataDir);
   change.KeepWhole(kSettingsFile);
   change.KeepWhole(kQuestionFile);
-  for (int n = 1; n <= oldCount; ++n) change.KeepWhole(VoterFile(n));
+  for (const VoterMove& move : moves) change.KeepRename(move.From, move.To);
+  change.RenamesOverKeptFile();
   change.Begin();
   platform::File pack = WritePackFile(sorted);
   ReplaceQuestionFile(pack);
   WriteQuestionCount(result.Kept);
-  MoveVoterFiles(sorted.KeptNumbers, oldCount);
+  for (const VoterMove& move : moves) {
+    platform::CheckIo(platform::RenameFile(Session.DataDir + move.From, Session.DataDir + move.To));
+  }
   change.Commit();
+  for (const VoterMove& move : moves) {
+    if (move.Aside) platform::CheckIo(platform::DeleteFile(Session.DataDir + move.To));
+  }
   return result;
 }
 

@@ -1,6 +1,7 @@
 // Byte layouts and file operations of the poll's data files.
 #include "door/poll_files.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "door/door_session.h"
@@ -198,10 +199,6 @@ QuestionRecord DecodeQuestion(std::span<const uint8_t> bytes) {
   return Decode<QuestionRecord>(bytes);
 }
 
-std::string VoterFile(int n) {
-  return "Plebisc.U" + std::to_string(n);
-}
-
 std::string SettingsFileName() {
   return Session.DataDir + std::string(kSettingsFile);
 }
@@ -251,7 +248,9 @@ PollLock::PollLock(platform::File& file, platform::LockKind kind, std::source_lo
 }
 
 PollLock::~PollLock() {
-  (void)file_.Unlock();  // as platform::FileLock
+  // An unlock cannot fail on an open descriptor, and the lock goes with
+  // the descriptor at the latest.
+  (void)file_.Unlock();
 }
 
 void OpenDataFiles() {
@@ -305,7 +304,40 @@ int ReadShownQuestion(int n) {
 ChangeLocks::ChangeLocks(platform::LockKind settingsKind)
     : settings_(PollFiles.SettingsFile, settingsKind),
       questions_(PollFiles.QuestionFile, platform::LockKind::Exclusive) {
-  RollBackInterruptedChange(Session.DataDir);
+  TellOfDamagedJournal(RollBackInterruptedChange(Session.DataDir));
+}
+
+std::vector<std::string> RecoverPollChange(const std::string& dataDir) {
+  if (InspectJournal(dataDir).State == JournalState::None && !EarlierUnfinishedJournal(dataDir)) {
+    return {};
+  }
+  // The locks every change holds, in the order changes take them, on the
+  // record files that exist.
+  platform::File settings, questions;
+  std::optional<PollLock> settingsLock, questionsLock;
+  if (settings.Open(dataDir + std::string(kSettingsFile), platform::Access::ReadWrite) ==
+      platform::kNoError) {
+    settingsLock.emplace(settings, platform::LockKind::Exclusive);
+  }
+  if (questions.Open(dataDir + std::string(kQuestionFile), platform::Access::ReadWrite) ==
+      platform::kNoError) {
+    questionsLock.emplace(questions, platform::LockKind::Exclusive);
+  }
+  std::vector<std::string> done;
+  if (std::string line = RemoveEarlierUnfinishedJournal(dataDir); !line.empty()) {
+    done.push_back(line);
+  }
+  for (std::string& line : RollBackInterruptedChange(dataDir)) done.push_back(std::move(line));
+  return done;
+}
+
+void TellOfDamagedJournal(const std::vector<std::string>& done) {
+  for (const std::string& line : done) {
+    if (!line.starts_with(kDamagedJournalLine)) continue;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    kit::WriteLog(line);
+    Session.JournalNotice = line;
+  }
 }
 
 int RefreshQuestionCount() {
@@ -360,7 +392,6 @@ VoteOutcome StoreVote(const QuestionRecord& shown, const Ballot& ballot, Voter v
   }
   change.Begin();
   WriteQuestionRecord(n, fresh);
-  PollStepDone();
   if (recorded) {
     // A missing voter file is made within the change, so that a kill takes
     // it away again.
@@ -369,7 +400,6 @@ VoteOutcome StoreVote(const QuestionRecord& shown, const Ballot& ballot, Voter v
       votersLock.emplace(voters, platform::LockKind::Exclusive);
     }
     AppendVoter(voters, name);
-    PollStepDone();
   }
   change.Commit();
   Question = fresh;
@@ -390,14 +420,11 @@ int AppendQuestion() {
   change.Keep(kSettingsFile, 0, kSettingsRecordSize);
   change.Begin();
   WriteQuestionRecord(n, Question);
-  PollStepDone();
   // Emptied before the question can be seen, so no vote on it is lost.
   if (Question.OneVoteOnly) {
     CreateVoterFile(n);
-    PollStepDone();
   }
   platform::CheckIo(WriteSettingsTo(PollFiles.SettingsFile, fresh));
-  PollStepDone();
   change.Commit();
   Settings.QuestionCount = fresh.QuestionCount;
   return n;

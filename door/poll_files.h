@@ -11,16 +11,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "door/poll_layout.h"
 #include "kit/bbs/record_fields.h"
 #include "platform/file.h"
 
 namespace door {
-
-inline constexpr size_t kSettingsRecordSize = 107;
-inline constexpr size_t kQuestionRecordSize = 2613;
-inline constexpr int kMaxQuestions = 99;
-inline constexpr int kMaxAnswers = 15;
 
 // Record flags keep the byte as stored: writers store 0 or 1, readers take
 // any non-zero value as yes (the sysop browser compares with 1).
@@ -79,10 +76,6 @@ extern SettingsRecord Settings;
 extern QuestionRecord Question;
 extern PollFilesState PollFiles;
 
-inline constexpr std::string_view kSettingsFile = "Plebisc.df";
-inline constexpr std::string_view kQuestionFile = "Plebisc.vb";
-std::string VoterFile(int n);  // "Plebisc.U" + n
-
 std::string SettingsFileName();    // DataDir + "Plebisc.df"
 std::string QuestionFileName();    // DataDir + "Plebisc.vb"
 std::string VoterFileName(int n);  // DataDir + "Plebisc.U" + n
@@ -108,7 +101,7 @@ class PollLock {
 // The loop of PollLock without the stop: kNoError with the lock held on the
 // file the name stands for, else the DOS error (for the sysop's tools,
 // which report it themselves).
-[[nodiscard]] uint16_t LockNamedFile(platform::File& file, platform::LockKind kind);
+[[nodiscard]] [[nodiscard]] uint16_t LockNamedFile(platform::File& file, platform::LockKind kind);
 
 // The settings record, and question record n (from 1), read from or
 // written to an open record file: kNoError, else the DOS error, a record
@@ -160,6 +153,16 @@ class ChangeLocks {
   PollLock settings_;
   PollLock questions_;
 };
+
+// Rolls back the change a kill interrupted (poll_journal.h) under the
+// locks of a change, and says what it did; nothing when none was pending.
+// A damaged journal is moved aside, and the line saying so goes to
+// standard error as well.
+std::vector<std::string> RecoverPollChange(const std::string& dataDir);
+// The sysop hears of a damaged journal among the lines of a recovery: on
+// standard error at once, and in the BBS log, now or (when the recovery ran
+// before the BBS call began) at the call's start (Session.JournalNotice).
+void TellOfDamagedJournal(const std::vector<std::string>& done);
 
 // The question count as the settings file holds it now (other nodes may
 // have added questions since the start); sets Settings.QuestionCount.

@@ -1,22 +1,37 @@
-// The poll's rollback journal. A change saves the old bytes of every place
-// it will write into "Plebisc.jn$", flushes it and renames it to
-// "Plebisc.jnl" (so a journal that exists is always whole), makes its
-// writes, flushes them and removes the journal. Recovery writes the saved
-// bytes back, so an interrupted change leaves the poll as it was before.
+// The poll's rollback journal, one file "Plebisc.jnl" that stays in place.
+// A change writes the old bytes of every place it will write, and every
+// rename it will make, into the journal marked "under way" and flushes it;
+// then it makes its writes and renames, flushes the files (and the
+// directory where it made a file or renamed one) and marks the journal
+// "done" with a one-byte write, flushed. Recovery puts the saved bytes and
+// names back, so an interrupted change leaves the poll as it was before.
+// The journal is created once (its directory entry flushed then) and never
+// removed, so a change costs no directory flush of its own.
 //
-// Journal layout (integers little-endian): "PLEBJNL1", a uint16 count of
-// entries, each entry a uint8 name length and the file name, a uint8 that is
-// 1 when the file existed, its old size (uint32), the offset (uint32) and
-// length (uint32) of the saved bytes and the bytes; "END!" last.
+// Journal layout (integers little-endian): "PLEBJNL2"; a uint8 that is 1
+// while a change is under way and 0 once it is done; the uint32 length of
+// the body and its uint32 CRC-32; the body; "END!" last, the end of the
+// file. The body is a uint16 count of entries, each a uint8 kind and:
+//   0, saved bytes: the uint8 name length and the file name, a uint8 that
+//      is 1 when the file existed, its old size (uint32), the offset
+//      (uint32) and length (uint32) of the saved bytes and the bytes;
+//   1, a rename: the old name and the new name, each as a uint8 length and
+//      the name.
+// The checksum tells a journal whose write a power cut broke off (the
+// change had not begun) from one to roll back.
+//
+// Journals of the door's earlier releases ("PLEBJNL1", the entries of the
+// body without their kind byte, then "END!"; written as "Plebisc.jn$",
+// flushed and renamed into place, removed when done) are still rolled back.
 #include "door/poll_journal.h"
 
 #include <algorithm>
-#include <optional>
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "door/poll_files.h"
+#include "door/poll_layout.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
@@ -24,23 +39,24 @@
 
 namespace door {
 
-PollStepsState PollSteps;
-
-void ResetPollSteps() {
-  PollSteps = PollStepsState{};
-}
-
-void PollStepDone() {
-  ++PollSteps.StepsDone;
-  if (PollSteps.AfterStep != nullptr) PollSteps.AfterStep(PollSteps.StepsDone);
-}
-
 namespace {
 
-constexpr std::string_view kMagic = "PLEBJNL1";
+constexpr std::string_view kMagic = "PLEBJNL2";
+constexpr std::string_view kOldMagic = "PLEBJNL1";
 constexpr std::string_view kEnd = "END!";
+constexpr size_t kStateAt = 8;
+constexpr size_t kHeaderSize = 17;  // magic, state, length, checksum
+constexpr uint8_t kUnderWay = 1;
+constexpr uint8_t kDone = 0;
 
-std::string UnfinishedJournalName(const std::string& dataDir) {
+// The largest journal a change writes: an old-format pack saved the
+// settings, the questions and all 99 voter files whole.
+constexpr uint64_t kMaxJournalSize =
+    kHeaderSize + 2 + kEnd.size() + (kMaxQuestions + 2) * uint64_t{1 + 1 + 255 + 13} +
+    kSettingsRecordSize + uint64_t{kMaxQuestions} * kQuestionRecordSize +
+    kMaxQuestions * kMaxVoterFileSize;
+
+std::string OldUnfinishedJournalName(const std::string& dataDir) {
   return dataDir + "Plebisc.jn$";
 }
 
@@ -52,80 +68,251 @@ std::string DirectoryOf(const std::string& dataDir) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The bytes of a journal: what ParseJournal reads.
+std::span<const uint8_t> Bytes(std::string_view text) {
+  return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+uint32_t Crc32(std::string_view bytes) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (char b : bytes) crc = table[(crc ^ static_cast<uint8_t>(b)) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+void PutU16(std::string& out, uint16_t v) {
+  uint8_t b[2];
+  platform::RecordWriter(b).U16(0, v);
+  out.append(reinterpret_cast<const char*>(b), 2);
+}
+
+void PutU32(std::string& out, uint64_t v) {
+  uint8_t b[4];
+  platform::RecordWriter(b).U32(0, static_cast<uint32_t>(v));
+  out.append(reinterpret_cast<const char*>(b), 4);
+}
+
+void PutName(std::string& out, std::string_view name) {
+  out += static_cast<char>(name.size());
+  out += name;
+}
+
+// The bytes of a journal of a change under way: what ParseJournal reads.
 std::string EncodeJournal(const std::vector<JournalEntry>& entries) {
-  size_t size = kMagic.size() + 2 + kEnd.size();
-  for (const JournalEntry& e : entries) size += 1 + e.FileName.size() + 13 + e.Bytes.size();
-  std::string journal(size, '\0');
-  platform::RecordWriter w(std::span(reinterpret_cast<uint8_t*>(journal.data()), size));
-  journal.replace(0, kMagic.size(), kMagic);
-  size_t at = kMagic.size();
-  w.U16(at, static_cast<uint16_t>(entries.size()));
-  at += 2;
+  std::string body;
+  PutU16(body, static_cast<uint16_t>(entries.size()));
   for (const JournalEntry& e : entries) {
-    w.Str(at, 255, e.FileName);
-    at += 1 + e.FileName.size();
-    w.Bool(at++, e.Existed);
-    w.U32(at, static_cast<uint32_t>(e.OldSize));
-    w.U32(at + 4, static_cast<uint32_t>(e.Offset));
-    w.U32(at + 8, static_cast<uint32_t>(e.Bytes.size()));
-    at += 12;
-    journal.replace(at, e.Bytes.size(), e.Bytes);
-    at += e.Bytes.size();
+    body += static_cast<char>(e.Op);
+    PutName(body, e.FileName);
+    if (e.Op == JournalOp::Rename) {
+      PutName(body, e.NewName);
+      continue;
+    }
+    body += static_cast<char>(e.Existed ? 1 : 0);
+    PutU32(body, e.OldSize);
+    PutU32(body, e.Offset);
+    PutU32(body, e.Bytes.size());
+    body += e.Bytes;
   }
-  journal.replace(at, kEnd.size(), kEnd);
+  std::string journal(kMagic);
+  journal += static_cast<char>(kUnderWay);
+  PutU32(journal, body.size());
+  PutU32(journal, Crc32(body));
+  return journal + body + std::string(kEnd);
+}
+
+// Reads a journal's body field by field; every length is checked against
+// what is left, every name and size against the poll's files.
+class BodyReader {
+ public:
+  explicit BodyReader(std::string_view body) : body_(body), r_(Bytes(body)) {}
+
+  // The entries, or the damage found.
+  bool Entries(bool withKinds, std::vector<JournalEntry>& entries, std::string& damage) {
+    if (!Fits(2)) return Damaged("it ends early", damage);
+    int count = r_.U16(at_);
+    at_ += 2;
+    for (int i = 0; i < count; ++i) {
+      JournalEntry entry;
+      if (withKinds) {
+        if (!Fits(1)) return Damaged("it ends early", damage);
+        uint8_t kind = r_.U8(at_++);
+        if (kind > 1) return Damaged("an entry of unknown kind " + std::to_string(kind), damage);
+        entry.Op = static_cast<JournalOp>(kind);
+      }
+      if (!Name(entry.FileName, damage)) return false;
+      if (entry.Op == JournalOp::Rename) {
+        if (!Name(entry.NewName, damage)) return false;
+      } else if (!SavedBytes(entry, damage)) {
+        return false;
+      }
+      entries.push_back(std::move(entry));
+    }
+    return true;
+  }
+  size_t At() const { return at_; }
+
+ private:
+  bool Fits(size_t length) const { return length <= body_.size() && at_ <= body_.size() - length; }
+  static bool Damaged(std::string what, std::string& damage) {
+    damage = std::move(what);
+    return false;
+  }
+
+  // A name of one of the poll's files.
+  bool Name(std::string& name, std::string& damage) {
+    if (!Fits(1)) return Damaged("it ends early", damage);
+    size_t length = r_.U8(at_++);
+    if (!Fits(length)) return Damaged("it ends early", damage);
+    name = std::string(body_.substr(at_, length));
+    at_ += length;
+    if (!PollFileBound(name)) {
+      std::string shown;
+      for (char c : name) shown += c >= 32 && c < 127 ? c : '?';
+      return Damaged("it names \"" + shown + "\", no file of the poll", damage);
+    }
+    return true;
+  }
+
+  // The saved state of a file, within what the file can hold.
+  bool SavedBytes(JournalEntry& entry, std::string& damage) {
+    if (!Fits(13)) return Damaged("it ends early", damage);
+    uint8_t existed = r_.U8(at_);
+    entry.Existed = existed == 1;
+    entry.OldSize = r_.U32(at_ + 1);
+    entry.Offset = r_.U32(at_ + 5);
+    uint64_t length = r_.U32(at_ + 9);
+    at_ += 13;
+    uint64_t bound = *PollFileBound(entry.FileName);
+    bool fits = entry.Existed ? entry.OldSize <= bound && entry.Offset <= entry.OldSize &&
+                                    length <= entry.OldSize - entry.Offset
+                              : entry.OldSize == 0 && length == 0;
+    if (existed > 1 || !fits) {
+      return Damaged("its sizes for " + entry.FileName + " are more than the file can hold",
+                     damage);
+    }
+    if (!Fits(length)) return Damaged("it ends early", damage);
+    entry.Bytes = std::string(body_.substr(at_, length));
+    at_ += length;
+    return true;
+  }
+
+  std::string_view body_;
+  platform::RecordReader r_;
+  size_t at_ = 0;
+};
+
+// A journal read whole: under way (with its entries), done, or damaged.
+struct ReadJournal {
+  JournalState State = JournalState::None;
+  bool OldFormat = false;
+  std::vector<JournalEntry> Entries;
+  std::string Damage;
+};
+
+ReadJournal ParseJournal(std::string_view text) {
+  ReadJournal journal;
+  journal.State = JournalState::Damaged;
+  std::string_view body;
+  if (text.starts_with(kOldMagic)) {
+    journal.OldFormat = true;
+    body = text.substr(kOldMagic.size());
+  } else if (text.starts_with(kMagic) && text.size() >= kHeaderSize) {
+    platform::RecordReader r(Bytes(text));
+    if (r.U8(kStateAt) == kDone) {
+      journal.State = JournalState::None;
+      return journal;
+    }
+    uint64_t length = r.U32(kStateAt + 1);
+    body = text.substr(kHeaderSize);
+    if (length > body.size()) {
+      journal.Damage = "it ends early";
+      return journal;
+    }
+    if (Crc32(body.substr(0, length)) != r.U32(kStateAt + 5)) {
+      journal.Damage = "its checksum does not match";
+      return journal;
+    }
+  } else {
+    journal.Damage = "it is no journal of this door";
+    return journal;
+  }
+  BodyReader reader(body);
+  if (!reader.Entries(!journal.OldFormat, journal.Entries, journal.Damage)) return journal;
+  std::string_view rest = body.substr(reader.At());
+  if (!rest.starts_with(kEnd)) {
+    journal.Damage = "its end mark is missing";
+  } else if (rest.size() > kEnd.size()) {
+    journal.Damage = "bytes follow its end mark";
+  } else {
+    journal.State = JournalState::Interrupted;
+  }
   return journal;
 }
 
-// The entries of a journal, or false when it is not whole.
-bool ParseJournal(const std::string& text, std::vector<JournalEntry>& entries) {
-  auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  platform::RecordReader r(bytes);
-  if (!text.starts_with(kMagic)) return false;
-  size_t at = kMagic.size();
-  auto fits = [&](size_t length) { return length <= text.size() && at <= text.size() - length; };
-  if (!fits(2)) return false;
-  int count = r.U16(at);
-  at += 2;
-  for (int i = 0; i < count; ++i) {
-    if (!fits(1)) return false;
-    size_t nameLength = r.U8(at++);
-    if (!fits(nameLength + 13)) return false;
-    JournalEntry entry;
-    entry.FileName = text.substr(at, nameLength);
-    at += nameLength;
-    entry.Existed = r.U8(at++) == 1;
-    entry.OldSize = r.U32(at);
-    entry.Offset = r.U32(at + 4);
-    size_t length = r.U32(at + 8);
-    at += 12;
-    if (!fits(length)) return false;
-    entry.Bytes = text.substr(at, length);
-    at += length;
-    // A saved name is a plain file name of the data directory.
-    if (entry.FileName.empty() || entry.FileName.find_first_of("/\\") != std::string::npos) {
-      return false;
-    }
-    entries.push_back(std::move(entry));
+// The journal file read (within what a journal can hold) and parsed.
+ReadJournal ReadJournalFile(const std::string& dataDir) {
+  ReadJournal journal;
+  platform::File file;
+  if (file.Open(JournalFileName(dataDir), platform::Access::Read) != platform::kNoError) {
+    return journal;
   }
-  return text.substr(at) == kEnd;
+  // A journal marked done is not read further.
+  std::array<uint8_t, kStateAt + 1> head{};
+  size_t got = 0;
+  platform::CheckIo(file.ReadSomeAt(0, head, got));
+  std::string_view start(reinterpret_cast<const char*>(head.data()), got);
+  if (got == head.size() && start.starts_with(kMagic) && head[kStateAt] == kDone) return journal;
+  uint64_t size;
+  platform::CheckIo(file.Size(size));
+  // Empty, it is one a power cut left before its first write reached the disk.
+  if (size == 0) return journal;
+  if (size > kMaxJournalSize) {
+    journal.State = JournalState::Damaged;
+    journal.Damage = "it is larger than any journal";
+    return journal;
+  }
+  std::string text(size, '\0');
+  platform::CheckIo(
+      file.ReadSomeAt(0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()), got));
+  text.resize(got);
+  return ParseJournal(text);
 }
 
-// Puts one file back as the entry saved it.
-std::string RollBack(const std::string& dataDir, const JournalEntry& entry) {
-  std::string path = dataDir + entry.FileName;
+std::string Path(const std::string& dataDir, std::string_view name) {
+  return dataDir + std::string(name);
+}
+
+// Puts one file back as the entry saved it; says what it did, and whether
+// a directory entry changed.
+std::string RollBack(const std::string& dataDir, const JournalEntry& entry, bool& entries) {
+  std::string path = Path(dataDir, entry.FileName);
+  if (entry.Op == JournalOp::Rename) {
+    std::string now = Path(dataDir, entry.NewName);
+    if (!platform::FileExists(now) || platform::FileExists(path)) return "";
+    platform::CheckIo(platform::RenameFile(now, path));
+    entries = true;
+    return entry.NewName + ": renamed back to " + entry.FileName;
+  }
   if (!entry.Existed) {
     if (!platform::FileExists(path)) return "";
     platform::CheckIo(platform::DeleteFile(path));
+    entries = true;
     return entry.FileName + ": removed (it did not exist before the change)";
   }
   platform::File file;
   if (file.Open(path, platform::Access::ReadWrite) != platform::kNoError) {
     platform::CheckIo(file.Create(path));
+    entries = true;
   }
-  platform::CheckIo(file.WriteAt(
-      entry.Offset,
-      std::span(reinterpret_cast<const uint8_t*>(entry.Bytes.data()), entry.Bytes.size())));
+  platform::CheckIo(file.WriteAt(entry.Offset, Bytes(entry.Bytes)));
   platform::CheckIo(file.Truncate(entry.OldSize));
   platform::CheckIo(file.Sync());
   std::string size = std::to_string(entry.OldSize);
@@ -134,15 +321,12 @@ std::string RollBack(const std::string& dataDir, const JournalEntry& entry) {
          std::to_string(entry.Offset) + " written back, size " + size;
 }
 
-// Opens a record file and holds the door's exclusive lock on it, when it exists.
-struct RecoveryLock {
-  platform::File File;
-  std::optional<PollLock> Lock;
-  explicit RecoveryLock(const std::string& path) {
-    if (File.Open(path, platform::Access::ReadWrite) != platform::kNoError) return;
-    Lock.emplace(File, platform::LockKind::Exclusive);
-  }
-};
+// Marks the journal done: the change is made, or rolled back.
+void MarkDone(platform::File& journal) {
+  const uint8_t done = kDone;
+  platform::CheckIo(journal.WriteAt(kStateAt, std::span(&done, 1)));
+  platform::CheckIo(journal.Sync());
+}
 
 }  // namespace
 
@@ -150,56 +334,84 @@ std::string JournalFileName(const std::string& dataDir) {
   return dataDir + "Plebisc.jnl";
 }
 
-bool PollChangeInterrupted(const std::string& dataDir) {
-  return platform::FileExists(JournalFileName(dataDir));
+std::string DamagedJournalFileName(const std::string& dataDir) {
+  return dataDir + "Plebisc.jnx";
 }
 
-std::vector<std::string> RecoverPollChange(const std::string& dataDir) {
-  if (!PollChangeInterrupted(dataDir) && !platform::FileExists(UnfinishedJournalName(dataDir))) {
-    return {};
-  }
-  // The locks every change holds, in the order changes take them.
-  RecoveryLock settings(dataDir + std::string(kSettingsFile));
-  RecoveryLock questions(dataDir + std::string(kQuestionFile));
-  return RollBackInterruptedChange(dataDir);
+JournalReport InspectJournal(const std::string& dataDir) {
+  ReadJournal journal = ReadJournalFile(dataDir);
+  return {journal.State, std::move(journal.Damage)};
+}
+
+bool PollChangeInterrupted(const std::string& dataDir) {
+  return InspectJournal(dataDir).State != JournalState::None;
+}
+
+bool EarlierUnfinishedJournal(const std::string& dataDir) {
+  return platform::FileExists(OldUnfinishedJournalName(dataDir));
+}
+
+std::string RemoveEarlierUnfinishedJournal(const std::string& dataDir) {
+  if (!EarlierUnfinishedJournal(dataDir)) return "";
+  // Killed while writing its journal: the change had not begun.
+  platform::CheckIo(platform::DeleteFile(OldUnfinishedJournalName(dataDir)));
+  return "Plebisc.jn$: unfinished journal removed, nothing had changed";
 }
 
 std::vector<std::string> RollBackInterruptedChange(const std::string& dataDir) {
   std::vector<std::string> done;
-  if (platform::FileExists(UnfinishedJournalName(dataDir))) {
-    // Killed while writing its journal: the change had not begun.
-    platform::CheckIo(platform::DeleteFile(UnfinishedJournalName(dataDir)));
-    done.push_back("Plebisc.jn$: unfinished journal removed, nothing had changed");
-  }
-  std::string text;
-  if (platform::ReadWholeFile(JournalFileName(dataDir), text) != platform::kNoError) return done;
-  std::vector<JournalEntry> entries;
-  if (ParseJournal(text, entries)) {
-    for (const JournalEntry& entry : entries) {
-      std::string line = RollBack(dataDir, entry);
-      if (!line.empty()) done.push_back(line);
-    }
+  ReadJournal journal = ReadJournalFile(dataDir);
+  if (journal.State == JournalState::None) return done;
+  if (journal.State == JournalState::Damaged) {
+    // Nothing in it can be trusted to put back; the sysop may look at it.
+    platform::CheckIo(
+        platform::RenameFile(JournalFileName(dataDir), DamagedJournalFileName(dataDir)));
     platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir)));
-    done.push_back("Plebisc.jnl: interrupted change rolled back");
-  } else {
-    done.push_back("Plebisc.jnl: damaged journal removed, nothing rolled back");
+    done.push_back(std::string(kDamagedJournalLine) + " (" + journal.Damage +
+                   ") moved to Plebisc.jnx, nothing rolled back");
+    return done;
   }
-  platform::CheckIo(platform::DeleteFile(JournalFileName(dataDir)));
-  platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir)));
+  // Last things first: a rename may have freed the name of an earlier one.
+  bool entries = false;
+  for (auto e = journal.Entries.rbegin(); e != journal.Entries.rend(); ++e) {
+    std::string line = RollBack(dataDir, *e, entries);
+    if (!line.empty()) done.push_back(line);
+  }
+  if (entries) platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir)));
+  if (journal.OldFormat) {
+    platform::CheckIo(platform::DeleteFile(JournalFileName(dataDir)));
+    platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir)));
+  } else {
+    platform::File file;
+    platform::CheckIo(file.Open(JournalFileName(dataDir), platform::Access::ReadWrite));
+    MarkDone(file);
+  }
+  done.push_back("Plebisc.jnl: interrupted change rolled back");
   return done;
 }
 
 void PollChange::Keep(std::string_view fileName, uint64_t offset, uint64_t length) {
-  JournalEntry saved{std::string(fileName), false, 0, offset, ""};
+  JournalEntry saved;
+  saved.FileName = std::string(fileName);
+  saved.Offset = offset;
   platform::File file;
-  if (file.Open(dataDir_ + saved.FileName, platform::Access::Read) == platform::kNoError) {
+  if (file.Open(Path(dataDir_, fileName), platform::Access::Read) == platform::kNoError) {
     saved.Existed = true;
     platform::CheckIo(file.Size(saved.OldSize));
+    // A file larger than the poll's files can be would give a journal
+    // that no recovery trusts: the change is not begun.
+    if (saved.OldSize > PollFileBound(fileName).value_or(0)) {
+      platform::RunError(platform::kDiskReadError);
+    }
     if (offset < saved.OldSize) {
       saved.Bytes.resize(std::min(length, saved.OldSize - offset));
       platform::CheckIo(file.ReadAt(
           offset, std::span(reinterpret_cast<uint8_t*>(saved.Bytes.data()), saved.Bytes.size())));
+    } else {
+      saved.Offset = saved.OldSize;
     }
+  } else {
+    saved.Offset = 0;
   }
   saved_.push_back(std::move(saved));
 }
@@ -212,37 +424,51 @@ void PollChange::KeepSize(std::string_view fileName) {
   Keep(fileName, 0, 0);
 }
 
+void PollChange::KeepRename(std::string_view from, std::string_view to) {
+  JournalEntry rename;
+  rename.Op = JournalOp::Rename;
+  rename.FileName = std::string(from);
+  rename.NewName = std::string(to);
+  saved_.push_back(std::move(rename));
+}
+
 void PollChange::Begin() {
-  platform::File file;
-  platform::CheckIo(file.CreateNew(UnfinishedJournalName(dataDir_)));
-  platform::CheckIo(file.Append(EncodeJournal(saved_)));
-  PollStepDone();
-  platform::CheckIo(file.Sync());
-  PollStepDone();
-  platform::CheckIo(file.RenameTo(JournalFileName(dataDir_)));
-  platform::CheckIo(file.Close());
-  platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir_)));
-  PollStepDone();
+  std::string journal = EncodeJournal(saved_);
+  const std::string name = JournalFileName(dataDir_);
+  uint16_t error = journal_.Open(name, platform::Access::ReadWrite);
+  bool made = error == platform::kFileNotFound;
+  if (made) error = journal_.CreateNew(name);
+  platform::CheckIo(error);
+  platform::CheckIo(journal_.WriteAt(0, Bytes(journal)));
+  uint64_t size;
+  platform::CheckIo(journal_.Size(size));
+  if (size > journal.size()) platform::CheckIo(journal_.Truncate(journal.size()));
+  platform::CheckIo(journal_.Sync());
+  // Only a new journal's name must reach the disk before the change begins.
+  if (made) platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir_)));
 }
 
 void PollChange::Commit() {
+  bool entries = renames_;
   for (size_t i = 0; i < saved_.size(); ++i) {
     const JournalEntry& saved = saved_[i];
+    if (saved.Op == JournalOp::Rename) {
+      entries = true;
+      continue;
+    }
     bool flushed = std::any_of(saved_.begin(), saved_.begin() + static_cast<ptrdiff_t>(i),
                                [&](const JournalEntry& e) { return e.FileName == saved.FileName; });
     if (flushed) continue;
     platform::File file;
-    if (file.Open(dataDir_ + saved.FileName, platform::Access::Read) != platform::kNoError) {
-      continue;  // removed by the change
+    if (file.Open(Path(dataDir_, saved.FileName), platform::Access::Read) != platform::kNoError) {
+      continue;
     }
+    if (!saved.Existed) entries = true;  // made by the change
     platform::CheckIo(file.Sync());
-    PollStepDone();
   }
-  platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir_)));
-  PollStepDone();
-  platform::CheckIo(platform::DeleteFile(JournalFileName(dataDir_)));
-  platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir_)));
-  PollStepDone();
+  if (entries) platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir_)));
+  MarkDone(journal_);
+  platform::CheckIo(journal_.Close());
 }
 
 }  // namespace door

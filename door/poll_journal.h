@@ -7,9 +7,25 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file.h"
+
 namespace door {
 
-// True when dataDir (with its trailing "/") holds the journal of an interrupted change.
+// DataDir + "Plebisc.jnl", the journal of the change under way.
+std::string JournalFileName(const std::string& dataDir);
+// DataDir + "Plebisc.jnx": where a damaged journal is moved aside.
+std::string DamagedJournalFileName(const std::string& dataDir);
+
+// What the journal in a data directory says.
+enum class JournalState { None, Interrupted, Damaged };
+struct JournalReport {
+  JournalState State = JournalState::None;
+  std::string Damage;  // for Damaged: what is wrong with it
+};
+JournalReport InspectJournal(const std::string& dataDir);
+
+// True when dataDir (with its trailing "/") holds the journal of an
+// interrupted change, or a damaged journal.
 bool PollChangeInterrupted(const std::string& dataDir);
 // Completes or rolls back that change under the door's exclusive locks; returns one line per
 // thing done (empty when nothing was pending).
@@ -17,27 +33,40 @@ std::vector<std::string> RecoverPollChange(const std::string& dataDir);
 
 // Rolls back an interrupted change for a caller that holds the exclusive
 // locks already: every change does so first, so no change is ever made over
-// another node's half-made one.
+// another node's half-made one. A damaged journal is moved aside and the
+// poll left as it is.
 std::vector<std::string> RollBackInterruptedChange(const std::string& dataDir);
 
-// DataDir + "Plebisc.jnl", the journal of the change under way.
-std::string JournalFileName(const std::string& dataDir);
+// An earlier release wrote its journal as "Plebisc.jn$" first: one left
+// there by a kill had not begun its change, and is removed (under the
+// locks of a change); the line says so, empty when there was none.
+bool EarlierUnfinishedJournal(const std::string& dataDir);
+std::string RemoveEarlierUnfinishedJournal(const std::string& dataDir);
 
-// The old content of one place in a file, as the journal saves it.
+// The start of the line RollBackInterruptedChange gives for a damaged
+// journal, which the door also writes to the BBS log and standard error.
+inline constexpr std::string_view kDamagedJournalLine = "Plebisc.jnl: damaged journal";
+
+// One thing a change saves in the journal: the old content of one place in
+// a file, or a rename it makes.
+enum class JournalOp : uint8_t { Bytes = 0, Rename = 1 };
 struct JournalEntry {
-  std::string FileName;  // in the data directory
+  JournalOp Op = JournalOp::Bytes;
+  std::string FileName;  // in the data directory; a rename's old name
   bool Existed = false;
   uint64_t OldSize = 0;
   uint64_t Offset = 0;
-  std::string Bytes;  // from Offset on, as far as the file held them
+  std::string Bytes;    // from Offset on, as far as the file held them
+  std::string NewName;  // a rename's new name, which no file had
 };
 
 // One change to the poll, made while the caller holds the exclusive lock on
 // the question file (which keeps other nodes' changes and recoveries out).
 // Before the first write the old content of every place the change will
-// write is saved in the journal and flushed; Commit flushes the changed
-// files and removes the journal, the moment the change is made. A change
-// left without Commit is rolled back by the next RecoverPollChange.
+// write, and every rename it will make, is written to the journal, marked
+// as a change under way and flushed; Commit flushes the changed files and
+// marks the journal as done, the moment the change is made. A change left
+// without Commit is rolled back by the next RecoverPollChange.
 class PollChange {
  public:
   explicit PollChange(std::string dataDir) : dataDir_(std::move(dataDir)) {}
@@ -49,28 +78,22 @@ class PollChange {
   void KeepWhole(std::string_view fileName);
   // Saves only the file's size (or that it is missing), for appending.
   void KeepSize(std::string_view fileName);
+  // Notes a rename the change will make, to a name no file has.
+  void KeepRename(std::string_view from, std::string_view to);
+  // The change renames a file whose old bytes are kept (a copy put in
+  // place of the file): the commit flushes the directory.
+  void RenamesOverKeptFile() { renames_ = true; }
   // Writes and flushes the journal; the change may begin.
   void Begin();
-  // Flushes every file kept and the directory, then removes the journal.
+  // Flushes every file kept (and the directory where the change made a
+  // file or renamed one), then marks the journal done and flushes it.
   void Commit();
 
  private:
   std::string dataDir_;
   std::vector<JournalEntry> saved_;
+  platform::File journal_;  // open from Begin to Commit
+  bool renames_ = false;
 };
-
-// Tests only: AfterStep, when set, is called after each write and each flush
-// of a change (a test kills the process there, as a power cut would);
-// StepsDone counts them.
-struct PollStepsState {
-  void (*AfterStep)(int step) = nullptr;
-  int StepsDone = 0;
-};
-
-extern PollStepsState PollSteps;
-
-void ResetPollSteps();
-// Counts one write or flush of a change and calls the test's AfterStep.
-void PollStepDone();
 
 }  // namespace door

@@ -3,8 +3,8 @@
 
 #include "door/door_session.h"
 #include "door/poll_files.h"
-#include "door/poll_journal.h"
 #include "kit/terminal/services.h"
+#include "platform/file.h"
 
 namespace door {
 
@@ -14,7 +14,7 @@ void ResetProcessState() {
   Settings = SettingsRecord{};
   Question = QuestionRecord{};
   PollFiles = PollFilesState{};
-  ResetPollSteps();
+  platform::FileOps = platform::FileOpsState{};
 }
 
 }  // namespace door

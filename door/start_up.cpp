@@ -11,7 +11,6 @@
 #include "door/door_session.h"
 #include "door/main_menu.h"
 #include "door/poll_files.h"
-#include "door/poll_journal.h"
 #include "door/screen_helpers.h"
 #include "door/sysop_browser.h"
 #include "door/texts.h"
@@ -125,7 +124,7 @@ void RunDoor(int argc, char** argv) {
   platform::SetOwnDirectory(Session.DataDir);
   // A change that a kill interrupted is undone before anything reads the
   // poll, in every mode.
-  RecoverPollChange(Session.DataDir);
+  TellOfDamagedJournal(RecoverPollChange(Session.DataDir));
   Session.CommandParam = ModeParameter(argc, argv);
   Session.KeyEnter = 13;
   Session.KeyBackspace = 8;

@@ -4,12 +4,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -23,12 +27,16 @@
 #include "platform/dos_error.h"
 #include "platform/environment.h"
 #include "platform/event_loop.h"
-#include "platform/terminal_view.h"
-#include "platform/termination_signals.h"
 
 namespace platform {
 
+FileOpsState FileOps;
+
 namespace {
+
+void Reported(FileOp op, std::string_view path, std::string_view to = {}) {
+  if (FileOps.Done != nullptr) FileOps.Done(op, path, to);
+}
 
 // The entry of dir (as it is on disk, "" for the current directory) named
 // name, or else the first whose name equals it ignoring ASCII case, or
@@ -174,16 +182,67 @@ constexpr int kLockRetryMs = 20;
 // shorter interval in case the timer's signal came before the wait began.
 constexpr int64_t kLockTimerMs = 100;
 constexpr int64_t kLockTimerRepeatMs = 5;
+// How long a waiter waits for its forerunner in the queue to take up its
+// place before it takes it for dead.
+constexpr int64_t kForerunnerClaimMs = 50;
 
 // The kernel wakes every waiter when a lock is let go and serves whoever
 // asks first, which is most often the node that let go and at once locks
-// again: a waiter can starve. So a lock is taken through a turnstile, one
-// byte past the locked range, held (in the kind asked for) while waiting for
-// the lock itself: who comes later waits at the turnstile, and the waiter is
-// next once the present holders let go. Readers pass it together, but not
-// while a writer waits there.
+// again: waiters are served in no order and may starve. So lockers queue:
+// each takes a ticket from a counter in shared memory (one object per file,
+// named after its device and inode, while the file is in demand) and holds
+// the ticket's byte of that object until it has the lock. A waiter waits
+// for the byte of the ticket before its own, so only the first in the
+// queue waits for the lock itself, and the others follow in the order they
+// came. Readers pass one after the other into a shared lock; a writer
+// keeps the readers behind it out until it has had its turn. A node that
+// dies or gives up lets its byte go, and the next one moves up.
 constexpr off_t kLockedLength = off_t{1} << 62;
-constexpr off_t kTurnstile = kLockedLength;
+constexpr uint64_t kQueueBytes = 256;
+
+// The counter and, for each queue byte, the ticket (plus 1) that last took
+// it: a waiter waits on its forerunner's byte once the forerunner holds it.
+struct LockQueue {
+  std::atomic<uint64_t> NextTicket;
+  std::atomic<uint64_t> Holder[kQueueBytes];
+};
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
+
+// The queue of an open file, for one lock: its shared memory mapped, and
+// the descriptor the queue bytes are locked through (the mapping keeps the
+// open file too, so the bytes go once both are gone).
+struct QueueAccess {
+  std::string Name;
+  LockQueue* Queue = nullptr;
+  int Fd = -1;
+  QueueAccess() = default;
+  QueueAccess(const QueueAccess&) = delete;
+  QueueAccess& operator=(const QueueAccess&) = delete;
+  ~QueueAccess() {
+    if (Queue != nullptr) munmap(Queue, sizeof(LockQueue));
+    if (Fd >= 0) ::close(Fd);
+  }
+};
+
+// Fails (no queue; the lock is then taken without one) where shared
+// memory is not to be had.
+bool OpenQueue(int fd, QueueAccess& access) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  access.Name = "/plebiscan-lock-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+  access.Fd = shm_open(access.Name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (access.Fd < 0) return false;
+  struct stat shm;
+  // A new object is all zeros: ticket 0 next, no byte taken.
+  if (fstat(access.Fd, &shm) != 0 || (shm.st_size < static_cast<off_t>(sizeof(LockQueue)) &&
+                                      ftruncate(access.Fd, sizeof(LockQueue)) != 0)) {
+    return false;
+  }
+  void* map = mmap(nullptr, sizeof(LockQueue), PROT_READ | PROT_WRITE, MAP_SHARED, access.Fd, 0);
+  if (map == MAP_FAILED) return false;
+  access.Queue = static_cast<LockQueue*>(map);
+  return true;
+}
 
 int SetLock(int fd, int command, short type, off_t start, off_t length) {
   struct flock fl {};
@@ -248,9 +307,10 @@ uint16_t WaitForLock(int fd, short type, off_t start, off_t length, int64_t dead
       Sleep(kLockRetryMs);
       continue;
     }
-    // As in any wait: a termination signal is acted on, the sysop sees the screen.
-    CheckTermination();
-    PresentScreen();
+    // As in any wait, through the program's one loop: a termination signal
+    // is acted on, the watchdogs and the sysop's keys are served, the sysop
+    // sees the screen; then the wait goes on blocked in the kernel.
+    Wait(WaitFor{.UntilMs = NowMs() + 1});
     LockTimer timer(std::min(left, kLockTimerMs));
     if (!timer.Armed()) {
       Sleep(kLockRetryMs);
@@ -259,6 +319,45 @@ uint16_t WaitForLock(int fd, short type, off_t start, off_t length, int64_t dead
     if (SetLock(fd, F_OFD_SETLKW, type, start, length) == 0) return kNoError;
     if (errno != EINTR) return DosErrorFromErrno(errno);
   }
+}
+
+// Waits until the ticket before one's own has had its turn: its byte is
+// let go once it has the lock (or has given up, or died). A forerunner
+// that has its ticket but does not hold its byte yet is a moment away from
+// it; one that died in that moment is passed after a short while.
+uint16_t WaitForForerunner(const QueueAccess& access, uint64_t forerunner, int64_t deadline) {
+  const std::atomic<uint64_t>& holder = access.Queue->Holder[forerunner % kQueueBytes];
+  auto claimBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kForerunnerClaimMs);
+  while (holder.load() < forerunner + 1) {
+    if (std::chrono::steady_clock::now() >= claimBy) return kNoError;
+    sched_yield();
+  }
+  off_t byte = static_cast<off_t>(forerunner % kQueueBytes);
+  if (uint16_t err = WaitForLock(access.Fd, F_RDLCK, byte, 1, deadline); err != kNoError) {
+    return err;
+  }
+  (void)SetLock(access.Fd, F_OFD_SETLK, F_UNLCK, byte, 1);
+  return kNoError;
+}
+
+// The lock through the file's queue, or without one where there is none.
+uint16_t QueuedLock(int fd, short type, int64_t deadline) {
+  QueueAccess queue;
+  if (!OpenQueue(fd, queue)) return WaitForLock(fd, type, 0, kLockedLength, deadline);
+  uint64_t ticket = queue.Queue->NextTicket.fetch_add(1);
+  // The byte may still be held by the ticket a whole queue earlier.
+  off_t own = static_cast<off_t>(ticket % kQueueBytes);
+  if (uint16_t err = WaitForLock(queue.Fd, F_WRLCK, own, 1, deadline); err != kNoError) {
+    return err;
+  }
+  queue.Queue->Holder[ticket % kQueueBytes].store(ticket + 1);
+  uint16_t err = ticket > 0 ? WaitForForerunner(queue, ticket - 1, deadline) : kNoError;
+  if (err == kNoError) err = WaitForLock(fd, type, 0, kLockedLength, deadline);
+  // The last in line takes the queue away, so queues last only while a
+  // file is in demand. Who opened it a moment before follows as usual; who
+  // comes after starts a new one and waits in the kernel with the rest.
+  if (queue.Queue->NextTicket.load() == ticket + 1) shm_unlink(queue.Name.c_str());
+  return err;  // the own byte goes with the queue's descriptor and mapping
 }
 
 }  // namespace
@@ -367,6 +466,7 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
     CloseQuietly();
     return DosErrorFromErrno(err);
   }
+  if (truncate || (flags & O_EXCL) != 0) Reported(FileOp::Create, path_);
   return kNoError;
 }
 
@@ -405,6 +505,7 @@ uint16_t File::RenameTo(std::string_view to) {
   if (fd_ < 0) return kFileNotOpen;
   std::string target = ResolvePath(to);
   if (::rename(path_.c_str(), target.c_str()) != 0) return DosErrorFromErrno(errno);
+  Reported(FileOp::Rename, path_, target);
   path_ = target;
   return kNoError;
 }
@@ -450,6 +551,7 @@ uint16_t File::WriteAt(uint64_t offset, std::span<const uint8_t> data) {
     }
     done += static_cast<size_t>(n);
   }
+  Reported(FileOp::Write, path_);
   return kNoError;
 }
 
@@ -464,6 +566,7 @@ uint16_t File::Append(std::span<const uint8_t> data) {
     }
     done += static_cast<size_t>(n);
   }
+  Reported(FileOp::Write, path_);
   return kNoError;
 }
 
@@ -482,12 +585,16 @@ uint16_t File::Size(uint64_t& size) const {
 
 uint16_t File::Truncate(uint64_t size) {
   if (fd_ < 0) return kFileNotOpen;
-  return ::ftruncate(fd_, static_cast<off_t>(size)) == 0 ? kNoError : kDiskWriteError;
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return kDiskWriteError;
+  Reported(FileOp::Truncate, path_);
+  return kNoError;
 }
 
 uint16_t File::Sync() {
   if (fd_ < 0) return kFileNotOpen;
-  return ::fsync(fd_) == 0 ? kNoError : kDiskWriteError;
+  if (::fsync(fd_) != 0) return kDiskWriteError;
+  Reported(FileOp::Flush, path_);
+  return kNoError;
 }
 
 uint16_t File::Lock(LockKind kind) {
@@ -496,9 +603,9 @@ uint16_t File::Lock(LockKind kind) {
   // process (or two threads) exclude each other like two nodes do.
   short type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
   int64_t deadline = NowMs() + kLockWaitMs;
-  if (uint16_t err = WaitForLock(fd_, type, kTurnstile, 1, deadline); err != kNoError) return err;
-  uint16_t err = WaitForLock(fd_, type, 0, kLockedLength, deadline);
-  (void)SetLock(fd_, F_OFD_SETLK, F_UNLCK, kTurnstile, 1);
+  Reported(FileOp::LockAsked, path_);
+  uint16_t err = QueuedLock(fd_, type, deadline);
+  if (err == kNoError) Reported(FileOp::Locked, path_);
   return err;
 }
 
@@ -567,23 +674,29 @@ bool DirectoryExists(std::string_view path) {
 
 uint16_t DeleteFile(std::string_view path) {
   std::string spelt = Spelt(path);
+  std::string removed = spelt;
   int rc = ::unlink(spelt.c_str());
   if (rc != 0 && errno == ENOENT) {
     bool dirFound;
     std::string onDisk = ResolveMissing(spelt, dirFound);
     if (onDisk != spelt) {
       rc = ::unlink(onDisk.c_str());
+      removed = onDisk;
     } else {
       errno = ENOENT;
     }
   }
-  return rc == 0 ? kNoError : DosErrorFromErrno(errno);
+  if (rc != 0) return DosErrorFromErrno(errno);
+  Reported(FileOp::Remove, removed);
+  return kNoError;
 }
 
 uint16_t RenameFile(std::string_view from, std::string_view to) {
   std::string source = ResolvePath(from);
   std::string target = ResolvePath(to);
-  return ::rename(source.c_str(), target.c_str()) == 0 ? kNoError : DosErrorFromErrno(errno);
+  if (::rename(source.c_str(), target.c_str()) != 0) return DosErrorFromErrno(errno);
+  Reported(FileOp::Rename, source, target);
+  return kNoError;
 }
 
 uint16_t SyncDirectory(std::string_view dir) {
@@ -592,7 +705,9 @@ uint16_t SyncDirectory(std::string_view dir) {
   if (fd < 0) return DosErrorFromErrno(errno);
   int rc = ::fsync(fd);
   ::close(fd);
-  return rc == 0 ? kNoError : kDiskWriteError;
+  if (rc != 0) return kDiskWriteError;
+  Reported(FileOp::FlushDirectory, resolved);
+  return kNoError;
 }
 
 uint16_t ReadWholeFile(std::string_view path, std::string& content) {

@@ -18,6 +18,28 @@ enum class Share { Compatibility, DenyNone, DenyWrite, DenyAll };
 
 enum class LockKind { Shared, Exclusive };
 
+// What the file layer has done to the disk, for tests and benchmarks: each
+// creation, write, truncation, flush, rename and removal is reported once it
+// is made, with the path it touched (and the new name of a rename), and so
+// are a lock asked for and a lock had. A test records their order or kills
+// the process there, as a power cut would; a benchmark times the locks and
+// makes the flushes slow.
+enum class FileOp {
+  Create,
+  Write,
+  Truncate,
+  Flush,
+  FlushDirectory,
+  Rename,
+  Remove,
+  LockAsked,
+  Locked
+};
+struct FileOpsState {
+  void (*Done)(FileOp op, std::string_view path, std::string_view to) = nullptr;
+};
+extern FileOpsState FileOps;
+
 // The path as it exists on disk: "\" becomes "/", and each component that
 // does not exist as spelt is matched against its directory ignoring case
 // (ASCII letters). Components that match nothing keep their spelling, so a
@@ -91,8 +113,9 @@ class File {
 
   // Advisory lock on the whole file, waiting for other holders (up to a few
   // seconds, then kAccessDenied as a DOS sharing violation would give).
-  // Waiters are served in turn, not whoever asks again first. A lock held
-  // is let go before it is taken again in the other kind.
+  // Waiters are served in the order they came, across processes (a queue
+  // in shared memory, /dev/shm/plebiscan-lock-*), not whoever asks again
+  // first. A lock held is let go before it is taken again in the other kind.
   [[nodiscard]] uint16_t Lock(LockKind kind);
   [[nodiscard]] uint16_t Unlock();
 
@@ -103,24 +126,6 @@ class File {
   int fd_ = -1;
   int accessFlags_ = 0;  // O_RDONLY, O_WRONLY or O_RDWR, plus O_APPEND
   std::string path_;
-};
-
-// Holds a lock on an open file for one scope.
-class FileLock {
- public:
-  FileLock(File& file, LockKind kind) : file_(file), error_(file.Lock(kind)) {}
-  // An unlock cannot fail on an open descriptor, and the lock goes with the
-  // descriptor at the latest.
-  ~FileLock() {
-    if (error_ == 0) (void)file_.Unlock();
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  uint16_t Error() const { return error_; }
-
- private:
-  File& file_;
-  uint16_t error_;
 };
 
 // Reads a text file line by line; a line ends in LF, CR LF or at the end of

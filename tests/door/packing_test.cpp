@@ -93,6 +93,17 @@ class PackingTest : public ::testing::Test {
     return result;
   }
 
+  // A pack in a death test's child, killed after its step-th step on the disk.
+  void PackKilledAfter(int step) {
+    EXPECT_EXIT(
+        {
+          KillAfterStep(step);
+          Pack();
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+  }
+
   PollDir scratch_{"plebiscan-pack"};
   const std::filesystem::path dir_ = scratch_.Path();
 };
@@ -221,6 +232,81 @@ TEST_F(PackingTest, NothingMarkedChangesNothing) {
   EXPECT_EQ(scratch_.Read("PL1UTBD.$$$"), vbBefore);  // the copy stays behind
 }
 
+// The pack's steps on the disk in order: the journal flushed before the
+// first write, the voter files moved by name (the journal holds renames,
+// not their bytes), everything flushed before the journal is marked done,
+// and the dropped questions' voters removed only after that.
+TEST_F(PackingTest, ThePackFlushesTheJournalThenTheFilesThenTheMark) {
+  WritePoll(kFiveWithTwoAndFourMarked);
+  scratch_.Write("Plebisc.jnl", "");
+  tests::RecordFileSteps();
+  Pack();
+  EXPECT_EQ(tests::FileSteps.Recorded, (std::vector<std::string>{
+                                           "write Plebisc.jnl",
+                                           "flush Plebisc.jnl",
+                                           "create PL1UTBD.$$$",
+                                           "write PL1UTBD.$$$",
+                                           "rename PL1UTBD.$$$ Plebisc.vb",
+                                           "write Plebisc.df",
+                                           "rename Plebisc.U2 Plebisc.D2",
+                                           "rename Plebisc.U4 Plebisc.D4",
+                                           "rename Plebisc.U5 Plebisc.U3",
+                                           "flush Plebisc.df",
+                                           "flush Plebisc.vb",
+                                           "flush directory",
+                                           "write Plebisc.jnl",
+                                           "flush Plebisc.jnl",
+                                           "remove Plebisc.D2",
+                                           "remove Plebisc.D4",
+                                       }));
+  // Of the voter files' 30 bytes none went into the journal.
+  EXPECT_LT(scratch_.Read("Plebisc.jnl")->size(),
+            kSettingsRecordSize + 5 * kQuestionRecordSize + 150);
+}
+
+// 30 questions, every third marked, each with its voters: after a kill at
+// any step and the next start, every voter file belongs to the question of
+// its number, and nothing else is left in the directory.
+TEST_F(PackingTest, AKillAtAnyStepOfAPackOfManyVoterFilesKeepsEachWithItsQuestion) {
+  std::vector<FixtureQuestion> many;
+  for (int n = 1; n <= 30; ++n) {
+    many.push_back({"Frage " + std::to_string(n), n % 3 == 2,
+                    n % 5 == 0
+                        ? std::nullopt
+                        : std::optional<std::string>("Waehler " + std::to_string(n) + "\r\n")});
+  }
+  auto eachWithItsQuestion = [&] {
+    std::vector<QuestionRecord> stored = StoredQuestions();
+    EXPECT_EQ(stored.size(), StoredSettings().QuestionCount);
+    for (size_t i = 0; i < stored.size(); ++i) {
+      int old = std::stoi(stored[i].QuestionText[0].substr(6));
+      EXPECT_EQ(scratch_.Read(VoterFile(static_cast<int>(i) + 1)), many[old - 1].Voters)
+          << "question " << i + 1;
+    }
+    for (size_t n = stored.size() + 1; n <= 30; ++n) {
+      EXPECT_EQ(scratch_.Read(VoterFile(static_cast<int>(n))), std::nullopt);
+    }
+  };
+  WritePoll(many);
+  tests::CountFileSteps();
+  Pack();
+  const int steps = tests::FileSteps.Done;
+  eachWithItsQuestion();
+  for (int kill = 1; kill <= steps; ++kill) {
+    SCOPED_TRACE("killed after step " + std::to_string(kill));
+    WritePoll(many);
+    PackKilledAfter(kill);
+    RecoverPollChange(Session.DataDir);
+    eachWithItsQuestion();
+    Pack();  // also removes what a kill after the commit left moved aside
+    eachWithItsQuestion();
+    EXPECT_EQ(StoredSettings().QuestionCount, 20);
+    for (int n = 1; n <= kMaxQuestions; ++n) {
+      EXPECT_EQ(scratch_.Read(DroppedVoterFile(n)), std::nullopt);
+    }
+  }
+}
+
 // True when another open of the file could not write-lock it now.
 bool LockedElsewhere(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR);
@@ -237,14 +323,15 @@ std::vector<int> stepsUnlocked;
 TEST_F(PackingTest, BothRecordFilesStayLockedThroughout) {
   WritePoll(kFiveWithTwoAndFourMarked);
   stepsUnlocked.clear();
-  PollSteps.AfterStep = [](int step) {
+  tests::CountFileSteps();
+  tests::FileSteps.After = [](int step) {
     if (!LockedElsewhere(platform::ResolvePath(SettingsFileName())) ||
         !LockedElsewhere(platform::ResolvePath(QuestionFileName()))) {
       stepsUnlocked.push_back(step);
     }
   };
   Pack();
-  EXPECT_GT(PollSteps.StepsDone, 3);
+  EXPECT_GT(tests::FileSteps.Done, 3);
   EXPECT_EQ(stepsUnlocked, std::vector<int>{});
   EXPECT_FALSE(LockedElsewhere(platform::ResolvePath(SettingsFileName())));
 }
@@ -266,32 +353,31 @@ void StartListAndVote() {
 TEST_F(PackingTest, AKillAtAnyStepLeavesThePollAsBeforeOrAsAfter) {
   WritePoll(kFiveWithTwoAndFourMarked);
   auto before = scratch_.Poll(5);
+  tests::RecordFileSteps();
   Pack();
   auto after = scratch_.Poll(5);
-  const int steps = PollSteps.StepsDone;
+  const std::vector<std::string> recorded = tests::FileSteps.Recorded;
+  const int steps = tests::FileSteps.Done;
   ASSERT_GT(steps, 3);
+  // Marking the journal done makes the pack; the files moved aside go after.
+  const int made = static_cast<int>(
+      recorded.rend() - std::find(recorded.rbegin(), recorded.rend(), "write Plebisc.jnl"));
 
   for (int kill = 1; kill <= steps; ++kill) {
-    SCOPED_TRACE("killed after step " + std::to_string(kill));
+    SCOPED_TRACE("killed after " + recorded[kill - 1] + ", step " + std::to_string(kill));
     WritePoll(kFiveWithTwoAndFourMarked);
-    EXPECT_EXIT(
-        {
-          KillAfterStep(kill);
-          Pack();
-          std::exit(0);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
+    PackKilledAfter(kill);
 
     // The next start finishes the change or rolls it back: every question
     // that was not marked is there once, each with its own voters.
     RecoverPollChange(Session.DataDir);
     auto now = scratch_.Poll(5);
-    EXPECT_TRUE(now == (kill == steps ? after : before));
+    EXPECT_TRUE(now == (kill >= made ? after : before));
 
     EXPECT_EXIT(StartListAndVote(), ::testing::ExitedWithCode(0), "");
 
     // A second pack finishes the job.
-    ResetPollSteps();
+    tests::CountFileSteps();
     Pack();
     ASSERT_EQ(StoredSettings().QuestionCount, 3);
     std::vector<QuestionRecord> stored = StoredQuestions();

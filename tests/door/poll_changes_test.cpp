@@ -30,6 +30,8 @@
 namespace door {
 namespace {
 
+using namespace std::string_literals;
+
 // Question 1 takes one vote a caller and Anna has voted on it, question 2
 // takes own answers, question 3 is plain.
 QuestionRecord OneVote() {
@@ -125,12 +127,12 @@ TEST_F(PollChangesTest, AKillAfterAnyWriteOrFlushLeavesThePollAsBeforeOrAsAfter)
     // The poll before, after each change, and the steps they take.
     WritePoll();
     std::vector<StoredPoll> states{scratch_.Poll(4)};
-    ResetPollSteps();
+    tests::CountFileSteps();
     for (const auto& step : change.Steps) {
       step();
       states.push_back(scratch_.Poll(4));
     }
-    const int steps = PollSteps.StepsDone;
+    const int steps = tests::FileSteps.Done;
     ASSERT_GT(steps, 4);
     EXPECT_NE(states.front(), states.back());
 
@@ -160,12 +162,58 @@ TEST_F(PollChangesTest, AKillAfterAnyWriteOrFlushLeavesThePollAsBeforeOrAsAfter)
   }
 }
 
+// The steps of each change on the disk, in order, the second time it is
+// made (the journal then in place): the journal flushed before the first
+// write, every file written flushed before the journal is marked done.
+// A vote costs three flushes, four where its voter is recorded.
+TEST_F(PollChangesTest, EachChangeFlushesTheJournalThenItsFilesThenTheMark) {
+  struct Case {
+    const char* Name;
+    std::function<void(const char* name)> Change;
+    std::vector<std::string> Steps;
+  };
+  const Case cases[] = {
+      {"a vote on a many-vote question",
+       [](const char* name) {
+         StoreVote(Plain(), {3, 1, {}}, Voter::Caller, name);
+       },
+       {"write Plebisc.jnl", "flush Plebisc.jnl", "write Plebisc.vb", "flush Plebisc.vb",
+        "write Plebisc.jnl", "flush Plebisc.jnl"}},
+      {"a vote on a one-vote question",
+       [](const char* name) {
+         QuestionRecord shown = OneVote();
+         ASSERT_TRUE(ReadQuestion(1));
+         shown = Question;
+         StoreVote(shown, {1, 1, {}}, Voter::Caller, name);
+       },
+       {"write Plebisc.jnl", "flush Plebisc.jnl", "write Plebisc.vb", "write Plebisc.U1",
+        "flush Plebisc.vb", "flush Plebisc.U1", "write Plebisc.jnl", "flush Plebisc.jnl"}},
+      {"a new question",
+       [](const char*) {
+         Question = NewQuestion();
+         AppendQuestion();
+       },
+       {"write Plebisc.jnl", "flush Plebisc.jnl", "write Plebisc.vb", "create Plebisc.U5",
+        "write Plebisc.df", "flush Plebisc.vb", "flush Plebisc.U5", "flush Plebisc.df",
+        "flush directory", "write Plebisc.jnl", "flush Plebisc.jnl"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WritePoll();
+    c.Change("Erika");
+    tests::RecordFileSteps();
+    c.Change("Fritz");
+    EXPECT_EQ(tests::FileSteps.Recorded, c.Steps);
+    platform::FileOps = {};
+  }
+}
+
 TEST_F(PollChangesTest, AStaleJournalIsRolledBackBeforeTheNextChange) {
   WritePoll();
   StoredPoll before = scratch_.Poll(4);
   EXPECT_EXIT(
       {
-        KillAfterStep(4);  // the record written, the voter not yet
+        KillAfterStep(5);  // the record written, the voter not yet
         StoreVote(OneVote(), {1, 2, {}}, Voter::Caller, "Erika");
         std::exit(0);
       },
@@ -178,6 +226,24 @@ TEST_F(PollChangesTest, AStaleJournalIsRolledBackBeforeTheNextChange) {
   EXPECT_EQ(now["Plebisc.U1"], before["Plebisc.U1"]);
   ASSERT_TRUE(ReadQuestion(1));
   EXPECT_EQ(Question, OneVote());
+  ASSERT_TRUE(ReadQuestion(3));
+  EXPECT_EQ(Question.TotalVotes, 1);
+}
+
+// Another node's change finds a damaged journal: it is moved aside, the
+// sysop hears of it on standard error, and the vote is stored.
+TEST_F(PollChangesTest, ADamagedJournalFoundByAChangeIsMovedAsideAndTold) {
+  WritePoll();
+  scratch_.Write("Plebisc.jnl",
+                 "PLEBJNL1\x01\x00\x0BPlebisc.log"s + std::string(13, '\0') + "END!");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(StoreVote(Plain(), {3, 1, {}}, Voter::Caller, "Otto"), VoteOutcome::Stored);
+  const std::string line =
+      "Plebisc.jnl: damaged journal (it names \"Plebisc.log\", no file of the poll) moved to "
+      "Plebisc.jnx, nothing rolled back";
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), line + "\n");
+  EXPECT_EQ(Session.JournalNotice, line);
+  EXPECT_TRUE(scratch_.Read("Plebisc.jnx").has_value());
   ASSERT_TRUE(ReadQuestion(3));
   EXPECT_EQ(Question.TotalVotes, 1);
 }
@@ -360,6 +426,23 @@ struct HeldElsewhere {
     EXPECT_EQ(File.Lock(kind), 0);
   }
 };
+
+// The door's lock holds for its scope and is had on the file the name
+// stands for now, even after another node renamed a new file into place.
+TEST_F(PollChangesTest, APollLockHoldsForItsScopeOnTheFileTheNameStandsFor) {
+  WritePoll();
+  platform::File mine, other;
+  ASSERT_EQ(mine.Open(Session.DataDir + "Plebisc.vb", platform::Access::ReadWrite), 0);
+  scratch_.Write("new.vb", "new");
+  ASSERT_EQ(platform::RenameFile(Session.DataDir + "new.vb", Session.DataDir + "Plebisc.vb"), 0);
+  ASSERT_EQ(other.Open(Session.DataDir + "Plebisc.vb", platform::Access::ReadWrite), 0);
+  {
+    PollLock lock(mine, platform::LockKind::Exclusive);
+    EXPECT_FALSE(mine.Replaced());
+    EXPECT_EQ(other.Lock(platform::LockKind::Shared), platform::kAccessDenied);
+  }
+  EXPECT_EQ(other.Lock(platform::LockKind::Shared), 0);
+}
 
 int64_t lockWaitStarted = 0;
 

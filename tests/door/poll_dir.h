@@ -13,6 +13,7 @@
 #include "door/poll_files.h"
 #include "door/poll_journal.h"
 #include "platform/file.h"
+#include "tests/file_steps.h"
 #include "tests/scratch_dir.h"
 
 namespace door {
@@ -42,14 +43,9 @@ class PollDir : public tests::ScratchDir {
 };
 
 // From now on the process is killed, as a power cut would, right after the
-// step-th write or flush of the changes it makes (a death test's child).
-inline int KillStep = 0;
+// step-th change the file layer makes to the disk (a death test's child).
 inline void KillAfterStep(int step) {
-  ResetPollSteps();
-  KillStep = step;
-  PollSteps.AfterStep = [](int done) {
-    if (done == KillStep) std::raise(SIGKILL);
-  };
+  tests::CountFileSteps(step);
 }
 
 }  // namespace door

@@ -52,6 +52,29 @@ TEST_F(BbsCallE2e, ACallerVotesAndLeavesWithAMessage) {
   EXPECT_LE(MinutesUsed(CallerExitInfo()), 10);  // virtual minutes pass between keys
 }
 
+// A journal that names a file outside the poll is not trusted: the call
+// starts on the poll as it is, the journal is moved aside and the sysop
+// reads why in the BBS log.
+TEST_F(BbsCallE2e, ADamagedJournalIsMovedAsideAndLogged) {
+  WriteNode();
+  std::string before = ReadFileBytes(Path("Plebisc.vb"));
+  std::string name = "..\\x";
+  std::string journal = "PLEBJNL1" + std::string("\x01\x00", 2) + static_cast<char>(name.size()) +
+                        name + std::string(13, '\0') + "END!";
+  WriteFileBytes(Path("Plebisc.jnl"), journal);
+  StartAtMenu();
+  EXPECT_EQ(ReadFileBytes(Path("Plebisc.vb")), before);
+  EXPECT_FALSE(PathExists(Path("Plebisc.jnl")));
+  EXPECT_EQ(ReadFileBytes(Path("Plebisc.jnx")), journal);
+  EXPECT_EQ(BbsLog(),
+            "> 22-Dec hh:mm:ss RA01 WARNING: Unable to open any .RAL file. Some text may be "
+            "suppressed!\r\n"
+            "> 22-Dec hh:mm:ss RA01 >> Plebiscan gestartet    <<\r\n"
+            "> 22-Dec hh:mm:ss RA01 Plebisc.jnl: damaged journal (it names \"..\\x\", no file of "
+            "the poll) moved to Plebisc.jnx, nothing rolled back\r\n"
+            "> 22-Dec hh:mm:ss RA01 >> Erika Muster online <<\r\n");
+}
+
 // Terminals of the VT220 kind (tmux, the Linux console) send Home and End
 // as ESC [ 1 ~ and ESC [ 4 ~: they move the bar, and their ESC never ends
 // the door.

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/event_loop.h"
 #include "platform/termination_signals.h"
 #include "tests/scratch_dir.h"
 
@@ -216,19 +220,6 @@ TEST_F(FileTest, RefusedCreateLeavesTheOtherNodesFileAlone) {
   EXPECT_EQ(content, "");
 }
 
-TEST_F(FileTest, FileLockHoldsForItsScope) {
-  MakeFile("Plebisc.df", "settings");
-  File a, b;
-  ASSERT_EQ(a.Open(dir_ + "Plebisc.df", Access::ReadWrite), kNoError);
-  ASSERT_EQ(b.Open(dir_ + "Plebisc.df", Access::ReadWrite), kNoError);
-  {
-    FileLock lock(a, LockKind::Exclusive);
-    ASSERT_EQ(lock.Error(), kNoError);
-    EXPECT_EQ(b.Lock(LockKind::Shared), kAccessDenied);
-  }
-  EXPECT_EQ(b.Lock(LockKind::Shared), kNoError);
-}
-
 // On the real clock a waiter blocks until the lock is free, and gives up at
 // the same limit as on the virtual clock.
 TEST_F(FileTest, ABlockedWaitForALockStopsAtTheLimit) {
@@ -262,6 +253,25 @@ TEST_F(FileTest, ATerminationSignalEndsAWaitForALock) {
         _exit(2);
       },
       testing::ExitedWithCode(128 + SIGTERM), "");
+}
+
+// A node waiting for a lock is still served by the program's loop: the
+// watchdogs (here a source due a little later) act during the wait.
+TEST_F(FileTest, TheWatchdogsRunWhileANodeWaitsForALock) {
+  UseRealClock();
+  MakeFile("Plebisc.vb", "records");
+  File holder;
+  ASSERT_EQ(holder.Open(dir_ + "Plebisc.vb", Access::ReadWrite, Share::DenyAll), kNoError);
+  static int64_t due;
+  EXPECT_EXIT(
+      {
+        due = NowMs() + 150;
+        AddWaitSource({.Due = [] { return due; }, .OnDue = [] { _exit(7); }});
+        File waiter;
+        (void)waiter.Open(dir_ + "Plebisc.vb", Access::ReadWrite, Share::DenyAll);
+        _exit(2);
+      },
+      testing::ExitedWithCode(7), "");
 }
 
 // Nodes that lock the file again the moment they let go, holding the lock
@@ -347,6 +357,85 @@ TEST_F(FileTest, AWaiterIsNotStarvedByNodesThatLockAgainAtOnce) {
       ASSERT_EQ(waiter.Unlock(), kNoError);
     }
     EXPECT_TRUE(others.AllBusy());
+  }
+}
+
+// The blocked lock waits on the file and on its queue (the shared memory
+// object the file layer names after the file's device and inode), as the
+// kernel lists them.
+int BlockedWaitsOn(const std::string& path) {
+  struct stat file, queue;
+  if (stat(path.c_str(), &file) != 0) return -1;
+  std::string shm =
+      "/dev/shm/plebiscan-lock-" + std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino);
+  bool queued = stat(shm.c_str(), &queue) == 0;
+  auto id = [](const struct stat& st) {
+    char text[64];
+    std::snprintf(text, sizeof text, ":%lu ", static_cast<unsigned long>(st.st_ino));
+    return std::string(text);
+  };
+  std::ifstream locks("/proc/locks");
+  int blocked = 0;
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("->") == std::string::npos) continue;
+    if (line.find(id(file)) != std::string::npos ||
+        (queued && line.find(id(queue)) != std::string::npos)) {
+      ++blocked;
+    }
+  }
+  return blocked;
+}
+
+// Three nodes come one after the other while a fourth holds the lock: they
+// get it in the order they came, not in the order the kernel wakes them.
+TEST_F(FileTest, LockWaitersAreServedInTheOrderTheyCame) {
+  UseRealClock();
+  MakeFile("Plebisc.vb", "records");
+  const std::string path = dir_ + "Plebisc.vb";
+  const std::string order = dir_ + "order";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove(order);
+    File holder;
+    ASSERT_EQ(holder.Open(path, Access::ReadWrite), kNoError);
+    ASSERT_EQ(holder.Lock(LockKind::Exclusive), kNoError);
+    std::vector<pid_t> nodes;
+    for (char name : std::string("ABC")) {
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        File file, log;
+        if (file.Open(path, Access::ReadWrite) != kNoError) _exit(1);
+        if (file.Lock(LockKind::Exclusive) != kNoError) _exit(2);
+        if (log.OpenAppend(order) != kNoError || log.Append(std::string(1, name)) != kNoError) {
+          _exit(3);
+        }
+        _exit(file.Unlock() == kNoError ? 0 : 4);
+      }
+      nodes.push_back(pid);
+      // Queued (its ticket taken) once it has been seen waiting in the
+      // kernel's list of locks; a waiter leaves the list for a moment now
+      // and then to look at the program's loop.
+      bool queued = false;
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      while (!queued && std::chrono::steady_clock::now() < until) {
+        queued = BlockedWaitsOn(path) >= static_cast<int>(nodes.size());
+        if (!queued) usleep(1000);
+      }
+      ASSERT_TRUE(queued) << name;
+    }
+    // Held a while longer, as a change on a slow disk holds it: the kernel
+    // has woken and put back its waiters many times by now.
+    usleep(200 * 1000);
+    ASSERT_EQ(holder.Unlock(), kNoError);
+    for (pid_t pid : nodes) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::string got;
+    ASSERT_EQ(ReadWholeFile(order, got), kNoError);
+    EXPECT_EQ(got, "ABC");
   }
 }
 

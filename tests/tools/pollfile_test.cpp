@@ -23,6 +23,7 @@
 #include "platform/utf8.h"
 #include "tests/door/poll_screen_fixture.h"
 #include "tests/e2e/pc_terminal.h"
+#include "tests/file_steps.h"
 #include "tests/tools/tool_run.h"
 #include "tools/pollfile/bulletin.h"
 
@@ -810,6 +811,17 @@ TEST_F(PollfileCheckTest, DamageIsFoundAndRepairedWithEveryQuestionAndVoteKept) 
        "Plebisc.jnl: a change (a vote, a new question or a pack) was killed half-way; the "
        "door's next start rolls it back",
        "interrupted change rolled back"},
+      {"a journal naming a file outside the poll",
+       [&] {
+         std::string name = "..\\Plebisc.log";
+         WriteText("Plebisc.jnl", "PLEBJNL1" + std::string("\x01\x00", 2) +
+                                      static_cast<char>(name.size()) + name +
+                                      std::string(13, '\0') + "END!");
+       },
+       "Plebisc.jnl: damaged journal (it names \"..\\Plebisc.log\", no file of the poll); the "
+       "door's next start moves it to Plebisc.jnx and leaves the poll as it is",
+       "repaired: Plebisc.jnl: damaged journal (it names \"..\\Plebisc.log\", no file of the "
+       "poll) moved to Plebisc.jnx, nothing rolled back\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Damage);
@@ -893,10 +905,7 @@ TEST_F(PollfileCheckTest, APackKilledAfterAnyStepIsFoundAndRolledBack) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      ResetPollSteps();
-      PollSteps.AfterStep = [](int step) {
-        if (step == killAtStep) raise(SIGKILL);
-      };
+      tests::CountFileSteps(killAtStep);
       OpenDataFiles();
       PackMarkedQuestions();
       _exit(0);

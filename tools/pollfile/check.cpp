@@ -63,11 +63,16 @@ std::string Plural(int n, std::string_view one, std::string_view many) {
 
 std::vector<Fault> FindFaults(const PollSnapshot& poll) {
   std::vector<Fault> faults;
-  if (poll.ChangeInterrupted) {
+  if (poll.Journal.State == door::JournalState::Interrupted) {
     faults.push_back(
         {"Plebisc.jnl: a change (a vote, a new question or a pack) was killed "
          "half-way; the door's next start rolls it back",
          true});
+  } else if (poll.Journal.State == door::JournalState::Damaged) {
+    faults.push_back({"Plebisc.jnl: damaged journal (" + poll.Journal.Damage +
+                          "); the door's next start moves it to Plebisc.jnx and leaves the "
+                          "poll as it is",
+                      true});
   }
   int whole = static_cast<int>(poll.Records.size());
   // The whole records of the file, past 99 too.

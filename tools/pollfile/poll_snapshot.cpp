@@ -118,7 +118,7 @@ void ReadVoterFiles(bool locked, PollSnapshot& poll) {
     voters.Exists = true;
     if (err == platform::kNoError) voters.Names = CountNames(file);
   }
-  poll.ChangeInterrupted = door::PollChangeInterrupted(door::Session.DataDir);
+  poll.Journal = door::InspectJournal(door::Session.DataDir);
 }
 
 bool ReadPoll(bool wholeRecords, PollSnapshot& poll, std::string& error) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "door/poll_files.h"
+#include "door/poll_journal.h"
 #include "platform/file.h"
 
 namespace pollfile {
@@ -23,7 +24,7 @@ struct PollSnapshot {
   uint64_t QuestionFileSize = 0;
   std::vector<door::QuestionRecord> Records;                // the whole records, at most 99
   std::array<VoterFile, door::kMaxQuestions + 1> Voters{};  // [n] is voter file n
-  bool ChangeInterrupted = false;  // the journal of a change killed half-way is there
+  door::JournalReport Journal;  // the journal of a change killed half-way, or a damaged one
 
   // The questions the settings count that the file holds.
   int QuestionCount() const;
