@@ -11,6 +11,7 @@ constexpr std::string_view kVersion = "Plebiscan v1.0b3\n";
 
 constexpr std::string_view kUsage =
     "Usage: plebisc [DROP-FILE-PLACE] [/CONFIG | /WORK | /LOCAL | /FORCE]\n"
+    "       plebisc --watch [--json] | --watch NODE\n"
     "\n"
     "  /CONFIG   configure the poll and create it anew (empty)\n"
     "  /WORK     browse, edit, mark and pack the questions\n"
@@ -20,6 +21,10 @@ constexpr std::string_view kUsage =
     "            EXITINFO.BBS, DOOR32.SYS, DOOR.SYS or DORINFO1.DEF\n"
     "A parameter naming an existing directory or file is where the drop file is;\n"
     "of the others only the last counts.\n"
+    "\n"
+    "  --watch         list the nodes with a door running (--json: as JSON)\n"
+    "  --watch NODE    this terminal becomes the sysop's terminal of NODE's door\n"
+    "                  (a number, or local); Ctrl-] leaves the call running\n"
     "\n"
     "Settings (environment):\n"
     "  PLEBS                    the poll's data directory (default: here)\n"
@@ -31,6 +36,8 @@ constexpr std::string_view kUsage =
     "  PLEBISCAN_LANGUAGE       de, en or caller (the caller's BBS language)\n"
     "  PLEBISCAN_USER_NAME      real or alias: the name from DOOR32.SYS or DOOR.SYS\n"
     "  PLEBISCAN_DRIVE_C ... _Z the Linux directory of a DOS drive\n"
+    "  PLEBISCAN_RUN            where the doors' watch sockets are (default:\n"
+    "                           $XDG_RUNTIME_DIR/plebiscan, else /tmp/plebiscan-UID)\n"
     "  PLEBISCAN_VIRTUAL_CLOCK  tests only: YYYY-MM-DDTHH:MM:SS\n"
     "\n"
     "Exit codes: 0 every ordinary end (also carrier loss, time and inactivity),\n"
@@ -54,6 +61,7 @@ bool PrintedInformation(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (PrintedInformation(argc, argv)) return 0;
+  if (int code = kit::RunWatchCommand(argc, argv); code >= 0) return code;
   kit::InitDoorKit();
   door::RunDoor(argc, argv);
 }

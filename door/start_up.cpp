@@ -132,6 +132,11 @@ void RunDoor(int argc, char** argv) {
   Session.KeyKillLine = '|';
   Session.KeyTab = 9;
 
+  // A BBS call offers the sysop's window once it knows its node.
+  if (Session.CommandParam == "/CONFIG" || Session.CommandParam == "/WORK" ||
+      Session.CommandParam == "/LOCAL") {
+    kit::OfferLocalWatch();
+  }
   if (Session.CommandParam == "/CONFIG") {
     OpenActivityLog();
     LogTimed(LogTexts().LogConfigMode);

@@ -1,6 +1,7 @@
 // Running another program in place of DOS's program execution: fork and exec
 // of the words as they are (no shell), the sysop's terminal and the door's
-// descriptors handed over, and the door waiting until it has ended.
+// descriptors handed over (or a pseudo-terminal relayed to a watcher), and
+// the door waiting until it has ended.
 #pragma once
 
 #include <string>
@@ -12,6 +13,10 @@ struct ChildHandOver {
   // A descriptor the program inherits beyond 0 to 2 (the caller's socket),
   // announced to it as PLEBISCAN_LINE=socket:N; -1 for none.
   int LineFd = -1;
+  // The watcher (platform/watch_socket.h) whose key started the program: it
+  // runs on a pseudo-terminal shown to that watcher instead of the door's
+  // own descriptors. -1 for none.
+  int WatcherFd = -1;
 };
 
 // Runs words[0] (looked up in PATH when it has no "/") with the rest as its

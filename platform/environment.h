@@ -1,6 +1,6 @@
 // The process environment, read in this one place for the platform and the
 // kit: the door's settings (PLEBISCAN_*), the BBS's (RA, COMSPEC) and the
-// system's (SHELL, TERM).
+// system's (SHELL, TERM, XDG_RUNTIME_DIR).
 #pragma once
 
 #include <string>

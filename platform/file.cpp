@@ -298,7 +298,7 @@ class LockTimer {
 // lock is had; on the virtual clock it tries again after virtual pauses,
 // so a lock that cannot be had costs no real time.
 uint16_t WaitForLock(int fd, short type, off_t start, off_t length, int64_t deadline) {
-  while (true) {
+  for (bool first = true;; first = false) {
     if (SetLock(fd, F_OFD_SETLK, type, start, length) == 0) return kNoError;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return DosErrorFromErrno(errno);
     int64_t left = deadline - NowMs();
@@ -309,8 +309,9 @@ uint16_t WaitForLock(int fd, short type, off_t start, off_t length, int64_t dead
     }
     // As in any wait, through the program's one loop: a termination signal
     // is acted on, the watchdogs and the sysop's keys are served, the sysop
-    // sees the screen; then the wait goes on blocked in the kernel.
-    Wait(WaitFor{.UntilMs = NowMs() + 1});
+    // sees the screen; then the wait goes on blocked in the kernel. Not
+    // before the first blocked slice: a lock let go meanwhile would wait.
+    if (!first) Wait(WaitFor{.UntilMs = NowMs() + 1});
     LockTimer timer(std::min(left, kLockTimerMs));
     if (!timer.Armed()) {
       Sleep(kLockRetryMs);
@@ -341,23 +342,34 @@ uint16_t WaitForForerunner(const QueueAccess& access, uint64_t forerunner, int64
 }
 
 // The lock through the file's queue, or without one where there is none.
+// True when the queue's object is no longer the one of its name: the last
+// in line took it away as this one came.
+bool Orphaned(const QueueAccess& queue) {
+  struct stat st;
+  return fstat(queue.Fd, &st) == 0 && st.st_nlink == 0;
+}
+
 uint16_t QueuedLock(int fd, short type, int64_t deadline) {
-  QueueAccess queue;
-  if (!OpenQueue(fd, queue)) return WaitForLock(fd, type, 0, kLockedLength, deadline);
-  uint64_t ticket = queue.Queue->NextTicket.fetch_add(1);
-  // The byte may still be held by the ticket a whole queue earlier.
-  off_t own = static_cast<off_t>(ticket % kQueueBytes);
-  if (uint16_t err = WaitForLock(queue.Fd, F_WRLCK, own, 1, deadline); err != kNoError) {
-    return err;
+  while (true) {
+    QueueAccess queue;
+    if (!OpenQueue(fd, queue)) return WaitForLock(fd, type, 0, kLockedLength, deadline);
+    uint64_t ticket = queue.Queue->NextTicket.fetch_add(1);
+    // The byte may still be held by the ticket a whole queue earlier.
+    off_t own = static_cast<off_t>(ticket % kQueueBytes);
+    if (uint16_t err = WaitForLock(queue.Fd, F_WRLCK, own, 1, deadline); err != kNoError) {
+      return err;
+    }
+    queue.Queue->Holder[ticket % kQueueBytes].store(ticket + 1);
+    uint16_t err = ticket > 0 ? WaitForForerunner(queue, ticket - 1, deadline) : kNoError;
+    // The forerunner that took the queue away has done so by now: queue
+    // again in the new one rather than wait in the kernel beside it.
+    if (err == kNoError && Orphaned(queue)) continue;
+    if (err == kNoError) err = WaitForLock(fd, type, 0, kLockedLength, deadline);
+    // The last in line takes the queue away, so queues last only while a
+    // file is in demand; who came a moment before it was taken sees that.
+    if (queue.Queue->NextTicket.load() == ticket + 1) shm_unlink(queue.Name.c_str());
+    return err;  // the own byte goes with the queue's descriptor and mapping
   }
-  queue.Queue->Holder[ticket % kQueueBytes].store(ticket + 1);
-  uint16_t err = ticket > 0 ? WaitForForerunner(queue, ticket - 1, deadline) : kNoError;
-  if (err == kNoError) err = WaitForLock(fd, type, 0, kLockedLength, deadline);
-  // The last in line takes the queue away, so queues last only while a
-  // file is in demand. Who opened it a moment before follows as usual; who
-  // comes after starts a new one and waits in the kernel with the rest.
-  if (queue.Queue->NextTicket.load() == ticket + 1) shm_unlink(queue.Name.c_str());
-  return err;  // the own byte goes with the queue's descriptor and mapping
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/key_decoder.h"
 #include "platform/program_exit.h"
 #include "platform/termination_signals.h"
+#include "platform/watch_socket.h"
 
 namespace platform {
 
@@ -27,6 +28,8 @@ struct LocalKeyboardState {
   KeyDecoder Decoder;
   std::string Keys;    // decoded from the terminal, not yet read
   std::string Queued;  // queued by QueueLocalKeys, read first
+  bool KeepBytes = false;
+  std::string Bytes;  // as they came, while KeepBytes
 };
 
 LocalKeyboardState Keyboard;
@@ -71,8 +74,13 @@ void ReadTerminal() {
       LoseKeyboard();
       break;
     }
+    if (Keyboard.KeepBytes) {
+      Keyboard.Bytes.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+      continue;
+    }
     int64_t now = NowMs();
     for (ssize_t i = 0; i < n; ++i) DecodeKeyByte(Keyboard.Decoder, bytes[i], now, Keyboard.Keys);
+    ForgetKeyWatcher();  // a program these keys start is this terminal's
   }
   ExpireKeyDecoder(Keyboard.Decoder, NowMs(), Keyboard.Keys);
 }
@@ -97,6 +105,11 @@ uint8_t TakeFirst(std::string& keys) {
   auto key = static_cast<uint8_t>(keys.front());
   keys.erase(0, 1);
   return key;
+}
+
+// A watcher's keys that came while the door did not wait.
+void ReadWatchers() {
+  if (WatchersAttached()) ServeWatchEvents();
 }
 
 }  // namespace
@@ -136,7 +149,10 @@ int LocalKeyboardFd() {
 
 bool LocalKeyPressed() {
   CheckTermination();  // the input poll runs here even while the door only writes
-  if (Keyboard.Queued.empty() && Keyboard.Keys.empty()) ReadTerminal();
+  if (Keyboard.Queued.empty() && Keyboard.Keys.empty()) {
+    ReadTerminal();
+    ReadWatchers();
+  }
   return !Keyboard.Queued.empty() || !Keyboard.Keys.empty();
 }
 
@@ -144,8 +160,11 @@ uint8_t ReadLocalKey() {
   while (true) {
     if (!Keyboard.Queued.empty()) return TakeFirst(Keyboard.Queued);
     if (!Keyboard.Keys.empty()) return TakeFirst(Keyboard.Keys);
-    if (Keyboard.Fd < 0) RunError(kDiskReadError);
-    Wait(WaitFor{});  // the keyboard's bytes come in as a standing source
+    // A watcher's keys may still come.
+    if (Keyboard.Fd < 0 && !WatchersAttached()) RunError(kDiskReadError);
+    // The keyboard's bytes and the watchers' keys come in as standing
+    // sources.
+    Wait(WaitFor{});
   }
 }
 
@@ -159,6 +178,22 @@ int LocalKeyWaitMs(int ms) {
 
 void QueueLocalKeys(std::string_view keys) {
   Keyboard.Queued.append(keys);
+}
+
+void KeepLocalBytes(bool keep) {
+  Keyboard.KeepBytes = keep;
+  Keyboard.Bytes.clear();
+}
+
+std::string TakeLocalBytes() {
+  ReadTerminal();
+  std::string bytes;
+  bytes.swap(Keyboard.Bytes);
+  return bytes;
+}
+
+void QueueWatcherKeys(std::string_view keys) {
+  Keyboard.Keys.append(keys);
 }
 
 void ResetLocalKeyboard() {

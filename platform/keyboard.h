@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -40,6 +41,15 @@ int LocalKeyWaitMs(int ms);
 // Keys (in PC key code form) queued as if typed, read before the terminal's
 // keys; tests drive the door with them.
 void QueueLocalKeys(std::string_view keys);
+// While set, the terminal's bytes are kept as they come instead of being
+// decoded into keys: for a program that runs elsewhere and is shown here.
+void KeepLocalBytes(bool keep);
+std::string TakeLocalBytes();
+
+// Keys (whole PC key codes) typed at a watcher's terminal, read after the
+// terminal's keys so far.
+void QueueWatcherKeys(std::string_view keys);
+
 // Forgets queued and half-decoded keys; the terminal stays open.
 void ResetLocalKeyboard();
 

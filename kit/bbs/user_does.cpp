@@ -15,6 +15,8 @@ namespace {
 
 inline constexpr size_t kUserDoesLength = 70;
 
+std::string LastText;
+
 std::string UserDoesPath() {
   return NodeFileDir() + "UserDoes." + std::to_string(DoorState.NodeNumber);
 }
@@ -22,6 +24,7 @@ std::string UserDoesPath() {
 }  // namespace
 
 void WriteUserDoes(std::string_view text) {
+  LastText = text.substr(0, kUserDoesLength);
   if (!DoorState.ConfigRec.MultiLine) return;
   platform::File file;
   if (file.Create(UserDoesPath(), platform::Share::DenyAll) != platform::kNoError) return;
@@ -31,7 +34,12 @@ void WriteUserDoes(std::string_view text) {
   (void)file.Close();
 }
 
+const std::string& UserDoesText() {
+  return LastText;
+}
+
 void EraseUserDoes() {
+  LastText.clear();
   // Before the BBS's configuration is read there is no node directory to
   // speak of: "UserDoes.1" here may be another node's.
   if (!DoorState.ConfigLoaded) return;

@@ -21,6 +21,7 @@
 #include "kit/terminal/door_exit.h"
 #include "kit/terminal/external_program.h"
 #include "kit/terminal/line.h"
+#include "kit/terminal/node_watch.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/sysop_keys.h"
 #include "kit/terminal/terminal_emulation.h"
@@ -103,6 +104,8 @@ void StartDoor() {
   platform::SetTextAttr(7);
   platform::ClearWindow();
   ReadDropFiles();
+  // The node is known now; a sysop elsewhere may watch from here on.
+  OfferNodeWatch();
   DoorState.ChosenStatusPage = DoorState.ExitInfo.StatusLineMode;
   SelectLanguage();
   DoorState.ChatStartText = GetText(kTextChatStart);

@@ -21,6 +21,7 @@
 #include "platform/local_terminal.h"
 #include "platform/program_exit.h"
 #include "platform/termination_signals.h"
+#include "platform/watch_socket.h"
 
 namespace kit {
 
@@ -172,10 +173,14 @@ void RunExternal(const std::string& command) {
   // on Linux the door only has to keep off the line until the program ends.
   platform::ChildHandOver handOver;
   handOver.LineFd = LineSocketFd();
+  // A sysop key typed at a watching terminal: the program runs there. (A
+  // handler runs with the sysop keys off.)
+  if (!DoorState.SysopKeysEnabled) handOver.WatcherFd = platform::KeyWatcherFd();
+  bool onLocalTerminal = handOver.WatcherFd < 0;
   if (!run.KeepLine) CloseLine();
-  platform::SuspendLocalTerminal();
+  if (onLocalTerminal) platform::SuspendLocalTerminal();
   platform::RunChildProgram(run.Words, handOver);
-  platform::ResumeLocalTerminal();
+  if (onLocalTerminal) platform::ResumeLocalTerminal();
   // The program's changes come back before anything that could end the door
   // and write the old record again.
   ReadExitInfo();

@@ -126,6 +126,7 @@ Call StartCall(const std::string& node, const char* program = PLEBISC_PATH, bool
     setenv("PLEBS", node.c_str(), 1);
     setenv("RA", node.c_str(), 1);
     setenv("PLEBISCAN_LINE", "socket:3", 1);
+    setenv("PLEBISCAN_RUN", (node + "/run").c_str(), 1);
     setenv("TERM", "xterm", 1);
     unsetenv("PLEBISCAN_VIRTUAL_CLOCK");
     if (traced && (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || raise(SIGSTOP) != 0)) {
@@ -214,6 +215,33 @@ Schedule ReadSchedule(pid_t pid) {
   return s;
 }
 
+// plebisc --watch 1 on a pty of its own, attached to the call's door.
+pid_t StartWatcher(const std::string& node, int& master) {
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    setenv("PLEBISCAN_RUN", (node + "/run").c_str(), 1);
+    setenv("TERM", "xterm", 1);
+    execl(PLEBISC_PATH, PLEBISC_PATH, "--watch", "1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// Reads what the watcher draws for ms.
+void DrainWatcher(int master, int ms) {
+  int64_t until = NowNs() + static_cast<int64_t>(ms) * 1'000'000;
+  while (true) {
+    int left = static_cast<int>((until - NowNs()) / 1'000'000);
+    pollfd p{master, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, left) <= 0) return;
+    char buffer[65536];
+    if (read(master, buffer, sizeof buffer) <= 0) return;
+  }
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -254,6 +282,23 @@ int RunCallBench(int seconds) {
   double cpuPerSecond = static_cast<double>(after.RunNs - before.RunNs) / 1e6 / idleSeconds;
   double wakeUpsPerSecond = static_cast<double>(after.Slices - before.Slices) / idleSeconds;
 
+  // The same wait with a sysop watching through plebisc --watch: the door
+  // and the watcher each, while nothing happens.
+  int watcherPty = -1;
+  pid_t watcher = StartWatcher(node, watcherPty);
+  DrainWatcher(watcherPty, 500);
+  Schedule doorBefore = ReadSchedule(call.Door), watcherBefore = ReadSchedule(watcher);
+  int64_t watchStart = NowNs();
+  PumpUntil(call, "\xFF\xFF never", seconds * 1000);
+  Schedule doorAfter = ReadSchedule(call.Door), watcherAfter = ReadSchedule(watcher);
+  double watchSeconds = static_cast<double>(NowNs() - watchStart) / 1e9;
+  double watchedWakeUps = static_cast<double>(doorAfter.Slices - doorBefore.Slices) / watchSeconds;
+  double watcherWakeUps =
+      static_cast<double>(watcherAfter.Slices - watcherBefore.Slices) / watchSeconds;
+  kill(watcher, SIGTERM);
+  waitpid(watcher, nullptr, 0);
+  close(watcherPty);
+
   // Cursor down and up in turn: each moves the menu bar, which the door
   // answers with the bar's new colours.
   std::vector<double> answers;
@@ -276,7 +321,9 @@ int RunCallBench(int seconds) {
   bool startOk = startMs <= kStartTargetMs && startTimes <= kStartTargetTimesTrivial &&
                  doorCalls <= kSystemCallTarget;
   bool ok = startOk && cpuPerSecond <= kCpuTargetMsPerSecond &&
-            wakeUpsPerSecond <= kWakeUpTargetPerSecond + 0.05 && answerMs <= kKeyTargetMs;
+            wakeUpsPerSecond <= kWakeUpTargetPerSecond + 0.05 && answerMs <= kKeyTargetMs &&
+            watchedWakeUps <= kWakeUpTargetPerSecond + 0.05 &&
+            watcherWakeUps <= kWakeUpTargetPerSecond + 0.05;
   std::printf("BBS call: start to the caller's menu %.1f ms (target %.0f ms)\n", startMs,
               kStartTargetMs);
   std::printf(
@@ -290,6 +337,10 @@ int RunCallBench(int seconds) {
   std::printf(
       "waiting %.1f s for the caller: CPU %.3f ms/s (target %.0f), %.2f wake-ups/s (target %.0f)\n",
       idleSeconds, cpuPerSecond, kCpuTargetMsPerSecond, wakeUpsPerSecond, kWakeUpTargetPerSecond);
+  std::printf(
+      "the same with plebisc --watch attached (%.1f s): the door %.2f wake-ups/s, the watcher "
+      "%.2f wake-ups/s (target %.0f each)\n",
+      watchSeconds, watchedWakeUps, watcherWakeUps, kWakeUpTargetPerSecond);
   std::printf(
       "a caller's cursor key answered in %.3f ms (median of %d; target for the key to reach "
       "GetKey %.0f ms): %s\n",

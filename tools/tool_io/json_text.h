@@ -1,13 +1,10 @@
-// Texts as JSON string literals for the sysop tools' --json output.
+// The sysop tools' JSON strings are the platform's.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "platform/json_text.h"
 
 namespace tools {
 
-// The UTF-8 text in double quotes, with quotes, backslashes and control
-// characters escaped.
-std::string JsonString(std::string_view text);
+using platform::JsonString;
 
 }  // namespace tools

@@ -1,10 +1,10 @@
 // JSON string literals: only what JSON requires is escaped, UTF-8 passes.
-#include "tools/tool_io/json_text.h"
+#include "platform/json_text.h"
 
 #include <cstdint>
 #include <cstdio>
 
-namespace tools {
+namespace platform {
 
 std::string JsonString(std::string_view text) {
   std::string out = "\"";
@@ -24,4 +24,4 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
-}  // namespace tools
+}  // namespace platform
