@@ -1,7 +1,7 @@
-// The text-code interpreter. Each kind of code collects its bytes in
-// DoorState.TextCodes, which say the interpreter's step; ExpandTextCode
-// switches on it, and each finished code is carried out by a small
-// function apart from the collecting.
+// The text-code interpreter: one transition table from its step and a byte
+// to the next step, and small actions that collect a code's bytes and carry
+// out each finished code. A backtick code may come inside any other code;
+// the step in hand resumes after it.
 #include "kit/terminal/text_codes.h"
 
 #include <algorithm>
@@ -23,8 +23,7 @@ namespace {
 
 constexpr char kBacktick = '`';
 constexpr size_t kBacktickCodeLimit = 10;
-constexpr size_t kNameLimit = 81;
-constexpr char kMarker = 'x';
+constexpr size_t kNameLimit = 80;
 constexpr int kMaxRepeat = 255;
 
 TextCodeState& Codes() {
@@ -106,43 +105,127 @@ void RunBacktickCommand(char command, std::string_view argument) {
   }
 }
 
-// A byte while a backtick code is collected; returns what to print.
-std::string BacktickByte(char b) {
-  std::string& code = Codes().BacktickCode;
+// ---- Actions ------------------------------------------------------------
+
+// An action gets the step the byte came in and returns what to print. The
+// table has set the next step before it runs, so a code whose action writes
+// (a display file, say) finds the interpreter in the step it goes on in.
+using TextCodeAction = std::string (*)(TextCodeState&, TextCodeStep from, char b);
+
+std::string Print(TextCodeState&, TextCodeStep, char b) {
+  return std::string(1, b);
+}
+
+std::string WaitForEnter(TextCodeState&, TextCodeStep, char) {
+  WaitForKeyFrom("\r");
+  return {};
+}
+
+// The caller's bell only.
+std::string Bell(TextCodeState&, TextCodeStep, char) {
+  SendByte(7);
+  return {};
+}
+
+std::string PauseASecond(TextCodeState&, TextCodeStep, char) {
+  KitDelay(1000);
+  return {};
+}
+
+// ^X starts a command only where the BBS allows them.
+std::string StartCommand(TextCodeState& codes, TextCodeStep, char) {
+  if (DoorState.ConfigRec.CommandCodeAllowed) codes.Step = TextCodeStep::CommandLine;
+  return {};
+}
+
+std::string DropCarrier(TextCodeState&, TextCodeStep, char) {
+  if (!DoorState.LocalCall) SetDtr(false);
+  return {};
+}
+
+std::string EraseToEndOfLine(TextCodeState&, TextCodeStep, char) {
+  ClearToEndOfLine();
+  return {};
+}
+
+std::string SystemFieldValue(TextCodeState&, TextCodeStep, char b) {
+  return SystemField(static_cast<uint8_t>(b));
+}
+
+std::string CallerFieldValue(TextCodeState&, TextCodeStep, char b) {
+  return CallerField(static_cast<uint8_t>(UpCaseChar(b)));
+}
+
+std::string StartBacktick(TextCodeState& codes, TextCodeStep from, char) {
+  codes.Resume = from;
+  codes.BacktickCode = kBacktick;
+  return {};
+}
+
+// A byte of a backtick code; a byte that makes it no code prints it as text.
+std::string BacktickByte(TextCodeState& codes, TextCodeStep, char b) {
+  std::string& code = codes.BacktickCode;
+  auto end = [&](std::string text) {
+    code.clear();
+    codes.Step = codes.Resume;
+    return text;
+  };
   bool valid = b == kBacktick || b == ':' || IsBacktickCodeChar(b);
-  if (!valid) {
-    std::string text = code + b;
-    code.clear();
-    return text;
-  }
-  if (code.size() == kBacktickCodeLimit) {
-    // Too long for any code: what was typed is text.
-    std::string text = code + b;
-    code.clear();
-    return text;
-  }
+  // Too long for any code: what was typed is text.
+  if (!valid || code.size() == kBacktickCodeLimit) return end(code + b);
   code.push_back(b);
-  bool wellFormed = code.size() == 1 || (code.size() == 2 && IsCommandLetter(code[1])) ||
+  bool wellFormed = (code.size() == 2 && IsCommandLetter(code[1])) ||
                     (code.size() > 2 && (IsArgumentChar(code.back()) || code.back() == ':'));
-  if (!wellFormed) {
-    std::string text = code == "``" ? std::string(1, kBacktick) : code;
-    code.clear();
-    return text;
-  }
+  if (!wellFormed) return end(code == "``" ? std::string(1, kBacktick) : code);
   if (b != ':') return {};
   std::string body = code.substr(1, code.size() - 2);
-  code.clear();
+  end({});
   RunBacktickCommand(body[0], std::string_view(body).substr(1));
   return {};
+}
+
+// Two hex digits make the colour.
+std::string ColourByte(TextCodeState& codes, TextCodeStep, char b) {
+  codes.Code.push_back(UpCaseChar(b));
+  if (codes.Code.size() < 2) return {};
+  uint8_t attr = HexToByte(codes.Code);
+  codes.Code.clear();
+  codes.Step = TextCodeStep::Ground;
+  platform::SetTextAttr(attr);
+  SendColour();
+  return {};
+}
+
+// Three digits name a language text.
+std::string TextNumberByte(TextCodeState& codes, TextCodeStep, char b) {
+  codes.Code.push_back(UpCaseChar(b));
+  if (codes.Code.size() < 3) return {};
+  int number = TextToNumber(codes.Code);
+  codes.Code.clear();
+  codes.Step = TextCodeStep::Ground;
+  return GetText(static_cast<uint16_t>(number));
+}
+
+// A byte of a display file's or command's name, up to its '|'.
+std::string NameByte(TextCodeState& codes, TextCodeStep, char b) {
+  if (codes.Code.size() < kNameLimit) codes.Code.push_back(b);
+  return {};
+}
+
+std::string TakeName(TextCodeState& codes) {
+  std::string name = std::move(codes.Code);
+  codes.Code.clear();
+  return name;
 }
 
 // A display file that names display files is followed only so deep, so a
 // file that shows itself ends.
 constexpr int kDisplayFileNesting = 8;
 
-void ShowDisplayFileCode(const std::string& name) {
-  int& depth = Codes().DisplayFileDepth;
-  if (!DoorState.ShowDisplayFileHook || depth >= kDisplayFileNesting) return;
+std::string ShowDisplayFileCode(TextCodeState& codes, TextCodeStep, char) {
+  std::string name = TakeName(codes);
+  int& depth = codes.DisplayFileDepth;
+  if (!DoorState.ShowDisplayFileHook || depth >= kDisplayFileNesting) return {};
   ++depth;
   if (DoorState.DisplayActive) {
     DoorState.ShowDisplayFileHook(name, "", DoorState.DisplayMode);
@@ -150,124 +233,83 @@ void ShowDisplayFileCode(const std::string& name) {
     DoorState.ShowDisplayFileHook(name, "sS", 1);
   }
   --depth;
+  return {};
 }
 
-void RunCommandCode(const std::string& command) {
+std::string RunCommandCode(TextCodeState& codes, TextCodeStep, char) {
+  std::string command = TakeName(codes);
   ScreenSave save = SaveScreenRect(1, 1, platform::kScreenColumns, platform::kScreenRows);
   platform::ClearWindow();
   if (DoorState.RunCommandHook) DoorState.RunCommandHook(command);
   RestoreScreenRect(save);
+  return {};
 }
 
-// A byte while a name (display file or command) is collected up to '|',
-// which hands the complete name to `done`.
-void NameByte(std::string& code, char b, void (*done)(const std::string&)) {
-  if (b != '|') {
-    if (code.size() < kNameLimit) code.push_back(b);
-    return;
-  }
-  std::string name = code.substr(1);
-  code.clear();
-  done(name);
-}
+// ---- The transition table ----------------------------------------------
 
-void ColourByte(char b) {
-  std::string& code = Codes().ColourCode;
-  code.push_back(UpCaseChar(b));
-  if (code.size() < 3) return;
-  platform::SetTextAttr(HexToByte(code.substr(1)));
-  code.clear();
-  SendColour();
-}
-
-std::string TextNumberByte(char b) {
-  std::string& code = Codes().TextNumberCode;
-  code.push_back(UpCaseChar(b));
-  if (code.size() < 4) return {};
-  int number = TextToNumber(code.substr(1));
-  code.clear();
-  return GetText(static_cast<uint16_t>(number));
-}
-
-// A ^K letter that acts rather than prints.
-bool SystemAction(char b) {
-  switch (b) {
-    case 'X':
-      if (!DoorState.LocalCall) SetDtr(false);
-      return true;
-    case '[':
-      Codes().ColourCode = kMarker;
-      return true;
-    case '\\':
-      ClearToEndOfLine();
-      return true;
-    case ']':
-      Codes().TextNumberCode = kMarker;
-      return true;
-    case '!':
-      Codes().DisplayFileCode = kMarker;
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Which code takes the next byte; the codes collected so far say it, in
-// this order of precedence.
-enum class TextCodeStep {
-  Ground,           // outside every code
-  Backtick,         // a backtick code
-  DisplayFileName,  // ^K ! and a name up to '|'
-  CommandLine,      // ^X and a command up to '|'
-  Colour,           // ^K [ and two hex digits
-  TextNumber,       // ^K ] and three digits
-  SystemField,      // ^K: its letter
-  CallerField,      // ^F: its letter
+struct TextCodeTransition {
+  TextCodeStep From;
+  uint8_t First, Last;
+  TextCodeAction Action;  // may be null
+  TextCodeStep To;        // an action may choose another
 };
 
-TextCodeStep CurrentStep(const TextCodeState& c) {
-  if (!c.BacktickCode.empty()) return TextCodeStep::Backtick;
-  if (!c.DisplayFileCode.empty()) return TextCodeStep::DisplayFileName;
-  if (!c.CommandCode.empty()) return TextCodeStep::CommandLine;
-  if (!c.ColourCode.empty()) return TextCodeStep::Colour;
-  if (!c.TextNumberCode.empty()) return TextCodeStep::TextNumber;
-  if (c.ControlKPending) return TextCodeStep::SystemField;
-  if (c.ControlFPending) return TextCodeStep::CallerField;
-  return TextCodeStep::Ground;
-}
+using S = TextCodeStep;
 
-// A byte outside every code.
-std::string PlainByte(char b) {
-  switch (b) {
-    case 1:  // ^A: wait for Enter
-      WaitForKeyFrom("\r");
-      return {};
-    case 6:
-      Codes().ControlFPending = true;
-      return {};
-    case 11:
-      Codes().ControlKPending = true;
-      return {};
-    case 7:  // the caller's bell only
-      SendByte(7);
-      return {};
-    case 23:  // ^W: a second's pause
-      KitDelay(1000);
-      return {};
-    case 24:  // ^X: a command, where the BBS allows them
-      if (DoorState.ConfigRec.CommandCodeAllowed) Codes().CommandCode = kMarker;
-      return {};
-    case 26:
-      return {};
-    default:
-      return std::string(1, b);
+// First match wins; every step ends in a catch-all row.
+constexpr TextCodeTransition kTransitions[] = {
+    {S::Ground, '`', '`', StartBacktick, S::Backtick},
+    {S::Ground, 1, 1, WaitForEnter, S::Ground},  // ^A: wait for Enter
+    {S::Ground, 6, 6, nullptr, S::CallerField},
+    {S::Ground, 7, 7, Bell, S::Ground},
+    {S::Ground, 11, 11, nullptr, S::SystemField},
+    {S::Ground, 23, 23, PauseASecond, S::Ground},  // ^W
+    {S::Ground, 24, 24, StartCommand, S::Ground},
+    {S::Ground, 26, 26, nullptr, S::Ground},
+    {S::Ground, 0x00, 0xFF, Print, S::Ground},
+
+    {S::Backtick, 0x00, 0xFF, BacktickByte, S::Backtick},
+
+    {S::DisplayFileName, '`', '`', StartBacktick, S::Backtick},
+    {S::DisplayFileName, '|', '|', ShowDisplayFileCode, S::Ground},
+    {S::DisplayFileName, 0x00, 0xFF, NameByte, S::DisplayFileName},
+
+    {S::CommandLine, '`', '`', StartBacktick, S::Backtick},
+    {S::CommandLine, '|', '|', RunCommandCode, S::Ground},
+    {S::CommandLine, 0x00, 0xFF, NameByte, S::CommandLine},
+
+    {S::Colour, '`', '`', StartBacktick, S::Backtick},
+    {S::Colour, 0x00, 0xFF, ColourByte, S::Colour},
+
+    {S::TextNumber, '`', '`', StartBacktick, S::Backtick},
+    {S::TextNumber, 0x00, 0xFF, TextNumberByte, S::TextNumber},
+
+    // A ^K letter that acts rather than prints; the others are fields.
+    {S::SystemField, '`', '`', StartBacktick, S::Backtick},
+    {S::SystemField, 'X', 'X', DropCarrier, S::Ground},
+    {S::SystemField, '[', '[', nullptr, S::Colour},
+    {S::SystemField, '\\', '\\', EraseToEndOfLine, S::Ground},
+    {S::SystemField, ']', ']', nullptr, S::TextNumber},
+    {S::SystemField, '!', '!', nullptr, S::DisplayFileName},
+    {S::SystemField, 0x00, 0xFF, SystemFieldValue, S::Ground},
+
+    {S::CallerField, '`', '`', StartBacktick, S::Backtick},
+    {S::CallerField, 0x00, 0xFF, CallerFieldValue, S::Ground},
+};
+
+const TextCodeTransition& FindTransition(TextCodeStep step, uint8_t byte) {
+  for (const TextCodeTransition& t : kTransitions) {
+    if (t.From == step && byte >= t.First && byte <= t.Last) return t;
   }
+  // Not reached: every step ends in a catch-all row.
+  static constexpr TextCodeTransition kPrint{S::Ground, 0x00, 0xFF, Print, S::Ground};
+  return kPrint;
 }
 
 }  // namespace
 
 bool TextCodesIdle() {
-  return CurrentStep(Codes()) == TextCodeStep::Ground;
+  return Codes().Step == TextCodeStep::Ground;
 }
 
 bool StartsTextCode(uint8_t b) {
@@ -285,34 +327,12 @@ std::string ControlFieldValue(uint8_t kind, uint8_t letter) {
 }
 
 std::string ExpandTextCode(uint8_t byte) {
-  char b = static_cast<char>(byte);
   TextCodeState& codes = Codes();
-  if (b == kBacktick) return BacktickByte(b);
-  switch (CurrentStep(codes)) {
-    case TextCodeStep::Backtick:
-      return BacktickByte(b);
-    case TextCodeStep::DisplayFileName:
-      NameByte(codes.DisplayFileCode, b, ShowDisplayFileCode);
-      return {};
-    case TextCodeStep::CommandLine:
-      NameByte(codes.CommandCode, b, RunCommandCode);
-      return {};
-    case TextCodeStep::Colour:
-      ColourByte(b);
-      return {};
-    case TextCodeStep::TextNumber:
-      return TextNumberByte(b);
-    case TextCodeStep::SystemField:
-      codes.ControlKPending = false;
-      if (SystemAction(b)) return {};
-      return SystemField(byte);
-    case TextCodeStep::CallerField:
-      codes.ControlFPending = false;
-      return CallerField(static_cast<uint8_t>(UpCaseChar(b)));
-    case TextCodeStep::Ground:
-      break;
-  }
-  return PlainByte(b);
+  const TextCodeTransition& t = FindTransition(codes.Step, byte);
+  TextCodeStep from = codes.Step;
+  codes.Step = t.To;
+  if (t.Action == nullptr) return {};
+  return t.Action(codes, from, static_cast<char>(byte));
 }
 
 std::string EscapeCallerText(std::string_view text) {
