@@ -132,6 +132,11 @@ struct DoorTexts {
   std::string_view UnknownAsks;
   std::string_view Votes;  // between the count and the share; the bar's column depends on it
   std::string_view NobodyVotedYet;
+  // The results as a web page (pollfile bulletin --html): its title, the
+  // language tag of its html element and its table's column heads.
+  std::string_view PageTitle;
+  std::string_view PageLanguage;
+  std::string_view VotesColumn, ShareColumn, AnswerColumn;
 
   // Question creation.
   std::string_view SecurityTooLow;

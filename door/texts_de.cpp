@@ -97,6 +97,11 @@ const DoorTexts kGermanTexts{
     .UnknownAsks = " fragt ein Unbekannter am ",
     .Votes = " Stimme(n)  ",
     .NobodyVotedYet = "Niemand hat bisher fuer diese Frage gestimmt.",
+    .PageTitle = "Ergebnisse",
+    .PageLanguage = "de",
+    .VotesColumn = "Stimmen",
+    .ShareColumn = "Anteil",
+    .AnswerColumn = "Antwort",
 
     .SecurityTooLow = "Mit Ihrem Security-Level ist es Ihnen nicht gestattet, Fragen zu erstellen.",
     .PollFull = "Es sind bereits 99 Fragen vorhanden ...",

@@ -96,6 +96,11 @@ const DoorTexts kEnglishTexts{
     .UnknownAsks = " asked anonymously on ",
     .Votes = " vote(s)    ",
     .NobodyVotedYet = "Nobody has voted on this question yet.",
+    .PageTitle = "Results",
+    .PageLanguage = "en",
+    .VotesColumn = "Votes",
+    .ShareColumn = "Share",
+    .AnswerColumn = "Answer",
 
     .SecurityTooLow = "Your security level does not allow you to create questions.",
     .PollFull = "There are already 99 questions ...",

@@ -25,6 +25,7 @@
 #include "tests/e2e/pc_terminal.h"
 #include "tests/file_steps.h"
 #include "tests/tools/tool_run.h"
+#include "tools/pollfile/bulletin.h"
 
 namespace door {
 namespace {
@@ -431,22 +432,31 @@ TEST_F(PollfileBulletinTest, PagesFitTheScreenAndEndBetweenAnswers) {
   QuestionRecord none = MakeQuestion("Noch keine Stimmen?", {"Ja", "Nein"});
   MakePoll({longOne, none}, FixtureSettings());
 
+  // The plain text's rows: each ends in CR LF or fills its 80 columns
+  // (and then has no line end).
   std::string bulletin = Bulletin("--asc");
-  std::vector<std::string> pages;
+  std::vector<std::string> rows;
   for (size_t start = 0; start < bulletin.size();) {
-    ASSERT_EQ(bulletin[start], '\f');
-    size_t end = bulletin.find('\f', start + 1);
-    pages.push_back(bulletin.substr(start, end == std::string::npos ? end : end - start));
-    start = end == std::string::npos ? bulletin.size() : end;
+    size_t end = std::min(bulletin.find("\r\n", start), start + platform::kScreenColumns);
+    rows.push_back(bulletin.substr(start, end - start));
+    start = end + (end - start < platform::kScreenColumns ? 2 : 0);
   }
-  ASSERT_EQ(pages.size(), 3u);  // the long question takes two
-  for (const std::string& page : pages) {
-    Screen screen = AvatarCells(page);
-    // Nothing scrolled away: the title bar is on top, row 25 is free.
-    const std::string_view banner = kGermanTexts.TitleBanner;
-    EXPECT_EQ(RowText(screen[1]), std::string(banner).erase(banner.size() - 1));
-    EXPECT_EQ(RowText(screen[24]), "");
+  // Pages of 23 rows, so that each fills a 24-row screen above a BBS's
+  // "more" prompt: the title bar on top, the last row left blank.
+  std::vector<std::string> pages;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (row % pollfile::kPageRows == 0) pages.emplace_back();
+    pages.back() += rows[row] + "\r\n";
+    if (row % pollfile::kPageRows == 1) {
+      const std::string_view banner = kGermanTexts.TitleBanner;
+      EXPECT_EQ(rows[row], std::string(banner).erase(banner.size() - 1)) << row;
+    }
+    if (row % pollfile::kPageRows == pollfile::kPageRows - 1) {
+      EXPECT_EQ(rows[row], "") << row;
+    }
   }
+  ASSERT_EQ(pages.size(), 3u);                                     // the long question takes two
+  EXPECT_EQ(bulletin.find_first_of("\f\x1B"), std::string::npos);  // nothing clears the screen
   for (int a = 1; a <= kMaxAnswers; ++a) {
     std::string answer = "Antwort " + std::to_string(a) + "\r\n";
     ASSERT_EQ(std::count_if(pages.begin(), pages.end(),
@@ -535,7 +545,7 @@ TEST_F(PollfileTest, RefusalsTakeOneLineAndWriteNothing) {
       {"export " + d, "export takes --csv or --json"},
       {"export --csv --json " + d, "not --csv and --json"},
       {"bulletin --ans " + d, "takes the data directory and a file"},
-      {"bulletin " + d + " " + d + "/OUT", "takes --ans, --avt or --asc"},
+      {"bulletin " + d + " " + d + "/OUT", "takes --ans, --avt, --asc or --html"},
       {"bulletin --ans -q 4 " + d + " " + d + "/OUT", "no question 4: the poll has 3 questions"},
       {"bulletin --ans -q 0 " + d + " " + d + "/OUT", "-q takes a question number"},
       {"bulletin --ans -q x " + d + " " + d + "/OUT", "-q takes a question number"},

@@ -20,7 +20,6 @@ using door::kLightGrey;
 
 constexpr int kColumns = 80;
 constexpr int kTitleRows = 3;
-constexpr uint8_t kFormFeed = 12;
 
 struct Cell {
   uint8_t Char = ' ';
@@ -61,15 +60,7 @@ class Canvas final : public door::ScreenSink {
       }
     }
   }
-  // A control byte would act on the terminal that shows the bulletin, so
-  // it shows as a blank.
-  void WriteTyped(std::string_view text) override {
-    std::string shown(text);
-    for (char& c : shown) {
-      if (static_cast<uint8_t>(c) < 32) c = ' ';
-    }
-    Write(shown);
-  }
+  void WriteTyped(std::string_view text) override { Write(TypedAsShown(text)); }
 
   int RowNumber() const { return row_; }
   const std::vector<int>& AnswerRows() const { return answerRows_; }
@@ -102,21 +93,29 @@ std::vector<Row> LayOutResults(const PollSnapshot& poll, int n, const door::Door
   return rows;
 }
 
-// One page of rows as bytes: a clear screen, then each row from column 1
-// up to its last cell that shows anything. A row that fills column 80 needs
-// no line end, the cursor is on the next row already.
+// Pages of rows as bytes, each row from column 1 up to its last cell that
+// shows anything; a row that fills column 80 needs no line end, the cursor
+// is on the next row already. No page clears the screen: a BBS pages a
+// display file by counting its lines and does not stop before a clear, so
+// a clear would wipe a page before anyone read it. Each page scrolls in
+// below the last instead, a screenful at a time.
+//
+// The rows are written so that a BBS's pager (the kit's counts a line at
+// each line feed and each time its column count, one per byte, escape
+// codes included, reaches 80) counts each row once: an ANSI row whose
+// bytes would reach 80 goes back to column 1 and forward to where it was,
+// which starts the count anew; a row that fills column 80 is written out
+// in full (never as an AVATAR run), as its characters make it a line.
 class PageWriter {
  public:
-  explicit PageWriter(kit::Emulation form) : form_(form) {}
+  explicit PageWriter(kit::Emulation form) : form_(form) {
+    if (form_ == kit::Emulation::Ansi) {
+      Put("\x1B[0m");
+      attr_ = kLightGrey;
+    }
+  }
 
   void Page(const std::vector<Row>& rows) {
-    if (form_ == kit::Emulation::Ansi) {
-      out_ += "\x1B[0m\x1B[2J\x1B[H";
-      attr_ = kLightGrey;
-    } else {
-      out_ += static_cast<char>(kFormFeed);
-      attr_ = 3;  // the colour an AVATAR terminal clears to
-    }
     for (const Row& row : rows) WriteRow(row);
   }
   std::string Bytes() && { return std::move(out_); }
@@ -130,22 +129,54 @@ class PageWriter {
   void WriteRow(const Row& row) {
     int last = kColumns;
     while (last > 0 && !Shows(row[last - 1])) --last;
+    bool full = last == kColumns;
+    // The row starts at column 1 (after a line end or a full row): a
+    // carriage return there only starts the pager's count anew.
+    if (counted_ != 1) Put("\r");
+    column_ = 1;
     for (int i = 0; i < last;) {
       const Cell& cell = row[i];
       int run = 1;
       while (i + run < last && row[i + run].Char == cell.Char && Looks(row[i + run], cell)) ++run;
       // A blank looks the same in any foreground: keep the one in use.
       uint8_t attr = cell.Char == ' ' && (attr_ & 0x70) == (cell.Attr & 0x70) ? attr_ : cell.Attr;
-      out_ += kit::ColourSequence(attr_, attr, form_);
+      KeepCount(kit::ColourSequence(attr_, attr, form_), full);
       if (form_ != kit::Emulation::Plain) attr_ = attr;
-      if (form_ == kit::Emulation::Avatar && run > 2) {
-        out_ += {'\x19', static_cast<char>(cell.Char), static_cast<char>(run)};
+      if (form_ == kit::Emulation::Avatar && run > 2 && !full) {
+        KeepCount({'\x19', static_cast<char>(cell.Char), static_cast<char>(run)}, full);
+        column_ += run;
       } else {
-        out_.append(static_cast<size_t>(run), static_cast<char>(cell.Char));
+        for (int k = 0; k < run; ++k, ++column_) {
+          KeepCount(std::string(1, static_cast<char>(cell.Char)), full);
+        }
       }
       i += run;
     }
-    if (last < kColumns) out_ += "\r\n";
+    if (!full) Put("\r\n");
+  }
+
+  // Bytes for the cells of a row; in an ANSI row that does not fill column
+  // 80, first back to column 1 and forward again where they would bring the
+  // pager's count to 80 before the line end.
+  void KeepCount(const std::string& bytes, bool full) {
+    if (form_ == kit::Emulation::Ansi && !full && counted_ + bytes.size() >= kColumns) {
+      Put("\r");
+      if (column_ > 1) Put("\x1B[" + std::to_string(column_ - 1) + "C");
+    }
+    Put(bytes);
+  }
+
+  // The bytes, with the pager's column count.
+  void Put(std::string_view bytes) {
+    for (char c : bytes) {
+      if (counted_ >= kColumns) counted_ = 0;  // a line counted
+      if (c == '\r') {
+        counted_ = 1;
+      } else if (c != '\n') {
+        ++counted_;
+      }
+    }
+    out_ += bytes;
   }
 
   // Two cells that show alike: the same background, and for a character
@@ -157,18 +188,31 @@ class PageWriter {
 
   kit::Emulation form_;
   std::string out_;
-  uint8_t attr_ = kLightGrey;
+  // Unknown at the start: the first cell sets its colour in full.
+  uint8_t attr_ = 0xFF;
+  int column_ = 1;      // of the next cell, on the caller's screen
+  size_t counted_ = 1;  // the pager's column count
 };
 
 }  // namespace
+
+std::string TypedAsShown(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (static_cast<uint8_t>(c) < 32) c = ' ';
+  }
+  return shown;
+}
 
 std::string DrawBulletin(const PollSnapshot& poll, int question, kit::Emulation form,
                          const door::DoorTexts& texts) {
   Canvas title;
   door::DrawTitleRows(title, true, texts);
   const std::vector<Row> titleRows = title.Rows();
-  int bodyRows = kPageRows - kTitleRows;
-  PageWriter writer(form);
+  // A page's last row stays blank: the pager counts a full row before its
+  // last character, and would ask "more" in the middle of it.
+  int bodyRows = kPageRows - kTitleRows - 1;
+  std::vector<std::vector<Row>> pages;
   for (int n = 1; n <= poll.QuestionCount(); ++n) {
     if (question != 0 && n != question) continue;
     std::vector<bool> breaks;
@@ -182,9 +226,15 @@ std::string DrawBulletin(const PollSnapshot& poll, int question, kit::Emulation 
       std::vector<Row> page = titleRows;
       page.insert(page.end(), rows.begin() + static_cast<long>(start),
                   rows.begin() + static_cast<long>(end));
-      writer.Page(page);
+      pages.push_back(std::move(page));
       start = end;
     }
+  }
+  PageWriter writer(form);
+  for (std::vector<Row>& page : pages) {
+    // Blank rows fill a page up, so the next one starts a screen of its own.
+    if (&page != &pages.back()) page.resize(kPageRows);
+    writer.Page(page);
   }
   return std::move(writer).Bytes();
 }

@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "tools/pollfile/bulletin.h"
 #include "tools/pollfile/check.h"
+#include "tools/pollfile/html_bulletin.h"
 #include "tools/pollfile/init.h"
 #include "tools/pollfile/listing.h"
 #include "tools/pollfile/poll_snapshot.h"
@@ -28,9 +29,9 @@ constexpr std::string_view kUsage =
     "usage: pollfile init [--force] DIR [Setting=value ...]\n"
     "       pollfile show [--json] DIR\n"
     "       pollfile export --csv|--json [--language de|en] DIR\n"
-    "       pollfile bulletin --ans|--avt|--asc [-q N] [--language de|en] DIR OUT\n"
+    "       pollfile bulletin --ans|--avt|--asc|--html [-q N] [--language de|en] DIR OUT\n"
     "       pollfile check [--repair] DIR\n"
-    "DIR is the door's data directory (PLEBS), OUT the display file to write.\n"
+    "DIR is the door's data directory (PLEBS), OUT the display file or web page.\n"
     "init's settings: MinSecurity, OneVoteAllowed, UserAnswersAllowed,\n"
     "MultiLineAllowed, DaysToKeep, LocalSysopName (the rest zero, false or empty).\n"
     "check exits 0 for a sound poll, 1 when it is not; errors exit 2.\n";
@@ -181,10 +182,10 @@ int Export(const Options& options) {
 int Bulletin(const Options& options) {
   std::string error;
   PollSnapshot poll;
-  if (!TakeFlags(options, "bulletin", {"--ans", "--avt", "--asc"}, true, true, error)) {
+  if (!TakeFlags(options, "bulletin", {"--ans", "--avt", "--asc", "--html"}, true, true, error)) {
     return Fail(error);
   }
-  if (options.Flags.empty()) return Fail("bulletin takes --ans, --avt or --asc");
+  if (options.Flags.empty()) return Fail("bulletin takes --ans, --avt, --asc or --html");
   if (!UseDirectory(options, 2, "bulletin", error) || !ReadPoll(true, poll, error))
     return Fail(error);
   int question = options.Question.value_or(0);
@@ -195,11 +196,10 @@ int Bulletin(const Options& options) {
   kit::Emulation form = HasFlag(options, "--ans")   ? kit::Emulation::Ansi
                         : HasFlag(options, "--avt") ? kit::Emulation::Avatar
                                                     : kit::Emulation::Plain;
-  if (!tools::ReplaceFile(
-          options.Rest[1],
-          DrawBulletin(poll, question, form,
-                       door::TextsOf(options.Language.value_or(door::Language::German))),
-          error)) {
+  const door::DoorTexts& texts = door::TextsOf(options.Language.value_or(door::Language::German));
+  std::string content = HasFlag(options, "--html") ? HtmlBulletin(poll, question, texts)
+                                                   : DrawBulletin(poll, question, form, texts);
+  if (!tools::ReplaceFile(options.Rest[1], content, error)) {
     return Fail(error);
   }
   return 0;
