@@ -248,13 +248,14 @@ int main() {
               static_cast<unsigned long long>(rawBytes), static_cast<double>(rawNs) / 1e6, raw);
   PrintPhase("CP437", cp437, raw);
   PrintPhase("UTF-8", utf8, raw);
-  bool cp437Ok = cp437.CpuRate() >= kCp437TargetMbPerCpuSecond &&
-                 cp437.Rate() >= kCp437TargetOfRaw * raw;
+  bool cp437Ok =
+      cp437.CpuRate() >= kCp437TargetMbPerCpuSecond && cp437.Rate() >= kCp437TargetOfRaw * raw;
   double slowdown = cp437.CpuRate() / utf8.CpuRate();
-  std::printf("CP437 caller: %.1f MB per CPU second (target at least %.0f), %.3f of raw (target at "
-              "least %.2f): %s\n",
-              cp437.CpuRate(), kCp437TargetMbPerCpuSecond, cp437.Rate() / raw, kCp437TargetOfRaw,
-              cp437Ok ? "ok" : "TOO SLOW");
+  std::printf(
+      "CP437 caller: %.1f MB per CPU second (target at least %.0f), %.3f of raw (target at "
+      "least %.2f): %s\n",
+      cp437.CpuRate(), kCp437TargetMbPerCpuSecond, cp437.Rate() / raw, kCp437TargetOfRaw,
+      cp437Ok ? "ok" : "TOO SLOW");
   std::printf("UTF-8 caller: CP437 CPU rate / UTF-8 CPU rate %.2f (target at most %.1f): %s\n",
               slowdown, kUtf8TargetSlowdown, slowdown <= kUtf8TargetSlowdown ? "ok" : "TOO SLOW");
 
