@@ -798,9 +798,14 @@ TEST_F(PollfileCheckTest, DamageIsFoundAndRepairedWithEveryQuestionAndVoteKept) 
        [&] {
          pid_t pid = fork();
          if (pid == 0) {
-           PollChange change(Session.DataDir);
-           change.KeepWhole(kQuestionFile);
-           change.KeepWhole(kSettingsFile);
+           platform::File journal, vb, df;
+           if (vb.Open(QuestionFileName(), platform::Access::Read) != 0 ||
+               df.Open(SettingsFileName(), platform::Access::Read) != 0) {
+             _exit(1);
+           }
+           PollChange change(Session.DataDir, journal);
+           change.KeepWhole(vb, kQuestionFile);
+           change.KeepWhole(df, kSettingsFile);
            change.Begin();
            std::ofstream(dir_ / "Plebisc.vb", std::ios::binary) << "kaputt";
            _exit(0);  // killed before its commit
