@@ -13,13 +13,14 @@
 #include "door/texts.h"
 #include "door/voting.h"
 #include "kit/terminal/services.h"
+#include "platform/file.h"
 
 namespace door {
 
 namespace {
 
 bool AnsScreenExists() {
-  return FileExists(Session.DataDir + "PLEBISC.ANS");
+  return platform::FileReadable(Session.DataDir + "PLEBISC.ANS");
 }
 
 // The kit's search for the screen file; where it finds none, the file in the
