@@ -17,7 +17,7 @@ namespace door {
 namespace {
 
 std::string LogFileName() {
-  return Session.DataDir + "Plebisc.log";
+  return DataDirectory() + "Plebisc.log";
 }
 
 void AppendLine(platform::File& file, std::string_view text) {

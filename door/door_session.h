@@ -21,7 +21,6 @@ struct MenuBarRecord {
 };
 
 struct DoorSessionState {
-  std::string DataDir;       // every door file is DataDir + file name
   std::string CommandParam;  // the last command-line parameter, upper-cased
   bool LocalMode = false;
   bool FirstRunSetup = false;

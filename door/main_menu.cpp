@@ -20,14 +20,14 @@ namespace door {
 namespace {
 
 bool AnsScreenExists() {
-  return platform::FileReadable(Session.DataDir + "PLEBISC.ANS");
+  return platform::FileReadable(DataDirectory() + "PLEBISC.ANS");
 }
 
 // The kit's search for the screen file; where it finds none, the file in the
 // data directory that made the menu take this layout.
 void ShowScreenFile() {
   if (kit::ShowDisplayFile("PLEBISC", "", 0) == 1) {
-    kit::ShowDisplayFile(Session.DataDir + "PLEBISC.ANS", "", 0);
+    kit::ShowDisplayFile(DataDirectory() + "PLEBISC.ANS", "", 0);
   }
 }
 
