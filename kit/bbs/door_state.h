@@ -112,7 +112,6 @@ struct DoorStateRecord {
   std::string AvatarPending;
   bool AvatarRepeating = false;  // a ^V ^Y pattern is being written out
   AnsiState Ansi;
-  TextCodeState TextCodes;
   StatusLineState StatusLine;
 
   // Where the terminal side calls the parts around it; empty = nothing.
