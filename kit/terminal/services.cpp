@@ -4,6 +4,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/text_device.h"
+#include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
@@ -81,6 +82,7 @@ const std::string& SysopName() {
 void ResetKitState() {
   ResetDoorState();
   ResetTextDevice();
+  Watchdogs = WatchdogState{};
   platform::ResetProgramExit();
   platform::ResetLocalScreen();
   platform::ResetLocalKeyboard();

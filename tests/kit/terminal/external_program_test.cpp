@@ -230,15 +230,15 @@ TEST_F(RunExternalTest, TheProgramGetsInterruptAndQuitAtTheirDefaults) {
 TEST_F(RunExternalTest, TheTimeInTheProgramIsNeitherChargedNorIdle) {
   std::string prog = Script("prog", "true\n");
   // As if the program had run for ten minutes since the last poll.
-  DoorState.LastBiosTicks = platform::TickCount() - 10 * kTicksPerMinute;
-  DoorState.IdleTicks = 3 * kTicksPerMinute;
+  Watchdogs.LastBiosTicks = platform::TickCount() - 10 * kTicksPerMinute;
+  Watchdogs.IdleTicks = 3 * kTicksPerMinute;
   RunExternal(prog);
   EXPECT_FALSE(DoorState.InShell);
   RunTimeWatchdog();
   CheckInactivity(false);
   EXPECT_EQ(DoorState.ExitInfo.TimeLeft, 25);
-  EXPECT_LT(DoorState.MinuteTicks, kTicksPerMinute);
-  EXPECT_LT(DoorState.IdleTicks, kTicksPerMinute);
+  EXPECT_LT(Watchdogs.MinuteTicks, kTicksPerMinute);
+  EXPECT_LT(Watchdogs.IdleTicks, kTicksPerMinute);
 }
 
 TEST_F(RunExternalTest, AProgramThatCannotStartIsNotReportedAndRunsNoExitRoutine) {
