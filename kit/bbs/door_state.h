@@ -107,7 +107,6 @@ struct DoorStateRecord {
   bool AvatarRepeating = false;  // a ^V ^Y pattern is being written out
   AnsiState Ansi;
   TextCodeState TextCodes;
-  StatusLineState StatusLine;
 
   // Where the terminal side calls the parts around it; empty = nothing.
   WatchdogProc RunTimeWatchdogHook = nullptr;         // first step of the input poll

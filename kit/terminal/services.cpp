@@ -3,6 +3,7 @@
 #include "kit/terminal/services.h"
 
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/status_line.h"
 #include "kit/terminal/text_device.h"
 #include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
@@ -83,6 +84,7 @@ void ResetKitState() {
   ResetDoorState();
   ResetTextDevice();
   Watchdogs = WatchdogState{};
+  StatusLine = StatusLineState{};
   platform::ResetProgramExit();
   platform::ResetLocalScreen();
   platform::ResetLocalKeyboard();
