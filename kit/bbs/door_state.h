@@ -98,8 +98,6 @@ struct DoorStateRecord {
   // modem record's send-break flag, set where MODEM.RA is read.
   bool LineInUse = false;
   bool SendBreakOnPurge = false;
-  // CP437 or UTF-8 on the line, and a typed UTF-8 character under way.
-  CallerCharsetState Charset;
 
   // Interpreters of the output pipeline.
   bool AvatarInsertMode = false;

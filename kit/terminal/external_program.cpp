@@ -11,6 +11,7 @@
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_on.h"
+#include "kit/terminal/caller_charset.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/watchdogs.h"
@@ -184,6 +185,7 @@ void RunExternal(const std::string& command) {
   // The program's changes come back before anything that could end the door
   // and write the old record again.
   ReadExitInfo();
+  KeepUtf8CallerOffAvatar();
   RestartTickCount();
   if (!run.KeepLine) OpenLineIfRemote();
   platform::CheckIo(platform::ChangeDirectory(directory));

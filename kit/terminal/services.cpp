@@ -3,6 +3,7 @@
 #include "kit/terminal/services.h"
 
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/caller_charset.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/text_device.h"
 #include "kit/terminal/watchdogs.h"
@@ -85,6 +86,7 @@ void ResetKitState() {
   ResetTextDevice();
   Watchdogs = WatchdogState{};
   StatusLine = StatusLineState{};
+  Charset = CallerCharsetState{};
   platform::ResetProgramExit();
   platform::ResetLocalScreen();
   platform::ResetLocalKeyboard();

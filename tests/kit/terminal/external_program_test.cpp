@@ -10,6 +10,7 @@
 
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/exit_info.h"
+#include "kit/terminal/caller_charset.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/sysop_keys.h"
@@ -211,6 +212,19 @@ TEST_F(RunExternalTest, TheProgramSeesTheCurrentDropFileAndItsChangesComeBack) {
 
   RunExternal(prog + " *#");
   EXPECT_FALSE(DoorState.ExitInfo.WantsChat);
+}
+
+// The drop file read back asks for AVATAR again; a UTF-8 caller stays on
+// ANSI.
+TEST_F(RunExternalTest, AUtf8CallerStaysOffAvatarAfterAProgram) {
+  std::string prog = Script("prog", "true\n");
+  DoorState.ExitInfo.UserAttr2 |= 0x02;
+  Charset.Charset = CallerCharset::Utf8;
+  RunExternal(prog);
+  EXPECT_FALSE(DoorState.AvatarOn);
+  Charset.Charset = CallerCharset::Cp437;
+  RunExternal(prog);
+  EXPECT_TRUE(DoorState.AvatarOn);
 }
 
 // The door ignores the keyboard's interrupt and quit while it waits for the
