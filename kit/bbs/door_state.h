@@ -104,7 +104,6 @@ struct DoorStateRecord {
   std::string AvatarPending;
   bool AvatarRepeating = false;  // a ^V ^Y pattern is being written out
   AnsiState Ansi;
-  TextCodeState TextCodes;
 
   // Where the terminal side calls the parts around it; empty = nothing.
   WatchdogProc RunTimeWatchdogHook = nullptr;         // first step of the input poll
