@@ -38,25 +38,99 @@ void Reported(FileOp op, std::string_view path, std::string_view to = {}) {
   if (FileOps.Done != nullptr) FileOps.Done(op, path, to);
 }
 
+// What a directory held when it was last read, kept for the names looked
+// for in it that do not exist as spelt: most are missing altogether, and
+// the directory is not read again for each. The listing is used again only
+// while the directory's change time, device and inode are as they were;
+// one read in the same clock tick as the directory's last change may miss
+// a change made in that tick too, so it is not used again.
+struct DirectoryListing {
+  std::vector<std::string> Names;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  timespec Changed{};
+  bool Trusted = false;
+};
+std::unordered_map<std::string, DirectoryListing> Listings;
+
+bool SameDirectory(const DirectoryListing& listing, const struct stat& st) {
+  return listing.Device == st.st_dev && listing.Inode == st.st_ino &&
+         listing.Changed.tv_sec == st.st_ctim.tv_sec &&
+         listing.Changed.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+// The names in dir (as on disk, "" for the current directory) as they are
+// now; false when dir cannot be read.
+bool ReadListing(const std::string& dir, DirectoryListing& listing) {
+  // Change times come from the coarse clock: a change later than this
+  // moment has a later one than any the directory has yet.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    ::close(fd);
+    return false;
+  }
+  listing = {};
+  alignas(dirent64) char buffer[32768];
+  ssize_t got;
+  while ((got = getdents64(fd, buffer, sizeof buffer)) > 0) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      listing.Names.emplace_back(entry->d_name);
+      at += entry->d_reclen;
+    }
+  }
+  ::close(fd);
+  if (got < 0) return false;
+  listing.Device = st.st_dev;
+  listing.Inode = st.st_ino;
+  listing.Changed = st.st_ctim;
+  listing.Trusted = st.st_ctim.tv_sec < now.tv_sec ||
+                    (st.st_ctim.tv_sec == now.tv_sec && st.st_ctim.tv_nsec < now.tv_nsec);
+  return true;
+}
+
+// The listing of dir as it is now: the one read before while nothing has
+// changed there, else read afresh; nullptr when dir cannot be read.
+const DirectoryListing* CurrentListing(const std::string& dir) {
+  auto known = Listings.find(dir);
+  if (known != Listings.end() && known->second.Trusted) {
+    struct stat st;
+    if (stat(dir.empty() ? "." : dir.c_str(), &st) == 0 && SameDirectory(known->second, st)) {
+      return &known->second;
+    }
+  }
+  DirectoryListing fresh;
+  if (!ReadListing(dir, fresh)) {
+    Listings.erase(dir);
+    return nullptr;
+  }
+  DirectoryListing& kept = Listings[dir];
+  kept = std::move(fresh);
+  return &kept;
+}
+
 // The entry of dir (as it is on disk, "" for the current directory) named
 // name, or else the first whose name equals it ignoring ASCII case, or
 // name itself; false when dir cannot be read.
 bool MatchIgnoringCase(const std::string& dir, const std::string& name, std::string& found) {
   found = name;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return false;
+  const DirectoryListing* listing = CurrentListing(dir);
+  if (listing == nullptr) return false;
   bool matched = false;
-  while (dirent* entry = readdir(d)) {
-    if (std::strcmp(entry->d_name, name.c_str()) == 0) {
+  for (const std::string& entry : listing->Names) {
+    if (entry == name) {
       found = name;
       break;
     }
-    if (!matched && strcasecmp(entry->d_name, name.c_str()) == 0) {
-      found = entry->d_name;
+    if (!matched && strcasecmp(entry.c_str(), name.c_str()) == 0) {
+      found = entry;
       matched = true;
     }
   }
-  closedir(d);
   return true;
 }
 
