@@ -298,13 +298,17 @@ struct QueueAccess {
   }
 };
 
-// Fails (no queue; the lock is then taken without one) where shared
-// memory is not to be had.
-bool OpenQueue(int fd, QueueAccess& access) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  access.Name = "/plebiscan-lock-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
-  access.Fd = shm_open(access.Name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+// The queue object of the file with that device and inode.
+std::string QueueName(uint64_t device, uint64_t inode) {
+  return "/plebiscan-lock-" + std::to_string(device) + "-" + std::to_string(inode);
+}
+
+// Opens the queue through fd, one of its name already open, or else
+// creating it; fails (no queue; the lock is then taken without one) where
+// shared memory is not to be had.
+bool OpenQueue(const std::string& name, int fd, QueueAccess& access) {
+  access.Name = name;
+  access.Fd = fd >= 0 ? fd : shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (access.Fd < 0) return false;
   struct stat shm;
   // A new object is all zeros: ticket 0 next, no byte taken.
@@ -423,10 +427,21 @@ bool Orphaned(const QueueAccess& queue) {
   return fstat(queue.Fd, &st) == 0 && st.st_nlink == 0;
 }
 
-uint16_t QueuedLock(int fd, short type, int64_t deadline) {
+uint16_t QueuedLock(int fd, uint64_t device, uint64_t inode, short type, int64_t deadline) {
+  std::string name = QueueName(device, inode);
+  // Waiters keep the queue's name while they wait: without it nobody
+  // waits, and a lock that is free now is the first asker's, had in two
+  // calls rather than the queue's ten.
+  int existing = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+  if (existing < 0 && errno == ENOENT) {
+    if (SetLock(fd, F_OFD_SETLK, type, 0, kLockedLength) == 0) return kNoError;
+    if (errno != EAGAIN && errno != EACCES) return DosErrorFromErrno(errno);
+  }
   while (true) {
     QueueAccess queue;
-    if (!OpenQueue(fd, queue)) return WaitForLock(fd, type, 0, kLockedLength, deadline);
+    if (!OpenQueue(name, std::exchange(existing, -1), queue)) {
+      return WaitForLock(fd, type, 0, kLockedLength, deadline);
+    }
     uint64_t ticket = queue.Queue->NextTicket.fetch_add(1);
     // The byte may still be held by the ticket a whole queue earlier.
     off_t own = static_cast<off_t>(ticket % kQueueBytes);
@@ -477,6 +492,8 @@ std::string FullPath(std::string_view path) {
 
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      device_(other.device_),
+      inode_(other.inode_),
       accessFlags_(other.accessFlags_),
       path_(std::move(other.path_)) {}
 
@@ -484,6 +501,8 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     CloseQuietly();
     fd_ = std::exchange(other.fd_, -1);
+    device_ = other.device_;
+    inode_ = other.inode_;
     accessFlags_ = other.accessFlags_;
     path_ = std::move(other.path_);
   }
@@ -535,6 +554,8 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
     return kAccessDenied;
   }
   fd_ = fd;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
   accessFlags_ = flags & (O_ACCMODE | O_APPEND);
   path_ = resolved;
   if (share == Share::DenyWrite || share == Share::DenyAll) {
@@ -690,7 +711,7 @@ uint16_t File::Lock(LockKind kind) {
   short type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
   int64_t deadline = NowMs() + kLockWaitMs;
   Reported(FileOp::LockAsked, path_);
-  uint16_t err = QueuedLock(fd_, type, deadline);
+  uint16_t err = QueuedLock(fd_, device_, inode_, type, deadline);
   if (err == kNoError) Reported(FileOp::Locked, path_);
   return err;
 }
