@@ -62,25 +62,99 @@ bool Identify(int fd, const char* path, FileIdentity& id) {
   return true;
 }
 
+// What a directory held when it was last read, kept for the names looked
+// for in it that do not exist as spelt: most are missing altogether, and
+// the directory is not read again for each. The listing is used again only
+// while the directory's change time, device and inode are as they were;
+// one read in the same clock tick as the directory's last change may miss
+// a change made in that tick too, so it is not used again.
+struct DirectoryListing {
+  std::vector<std::string> Names;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  timespec Changed{};
+  bool Trusted = false;
+};
+std::unordered_map<std::string, DirectoryListing> Listings;
+
+bool SameDirectory(const DirectoryListing& listing, const struct stat& st) {
+  return listing.Device == st.st_dev && listing.Inode == st.st_ino &&
+         listing.Changed.tv_sec == st.st_ctim.tv_sec &&
+         listing.Changed.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+// The names in dir (as on disk, "" for the current directory) as they are
+// now; false when dir cannot be read.
+bool ReadListing(const std::string& dir, DirectoryListing& listing) {
+  // Change times come from the coarse clock: a change later than this
+  // moment has a later one than any the directory has yet.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    ::close(fd);
+    return false;
+  }
+  listing = {};
+  alignas(dirent64) char buffer[32768];
+  ssize_t got;
+  while ((got = getdents64(fd, buffer, sizeof buffer)) > 0) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      listing.Names.emplace_back(entry->d_name);
+      at += entry->d_reclen;
+    }
+  }
+  ::close(fd);
+  if (got < 0) return false;
+  listing.Device = st.st_dev;
+  listing.Inode = st.st_ino;
+  listing.Changed = st.st_ctim;
+  listing.Trusted = st.st_ctim.tv_sec < now.tv_sec ||
+                    (st.st_ctim.tv_sec == now.tv_sec && st.st_ctim.tv_nsec < now.tv_nsec);
+  return true;
+}
+
+// The listing of dir as it is now: the one read before while nothing has
+// changed there, else read afresh; nullptr when dir cannot be read.
+const DirectoryListing* CurrentListing(const std::string& dir) {
+  auto known = Listings.find(dir);
+  if (known != Listings.end() && known->second.Trusted) {
+    struct stat st;
+    if (stat(dir.empty() ? "." : dir.c_str(), &st) == 0 && SameDirectory(known->second, st)) {
+      return &known->second;
+    }
+  }
+  DirectoryListing fresh;
+  if (!ReadListing(dir, fresh)) {
+    Listings.erase(dir);
+    return nullptr;
+  }
+  DirectoryListing& kept = Listings[dir];
+  kept = std::move(fresh);
+  return &kept;
+}
+
 // The entry of dir (as it is on disk, "" for the current directory) named
 // name, or else the first whose name equals it ignoring ASCII case, or
 // name itself; false when dir cannot be read.
 bool MatchIgnoringCase(const std::string& dir, const std::string& name, std::string& found) {
   found = name;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return false;
+  const DirectoryListing* listing = CurrentListing(dir);
+  if (listing == nullptr) return false;
   bool matched = false;
-  while (dirent* entry = readdir(d)) {
-    if (std::strcmp(entry->d_name, name.c_str()) == 0) {
+  for (const std::string& entry : listing->Names) {
+    if (entry == name) {
       found = name;
       break;
     }
-    if (!matched && strcasecmp(entry->d_name, name.c_str()) == 0) {
-      found = entry->d_name;
+    if (!matched && strcasecmp(entry.c_str(), name.c_str()) == 0) {
+      found = entry;
       matched = true;
     }
   }
-  closedir(d);
   return true;
 }
 
@@ -259,12 +333,9 @@ bool RemoveIfUnused(int fd, const std::string& name) {
          st.st_nlink > 0 && shm_unlink(name.c_str()) == 0;
 }
 
-// The name of the open file's queue, "" when the file cannot be told.
-std::string QueueName(int fd) {
-  FileIdentity file;
-  if (!Identify(fd, "", file)) return "";
-  return "/" + std::string(kQueuePrefix) + std::to_string(file.Device) + "-" +
-         std::to_string(file.Inode);
+// The queue object of the file with that device and inode.
+std::string QueueName(uint64_t device, uint64_t inode) {
+  return "/" + std::string(kQueuePrefix) + std::to_string(device) + "-" + std::to_string(inode);
 }
 
 }  // namespace
@@ -291,14 +362,15 @@ struct LockQueueAccess {
 
 namespace {
 
-// Opens (or makes) the queue of the file and takes its presence byte; an
-// object that is being taken away is left for a new one of the name.
-// Fails (no queue; the lock is then taken without one) where shared
-// memory is not to be had.
-bool OpenQueue(const std::string& name, LockQueueAccess& access) {
+// Opens the queue through existing, one of its name already open, or else
+// opens or makes it, and takes its presence byte; an object that is being
+// taken away is left for a new one of the name. Fails (no queue; the lock
+// is then taken without one) where shared memory is not to be had.
+bool OpenQueue(const std::string& name, int existing, LockQueueAccess& access) {
   access.Name = name;
   for (int attempt = 0; attempt < 1000 && access.Fd < 0; ++attempt) {
-    int shm = shm_open(access.Name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int shm = existing >= 0 ? std::exchange(existing, -1)
+                            : shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (shm < 0) return false;
     struct stat st;
     if (SetLock(shm, F_OFD_SETLK, F_RDLCK, kPresenceByte, 1) == 0 && fstat(shm, &st) == 0 &&
@@ -409,20 +481,21 @@ uint16_t WaitForForerunner(const LockQueueAccess& access, uint64_t forerunner, i
   return kNoError;
 }
 
-// The lock through the file's queue (opened at the first lock and kept),
-// or without one where there is none.
-uint16_t QueuedLock(int fd, short type, int64_t deadline, std::unique_ptr<LockQueueAccess>& queue) {
+// The lock through the file's queue (opened at the first lock that found
+// one, and kept), or without one where there is none.
+uint16_t QueuedLock(int fd, const std::string& name, short type, int64_t deadline,
+                    std::unique_ptr<LockQueueAccess>& queue) {
   if (queue != nullptr && queue->Owner != getpid()) queue.reset();
   if (queue == nullptr) {
-    std::string name = QueueName(fd);
-    // Where the file has no queue nobody waits for it, and a free lock is
-    // taken at once; a lock held by another makes the queue.
-    if (!name.empty() && access(("/dev/shm" + name).c_str(), F_OK) != 0 && errno == ENOENT &&
-        SetLock(fd, F_OFD_SETLK, type, 0, kLockedLength) == 0) {
-      return kNoError;
+    // Whoever waits holds the queue's name: without it nobody waits, and a
+    // lock that is free now is the first asker's, had in two calls.
+    int existing = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (existing < 0 && errno == ENOENT) {
+      if (SetLock(fd, F_OFD_SETLK, type, 0, kLockedLength) == 0) return kNoError;
+      if (errno != EAGAIN && errno != EACCES) return DosErrorFromErrno(errno);
     }
     queue = std::make_unique<LockQueueAccess>();
-    if (name.empty() || !OpenQueue(name, *queue)) queue.reset();
+    if (!OpenQueue(name, existing, *queue)) queue.reset();
   }
   if (queue == nullptr) return WaitForLock(fd, type, 0, kLockedLength, deadline);
   uint64_t ticket = queue->Queue->NextTicket.fetch_add(1);
@@ -472,6 +545,8 @@ File::File() = default;
 
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      device_(other.device_),
+      inode_(other.inode_),
       accessFlags_(other.accessFlags_),
       path_(std::move(other.path_)),
       queue_(std::move(other.queue_)) {}
@@ -480,6 +555,8 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     CloseQuietly();
     fd_ = std::exchange(other.fd_, -1);
+    device_ = other.device_;
+    inode_ = other.inode_;
     accessFlags_ = other.accessFlags_;
     path_ = std::move(other.path_);
     queue_ = std::move(other.queue_);
@@ -533,6 +610,8 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
     return kAccessDenied;
   }
   fd_ = fd;
+  device_ = opened.Device;
+  inode_ = opened.Inode;
   accessFlags_ = flags & (O_ACCMODE | O_APPEND);
   path_ = resolved;
   if (share == Share::DenyWrite || share == Share::DenyAll) {
@@ -689,7 +768,7 @@ uint16_t File::Lock(LockKind kind) {
   short type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
   int64_t deadline = NowMs() + kLockWaitMs;
   Reported(FileOp::LockAsked, path_);
-  uint16_t err = QueuedLock(fd_, type, deadline, queue_);
+  uint16_t err = QueuedLock(fd_, QueueName(device_, inode_), type, deadline, queue_);
   if (err == kNoError) Reported(FileOp::Locked, path_);
   return err;
 }
@@ -749,6 +828,11 @@ bool FileExists(std::string_view path) {
   struct stat st;
   std::string spelt = Spelt(path);
   return !spelt.empty() && StatIgnoringCase(spelt, st) && !S_ISDIR(st.st_mode);
+}
+
+bool FileReadable(std::string_view path) {
+  File file;
+  return file.Open(path, Access::Read) == kNoError;
 }
 
 bool DirectoryExists(std::string_view path) {

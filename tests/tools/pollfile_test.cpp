@@ -803,7 +803,7 @@ TEST_F(PollfileCheckTest, DamageIsFoundAndRepairedWithEveryQuestionAndVoteKept) 
                df.Open(SettingsFileName(), platform::Access::Read) != 0) {
              _exit(1);
            }
-           PollChange change(Session.DataDir, journal);
+           PollChange change(DataDirectory(), journal);
            change.KeepWhole(vb, kQuestionFile);
            change.KeepWhole(df, kSettingsFile);
            change.Begin();
