@@ -3,6 +3,7 @@
 #include "kit/terminal/services.h"
 
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/key_input.h"
 #include "kit/terminal/text_device.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -81,6 +82,7 @@ const std::string& SysopName() {
 void ResetKitState() {
   ResetDoorState();
   ResetTextDevice();
+  ResetKeyInput();
   platform::ResetProgramExit();
   platform::ResetLocalScreen();
   platform::ResetLocalKeyboard();

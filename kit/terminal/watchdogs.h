@@ -22,13 +22,6 @@ void CheckInactivity(bool keysQueued);
 // Moves n minutes between TimeLeft and MinutesUsedToday, one at a time.
 void AdjustTime(int n);
 
-// The default MinuteHook: warnings at 3, 2 and 1 minutes left, the
-// daily-limit text at 0.
-void WarnTimeLeft(int minutesLeft);
-// The default InactivityHook: one warning once 3 minutes of silence are
-// reached, the hang-up from 4 on.
-bool WarnInactivity(int idleMinutes);
-
 // A pending hang-up signal while the caller is on standard input/output is
 // the caller's carrier going: logged and ended as a carrier loss.
 void EndOnCallerHangUp(int sig);
