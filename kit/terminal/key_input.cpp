@@ -159,8 +159,6 @@ void ResetKeyInput() {
   ChunksSincePoll = 0;
 }
 
-// The poll after an output chunk: watchdogs always, the key sources on
-// every few chunks.
 void PollAfterOutput() {
   if (!DoorState.KitActive) return;
   if (++ChunksSincePoll >= kOutputPollEvery || !DoorState.AbortKeys.empty()) {

@@ -22,9 +22,6 @@
 #include "kit/terminal/text_codes.h"
 #include "platform/clock.h"
 #include "platform/console_writer.h"
-#include "platform/event_loop.h"
-#include "platform/keyboard.h"
-#include "platform/line_port.h"
 #include "platform/local_screen.h"
 
 namespace kit {
