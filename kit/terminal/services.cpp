@@ -3,8 +3,11 @@
 #include "kit/terminal/services.h"
 
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/caller_charset.h"
 #include "kit/terminal/key_input.h"
+#include "kit/terminal/status_line.h"
 #include "kit/terminal/text_device.h"
+#include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
@@ -83,6 +86,9 @@ void ResetKitState() {
   ResetDoorState();
   ResetTextDevice();
   ResetKeyInput();
+  Watchdogs = WatchdogState{};
+  StatusLine = StatusLineState{};
+  Charset = CallerCharsetState{};
   platform::ResetProgramExit();
   platform::ResetLocalScreen();
   platform::ResetLocalKeyboard();

@@ -13,6 +13,7 @@
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/text_format.h"
 #include "kit/terminal/avatar_stage.h"
+#include "kit/terminal/caller_charset.h"
 #include "kit/terminal/delay_and_sound.h"
 #include "kit/terminal/key_input.h"
 #include "kit/terminal/line.h"
@@ -91,7 +92,7 @@ size_t PlainRun(std::string_view bytes) {
 // xterm family, defers that wrap, so it is told CR LF there to stay on the
 // PC's row.
 void SendAndShow(std::string_view bytes) {
-  if (DoorState.Charset.Charset != CallerCharset::Utf8) {
+  if (!Utf8Caller()) {
     SendString(bytes);
     LocalWrite(bytes);
     return;

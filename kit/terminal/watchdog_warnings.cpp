@@ -2,11 +2,11 @@
 // caller and the local screen.
 #include "kit/terminal/watchdog_warnings.h"
 
-#include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
 #include "kit/bbs/text_format.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/text_device.h"
+#include "kit/terminal/watchdogs.h"
 
 namespace kit {
 
@@ -30,8 +30,7 @@ void WarnTimeLeft(int minutesLeft) {
 bool WarnInactivity(int idleMinutes) {
   // Polls further apart than a minute skip minutes: the stages are reached,
   // not hit exactly.
-  if (idleMinutes >= 3 && !DoorState.InactivityWarned) {
-    DoorState.InactivityWarned = true;
+  if (idleMinutes >= 3 && FirstInactivityWarning()) {
     Write(GetText(kTextInactivityWarning) + "\a\r\n");
   }
   if (idleMinutes < 4) return false;

@@ -15,6 +15,8 @@
 
 namespace kit {
 
+WatchdogState Watchdogs;
+
 namespace {
 
 // Once the exit routine runs, nothing may end the program a second time.
@@ -24,13 +26,13 @@ bool Ending() {
 
 void AccountTicks() {
   uint32_t now = platform::SharedTickCount();
-  uint32_t last = DoorState.LastBiosTicks;
+  uint32_t last = Watchdogs.LastBiosTicks;
   if (static_cast<int32_t>(now) > static_cast<int32_t>(last) && static_cast<int32_t>(last) > 0) {
     auto d = static_cast<uint16_t>(now - last);
-    DoorState.IdleTicks += d;
-    if (!DoorState.InShell) DoorState.MinuteTicks += d;
+    Watchdogs.IdleTicks += d;
+    if (!DoorState.InShell) Watchdogs.MinuteTicks += d;
   }
-  DoorState.LastBiosTicks = now;
+  Watchdogs.LastBiosTicks = now;
 }
 
 [[noreturn]] void EndForCarrierLoss() {
@@ -56,8 +58,8 @@ void RunTimeWatchdog() {
   AccountTicks();
   if (!DoorState.LocalCall && !CarrierPresent()) EndForCarrierLoss();
   ExitInfoRecord& info = DoorState.ExitInfo;
-  while (DoorState.MinuteTicks >= kTicksPerMinute) {
-    DoorState.MinuteTicks -= kTicksPerMinute;
+  while (Watchdogs.MinuteTicks >= kTicksPerMinute) {
+    Watchdogs.MinuteTicks -= kTicksPerMinute;
     --info.TimeLeft;
     ++info.MinutesUsedToday;
     if (DoorState.MinuteHook) DoorState.MinuteHook(info.TimeLeft);
@@ -71,15 +73,15 @@ void RunTimeWatchdog() {
 void CheckInactivity(bool keysQueued) {
   if (Ending()) return;
   if (keysQueued) {
-    DoorState.IdleTicks = DoorState.IdleTicksChecked = 0;
-    DoorState.InactivityWarned = false;
+    Watchdogs.IdleTicks = Watchdogs.IdleTicksChecked = 0;
+    Watchdogs.InactivityWarned = false;
     return;
   }
-  if (static_cast<uint16_t>(DoorState.IdleTicks - DoorState.IdleTicksChecked) <= kTicksPerMinute) {
+  if (static_cast<uint16_t>(Watchdogs.IdleTicks - Watchdogs.IdleTicksChecked) <= kTicksPerMinute) {
     return;
   }
-  DoorState.IdleTicksChecked = DoorState.IdleTicks;
-  if (DoorState.InactivityHook && DoorState.InactivityHook(DoorState.IdleTicks / kTicksPerMinute)) {
+  Watchdogs.IdleTicksChecked = Watchdogs.IdleTicks;
+  if (DoorState.InactivityHook && DoorState.InactivityHook(Watchdogs.IdleTicks / kTicksPerMinute)) {
     WriteLog("Keyboard inactivity timeout. User disconnected.");
     SetDtr(false);
     platform::EndProgram(0);
@@ -100,6 +102,21 @@ void AdjustTime(int n) {
   }
 }
 
+void EndMinuteNow() {
+  Watchdogs.MinuteTicks = kTicksPerMinute;
+}
+
+void RestartTickCount() {
+  Watchdogs.LastBiosTicks = platform::TickCount();
+  Watchdogs.IdleTicks = Watchdogs.IdleTicksChecked = 0;
+}
+
+bool FirstInactivityWarning() {
+  if (Watchdogs.InactivityWarned) return false;
+  Watchdogs.InactivityWarned = true;
+  return true;
+}
+
 void EndOnCallerHangUp(int sig) {
   if (sig == SIGHUP && DoorState.KitActive && !DoorState.LocalCall &&
       platform::CallerOnStandardIo()) {
@@ -109,10 +126,10 @@ void EndOnCallerHangUp(int sig) {
 
 int MsUntilNextWatchdog() {
   int ticks =
-      kTicksPerMinute + 1 - static_cast<uint16_t>(DoorState.IdleTicks - DoorState.IdleTicksChecked);
-  if (!DoorState.InShell) ticks = std::min(ticks, kTicksPerMinute - DoorState.MinuteTicks);
-  if (DoorState.LastBiosTicks > 0) {
-    uint32_t since = platform::TickCount() - DoorState.LastBiosTicks;
+      kTicksPerMinute + 1 - static_cast<uint16_t>(Watchdogs.IdleTicks - Watchdogs.IdleTicksChecked);
+  if (!DoorState.InShell) ticks = std::min(ticks, kTicksPerMinute - Watchdogs.MinuteTicks);
+  if (Watchdogs.LastBiosTicks > 0) {
+    uint32_t since = platform::TickCount() - Watchdogs.LastBiosTicks;
     ticks -= static_cast<int>(std::min<uint32_t>(since, kTicksPerMinute));
   }
   if (ticks <= 0) return 1;
