@@ -124,6 +124,9 @@ class File {
   // Closes without a result: the destructor, a replaced or failed open.
   void CloseQuietly();
   int fd_ = -1;
+  // The open file's, as its lock queue is named.
+  uint64_t device_ = 0;
+  uint64_t inode_ = 0;
   int accessFlags_ = 0;  // O_RDONLY, O_WRONLY or O_RDWR, plus O_APPEND
   std::string path_;
 };
@@ -149,6 +152,10 @@ class LineReader {
 // True when a file (anything but a directory) of that name exists; it is
 // not opened, so a file this process may not read exists too.
 bool FileExists(std::string_view path);
+// True when the file can be opened for reading (it is closed again at
+// once): a missing or unreadable file or a directory is not. The whole name
+// counts.
+bool FileReadable(std::string_view path);
 bool DirectoryExists(std::string_view path);
 [[nodiscard]] uint16_t DeleteFile(std::string_view path);
 // Renames, replacing an existing target in one atomic step.
