@@ -32,14 +32,15 @@ namespace {
 constexpr uint8_t kScanF1 = 59, kScanF7 = 65, kScanF8 = 66, kScanF9 = 67, kScanF10 = 68;
 // The caller's key sequence under way between polls.
 CallerKeyDecoder CallerKeys;
-// Output chunks since the key sources were last read.
-unsigned ChunksSincePoll = 0;
+// Output bytes since the key sources were last read.
+size_t BytesSincePoll = 0;
 
-// After output the keyboard and the line are read on every so many chunks
-// (each chunk while abort keys are watched); a key wait reads them always.
-// Each read costs system calls; the line gathers as many full chunks into
-// one write, so keys are still read between any two of its writes.
-constexpr unsigned kOutputPollEvery = 64;
+// After output the keyboard and the line are read on every so many bytes
+// of chunks (each chunk while abort keys are watched); a key wait reads
+// them always. Each read costs system calls; the line gathers as many
+// bytes into one write, so keys are still read between any two of its
+// writes.
+constexpr size_t kOutputPollBytes = 8192;
 // How long a key wait sleeps between polls when nothing arrives: the
 // watchdogs run at least this often. Keys and a caller's hang-up wake the
 // wait at once; the watchdogs count minutes, so a second is plenty, and an
@@ -220,19 +221,29 @@ size_t PlainRun(std::string_view bytes) {
 // Bytes to the caller and onto the local screen. The PC wraps as soon as a
 // character fills the row's last column; a UTF-8 caller's terminal, of the
 // xterm family, defers that wrap, so it is told CR LF there to stay on the
-// PC's row.
+// PC's row. The screen says where its rows wrapped; the caller gets the
+// bytes with those line ends in one piece.
 void SendAndShow(std::string_view bytes) {
   if (DoorState.Charset.Charset != CallerCharset::Utf8) {
     SendString(bytes);
     LocalWrite(bytes);
     return;
   }
-  while (!bytes.empty()) {
-    platform::ConsoleRun run = LocalWriteUntilWrap(bytes);
-    SendString(bytes.substr(0, run.Written));
-    if (run.Wrapped) SendString("\r\n");
-    bytes.remove_prefix(run.Written);
+  platform::ConsoleRun run = LocalWriteUntilWrap(bytes);
+  if (run.Written == bytes.size() && !run.Wrapped) {
+    SendString(bytes);
+    return;
   }
+  static std::string wrapped;
+  wrapped.clear();
+  while (true) {
+    wrapped.append(bytes.data(), run.Written);
+    if (run.Wrapped) wrapped += "\r\n";
+    bytes.remove_prefix(run.Written);
+    if (bytes.empty()) break;
+    run = LocalWriteUntilWrap(bytes);
+  }
+  SendString(wrapped);
 }
 
 // One byte through abort watching, the avatar stage and the text codes.
@@ -247,11 +258,12 @@ void OutputByte(uint8_t b) {
   }
 }
 
-// The poll after an output chunk: watchdogs always, the key sources on
+// The poll after an output chunk: watchdogs always, the key sources after
 // every few chunks.
-void PollAfterOutput() {
+void PollAfterOutput(size_t chunkBytes) {
   if (!DoorState.KitActive) return;
-  if (++ChunksSincePoll >= kOutputPollEvery || !DoorState.AbortKeys.empty()) {
+  BytesSincePoll += chunkBytes;
+  if (BytesSincePoll >= kOutputPollBytes || !DoorState.AbortKeys.empty()) {
     PollInput();
     return;
   }
@@ -267,7 +279,7 @@ bool IsCentred(std::string_view chunk) {
 
 void ResetTextDevice() {
   CallerKeys = CallerKeyDecoder{};
-  ChunksSincePoll = 0;
+  BytesSincePoll = 0;
 }
 
 void ProcessOutputChunk(std::string_view chunk) {
@@ -300,14 +312,14 @@ void DeviceWrite(std::string_view text) {
     // before it until the line writes.
     platform::SharedClockReading reading;
     ProcessOutputChunk(chunk);
-    PollAfterOutput();
+    PollAfterOutput(chunk.size());
   } while (!text.empty());
 }
 
 bool PollInput() {
   if (!DoorState.KitActive) return platform::LocalKeyPressed();
   WatchInEveryWait();
-  ChunksSincePoll = 0;
+  BytesSincePoll = 0;
   RunWatchdogPass();
   PollLocalKeyboard();
   PollCallerLine();
