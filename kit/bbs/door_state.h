@@ -73,12 +73,6 @@ struct DoorStateRecord {
 
   std::string ChatStartText, ChatEndText, ChatText72, ChatText73;
 
-  // Watchdogs: PC timer ticks, 18.2 a second, 1092 a minute.
-  uint32_t LastBiosTicks = 0;     // the tick count at the last accounting; 0 before
-  uint16_t MinuteTicks = 0;       // towards the next minute of the time limit
-  uint16_t IdleTicks = 0;         // since the last key was queued
-  uint16_t IdleTicksChecked = 0;  // IdleTicks at the last inactivity check
-  bool InactivityWarned = false;  // the caller has been warned in this silence
   MinuteHookProc MinuteHook = nullptr;
   InactivityHookProc InactivityHook = nullptr;
   // The status line page the drop file goes back with: the BBS's, or the
@@ -104,16 +98,12 @@ struct DoorStateRecord {
   // modem record's send-break flag, set where MODEM.RA is read.
   bool LineInUse = false;
   bool SendBreakOnPurge = false;
-  // CP437 or UTF-8 on the line, and a typed UTF-8 character under way.
-  CallerCharsetState Charset;
 
   // Interpreters of the output pipeline.
   bool AvatarInsertMode = false;
   std::string AvatarPending;
   bool AvatarRepeating = false;  // a ^V ^Y pattern is being written out
   AnsiState Ansi;
-  TextCodeState TextCodes;
-  StatusLineState StatusLine;
 
   // Where the terminal side calls the parts around it; empty = nothing.
   WatchdogProc RunTimeWatchdogHook = nullptr;         // first step of the input poll

@@ -43,9 +43,7 @@ void ReadExitInfo() {
   LoadRecord(r, std::span<const uint8_t>(bytes).first(got));
   if (r.TimeLeft == 0) r.TimeLeft = 1;
   DoorState.AnsiOn = (r.UserAttr1 & 0x08) != 0;
-  // A UTF-8 caller stays on ANSI (caller_charset.h).
-  DoorState.AvatarOn =
-      (r.UserAttr2 & 0x02) != 0 && DoorState.Charset.Charset != CallerCharset::Utf8;
+  DoorState.AvatarOn = (r.UserAttr2 & 0x02) != 0;
   DoorState.ExitInfoLoaded = true;
 }
 

@@ -21,27 +21,6 @@ struct AnsiState {
   uint8_t AnsiSavedRow = 1;
 };
 
-// The text-code interpreter's step: which code takes the next byte.
-enum class TextCodeStep : uint8_t {
-  Ground,           // outside every code
-  Backtick,         // a backtick code, inside any other step
-  DisplayFileName,  // ^K ! and a name up to '|'
-  CommandLine,      // ^X and a command up to '|'
-  Colour,           // ^K [ and two hex digits
-  TextNumber,       // ^K ] and three digits
-  SystemField,      // ^K: its letter
-  CallerField,      // ^F: its letter
-};
-
-// The text-code interpreter: its step and the bytes collected so far.
-struct TextCodeState {
-  TextCodeStep Step = TextCodeStep::Ground;
-  TextCodeStep Resume = TextCodeStep::Ground;  // the step a backtick code returns to
-  std::string Code;                            // the code of the step, after its lead bytes
-  std::string BacktickCode;                    // a backtick code, from its backtick on
-  int DisplayFileDepth = 0;                    // display files shown from inside one another
-};
-
 // The caller's character set: CP437 as BBS terminals have it, or UTF-8
 // (kit/terminal/caller_charset.h), and a character the caller is typing in
 // UTF-8.

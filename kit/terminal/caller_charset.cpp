@@ -13,6 +13,8 @@
 
 namespace kit {
 
+CallerCharsetState Charset;
+
 namespace {
 
 std::array<std::string, 128> HighGlyphs() {
@@ -24,6 +26,14 @@ std::array<std::string, 128> HighGlyphs() {
 }
 
 }  // namespace
+
+bool Utf8Caller() {
+  return Charset.Charset == CallerCharset::Utf8;
+}
+
+void KeepUtf8CallerOffAvatar() {
+  if (Utf8Caller()) DoorState.AvatarOn = false;
+}
 
 CharsetSetting CharsetSettingFromText(std::string_view text) {
   if (text == "utf8") return CharsetSetting::Utf8;

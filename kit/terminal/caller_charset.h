@@ -12,6 +12,14 @@
 
 namespace kit {
 
+// The caller's set, chosen at the call's start (charset_probe.h), and the
+// character the caller is typing, which the line decodes.
+extern CallerCharsetState Charset;
+bool Utf8Caller();
+// A UTF-8 caller is given ANSI rather than AVATAR, whose codes carry bytes
+// that must not be translated: after every read of the drop file.
+void KeepUtf8CallerOffAvatar();
+
 // The PLEBISCAN_CHARSET setting: "cp437" (and unset), "utf8", "auto".
 enum class CharsetSetting : uint8_t { Cp437, Utf8, Auto };
 

@@ -45,7 +45,7 @@ CallerCharset AskTerminal() {
 }  // namespace
 
 void ChooseCallerCharset() {
-  CallerCharsetState& state = DoorState.Charset;
+  CallerCharsetState& state = Charset;
   state = CallerCharsetState{};
   switch (CharsetSettingFromEnvironment()) {
     case CharsetSetting::Cp437:
@@ -57,7 +57,7 @@ void ChooseCallerCharset() {
       if (!DoorState.LocalCall && DoorState.AnsiOn) state.Charset = AskTerminal();
       break;
   }
-  if (state.Charset == CallerCharset::Utf8) DoorState.AvatarOn = false;
+  KeepUtf8CallerOffAvatar();
 }
 
 }  // namespace kit

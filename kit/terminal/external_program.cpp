@@ -11,10 +11,11 @@
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/text_format.h"
 #include "kit/bbs/user_on.h"
+#include "kit/terminal/caller_charset.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/status_line.h"
+#include "kit/terminal/watchdogs.h"
 #include "platform/child_program.h"
-#include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/file.h"
 #include "platform/line_port.h"
@@ -184,10 +185,8 @@ void RunExternal(const std::string& command) {
   // The program's changes come back before anything that could end the door
   // and write the old record again.
   ReadExitInfo();
-  // The time in the program is neither charged nor idle: the tick count
-  // starts again from now, and so does the silence.
-  DoorState.LastBiosTicks = platform::TickCount();
-  DoorState.IdleTicks = DoorState.IdleTicksChecked = 0;
+  KeepUtf8CallerOffAvatar();
+  RestartTickCount();
   if (!run.KeepLine) OpenLineIfRemote();
   platform::CheckIo(platform::ChangeDirectory(directory));
   if (run.ClearWantsChat) DoorState.ExitInfo.WantsChat = false;

@@ -21,10 +21,6 @@ bool NoPort() {
   return !DoorState.LineInUse;
 }
 
-bool Utf8Caller() {
-  return DoorState.Charset.Charset == CallerCharset::Utf8;
-}
-
 // Why as well, after the driver message: a door without a line often runs
 // where nobody sees its screen.
 void DriverMissing(const platform::LineSetting& setting) {
@@ -80,8 +76,8 @@ uint8_t ReceiveByte() {
   if (NoPort()) return 0;
   if (!Utf8Caller()) return platform::LineReceiveByte();
   if (!ByteWaiting()) return 0;
-  auto b = static_cast<uint8_t>(DoorState.Charset.TypedReady);
-  DoorState.Charset.TypedReady = -1;
+  auto b = static_cast<uint8_t>(Charset.TypedReady);
+  Charset.TypedReady = -1;
   return b;
 }
 
@@ -105,7 +101,7 @@ bool ByteWaiting() {
   if (NoPort()) return false;
   if (!Utf8Caller()) return platform::LineByteWaiting();
   // A UTF-8 caller's character is one CP437 byte once it is whole.
-  CallerCharsetState& typed = DoorState.Charset;
+  CallerCharsetState& typed = Charset;
   while (typed.TypedReady < 0 && platform::LineByteWaiting()) {
     typed.TypedReady = FeedTypedUtf8(typed, platform::LineReceiveByte());
   }

@@ -3,7 +3,10 @@
 #include "kit/terminal/services.h"
 
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/caller_charset.h"
+#include "kit/terminal/status_line.h"
 #include "kit/terminal/text_device.h"
+#include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
@@ -81,6 +84,9 @@ const std::string& SysopName() {
 void ResetKitState() {
   ResetDoorState();
   ResetTextDevice();
+  Watchdogs = WatchdogState{};
+  StatusLine = StatusLineState{};
+  Charset = CallerCharsetState{};
   platform::ResetProgramExit();
   platform::ResetLocalScreen();
   platform::ResetLocalKeyboard();

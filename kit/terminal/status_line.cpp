@@ -14,6 +14,8 @@
 
 namespace kit {
 
+StatusLineState StatusLine;
+
 namespace {
 
 constexpr int kStatusRow = 23;  // row 24, 0-based
@@ -159,8 +161,8 @@ void DrawTimeAndChat() {
   const ExitInfoRecord& r = DoorState.ExitInfo;
   WriteInColour(23, 25, TimeField(), StatusColour());
   if (r.WantsChat) WriteInColour(57, 25, kWantsChat, StatusHighlightColour());
-  DoorState.StatusLine.ShownTimeLeft = r.TimeLeft;
-  DoorState.StatusLine.ShownWantsChat = r.WantsChat;
+  StatusLine.ShownTimeLeft = r.TimeLeft;
+  StatusLine.ShownWantsChat = r.WantsChat;
 }
 
 // Pages 1 to 9 give the caller rows 1 to 23, page 10 all 25; the cursor
@@ -224,7 +226,7 @@ void ShowStatusPage(int n) {
   if (n != kStatusPageOff || mode != kStatusPageOff) {
     WriteStatusRows(StatusPageLines(n), n == kStatusPageOff ? 7 : StatusColour());
     if (n == 1) DrawTimeAndChat();
-    if (n == 4) DoorState.StatusLine.LastClockRefresh = platform::TickCount();
+    if (n == 4) StatusLine.LastClockRefresh = platform::TickCount();
   }
   SetCallerWindow(n);
   mode = static_cast<uint8_t>(n);
@@ -235,7 +237,7 @@ void ShowStatusPage(int n) {
 
 void RefreshStatusClock() {
   const ExitInfoRecord& r = DoorState.ExitInfo;
-  StatusLineState& shown = DoorState.StatusLine;
+  StatusLineState& shown = StatusLine;
   if (r.StatusLineMode == 1) {
     if (r.WantsChat != shown.ShownWantsChat) {
       // A flag that went off is blanked with the whole page.

@@ -6,7 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/bbs/terminal_state.h"
+
 namespace kit {
+
+// What the time watchdog's refresh compares with; written only here.
+extern StatusLineState StatusLine;
 
 // The status line page (1 to 10; 11 to 20 force the redraw; 10 is none).
 // BBS calls only.

@@ -142,7 +142,7 @@ void OneMoreMinute() {
 }
 
 void OneMinuteLess() {
-  DoorState.MinuteTicks = kTicksPerMinute;
+  EndMinuteNow();
   if (!DoorState.DoorRunning) ShowStatusPage(1);
   RunTimeWatchdog();
 }

@@ -1,16 +1,19 @@
-// The text device: output chunks through the pipeline, the input poll with
-// its sysop-key dispatch and caller-key decoding, the key queues, abort
-// keys and line input.
+// The text device: output chunks through the pipeline, which also carries
+// out what the text codes ask for, the input poll with its sysop-key
+// dispatch and caller-key decoding, the key queues, abort keys and line
+// input.
 #include "kit/terminal/text_device.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/text_format.h"
 #include "kit/terminal/avatar_stage.h"
+#include "kit/terminal/caller_charset.h"
 #include "kit/terminal/caller_keys.h"
 #include "kit/terminal/delay_and_sound.h"
 #include "kit/terminal/line.h"
@@ -32,6 +35,8 @@ namespace {
 constexpr uint8_t kScanF1 = 59, kScanF7 = 65, kScanF8 = 66, kScanF9 = 67, kScanF10 = 68;
 // The caller's key sequence under way between polls.
 CallerKeyDecoder CallerKeys;
+// A text code under way between writes.
+TextCodeState TextCodes;
 // Output bytes since the key sources were last read.
 size_t BytesSincePoll = 0;
 
@@ -206,7 +211,7 @@ bool MayHoldStageByte(uint64_t word) {
 
 // The length of the run at the start of bytes that no stage changes.
 size_t PlainRun(std::string_view bytes) {
-  if (!AvatarIdle() || !TextCodesIdle()) return 0;
+  if (!OutputStagesIdle()) return 0;
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   size_t run = 0;
   // Eight bytes at a time: stage bytes are rare, line ends in most chunks.
@@ -224,7 +229,7 @@ size_t PlainRun(std::string_view bytes) {
 // PC's row. The screen says where its rows wrapped; the caller gets the
 // bytes with those line ends in one piece.
 void SendAndShow(std::string_view bytes) {
-  if (DoorState.Charset.Charset != CallerCharset::Utf8) {
+  if (!Utf8Caller()) {
     SendString(bytes);
     LocalWrite(bytes);
     return;
@@ -246,6 +251,138 @@ void SendAndShow(std::string_view bytes) {
   SendString(wrapped);
 }
 
+// ---- What the text codes ask for ------------------------------------
+
+constexpr int kMaxRepeat = 255;
+
+bool IsRelative(std::string_view number) {
+  std::string t = Trim(number);
+  return !t.empty() && (t[0] == '+' || t[0] == '-');
+}
+
+// A coordinate from a code: relative to `current` when signed, at least 1.
+int Coordinate(std::string_view number, int current) {
+  int n = TextToNumber(number);
+  if (IsRelative(number)) n += current;
+  return std::max(n, 1);
+}
+
+// Splits "x,y"; without a comma both numbers are 0.
+std::pair<std::string_view, std::string_view> SplitPair(std::string_view argument) {
+  size_t comma = argument.find(',');
+  if (comma == std::string_view::npos) return {"0", "0"};
+  return {argument.substr(0, comma), argument.substr(comma + 1)};
+}
+
+// A backtick code: its letter, then its argument.
+void RunBacktickCommand(std::string_view code) {
+  std::string_view argument = code.substr(1);
+  auto [first, second] = SplitPair(argument);
+  switch (UpCaseChar(code[0])) {
+    case 'A':
+      if (CallerEmulation() != Emulation::Plain) {
+        platform::SetTextAttr(static_cast<uint8_t>(TextToNumber(argument)));
+        SendColour();
+      }
+      break;
+    case 'B':
+      SetBackground(static_cast<uint8_t>(TextToNumber(argument)));
+      break;
+    case 'F':
+      SetForeground(static_cast<uint8_t>(TextToNumber(argument)));
+      break;
+    case 'D':
+      // The count is one byte, as AVATAR sends it: a code cannot make a
+      // display file print a million characters.
+      RepeatChar(static_cast<uint8_t>(TextToNumber(first)),
+                 std::clamp(TextToNumber(second), 0, kMaxRepeat));
+      break;
+    case 'E':
+      ClearToEndOfLine();
+      break;
+    case 'G':
+      MoveCursor(Coordinate(first, WhereColumn()), Coordinate(second, WhereRow()));
+      break;
+    case 'H':
+      HighIntensity();
+      break;
+    case 'L':
+      LowIntensity();
+      break;
+    case 'S':
+      ClearScreen();
+      break;
+    case 'X':
+      MoveCursor(Coordinate(argument, WhereColumn()), WhereRow());
+      break;
+    case 'Y':
+      MoveCursor(WhereColumn(), Coordinate(argument, WhereRow()));
+      break;
+    default:  // 'C' marks a centred write and does nothing here
+      break;
+  }
+}
+
+// A display file that names display files is followed only so deep, so a
+// file that shows itself ends.
+constexpr int kDisplayFileNesting = 8;
+int DisplayFileDepth = 0;
+
+void ShowDisplayFileCode(const std::string& name) {
+  if (!DoorState.ShowDisplayFileHook || DisplayFileDepth >= kDisplayFileNesting) return;
+  ++DisplayFileDepth;
+  if (DoorState.DisplayActive) {
+    DoorState.ShowDisplayFileHook(name, "", DoorState.DisplayMode);
+  } else {
+    DoorState.ShowDisplayFileHook(name, "sS", 1);
+  }
+  --DisplayFileDepth;
+}
+
+void RunCommandCode(const std::string& command) {
+  ScreenSave save = SaveScreenRect(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  platform::ClearWindow();
+  if (DoorState.RunCommandHook) DoorState.RunCommandHook(command);
+  RestoreScreenRect(save);
+}
+
+// Runs at the place of the code in the output, so that waits and display
+// files come between the text before and after it.
+void DoTextCodeEffect(const TextCodeOutput& code) {
+  switch (code.Effect) {
+    case TextCodeEffect::None:
+      break;
+    case TextCodeEffect::WaitForEnter:
+      WaitForKeyFrom("\r");
+      break;
+    case TextCodeEffect::Bell:
+      SendByte(7);
+      break;
+    case TextCodeEffect::PauseASecond:
+      KitDelay(1000);
+      break;
+    case TextCodeEffect::DropCarrier:
+      if (!DoorState.LocalCall) SetDtr(false);
+      break;
+    case TextCodeEffect::ClearToEndOfLine:
+      ClearToEndOfLine();
+      break;
+    case TextCodeEffect::SetColour:
+      platform::SetTextAttr(code.Colour);
+      SendColour();
+      break;
+    case TextCodeEffect::BacktickCommand:
+      RunBacktickCommand(code.Argument);
+      break;
+    case TextCodeEffect::ShowDisplayFile:
+      ShowDisplayFileCode(code.Argument);
+      break;
+    case TextCodeEffect::RunCommand:
+      RunCommandCode(code.Argument);
+      break;
+  }
+}
+
 // One byte through abort watching, the avatar stage and the text codes.
 void OutputByte(uint8_t b) {
   if (!DoorState.AbortKeys.empty()) {
@@ -253,8 +390,9 @@ void OutputByte(uint8_t b) {
     if (PollInput() && TakeAbortKey()) DoorState.AbortKeys.insert(0, 1, '\0');
   }
   for (char q : AvatarStage(b)) {
-    std::string shown = ExpandTextCode(static_cast<uint8_t>(q));
-    SendAndShow(shown);
+    TextCodeOutput code = ExpandTextCode(TextCodes, static_cast<uint8_t>(q));
+    DoTextCodeEffect(code);
+    SendAndShow(code.Text);
   }
 }
 
@@ -279,7 +417,13 @@ bool IsCentred(std::string_view chunk) {
 
 void ResetTextDevice() {
   CallerKeys = CallerKeyDecoder{};
+  TextCodes = TextCodeState{};
+  DisplayFileDepth = 0;
   BytesSincePoll = 0;
+}
+
+bool OutputStagesIdle() {
+  return AvatarIdle() && TextCodesIdle(TextCodes);
 }
 
 void ProcessOutputChunk(std::string_view chunk) {
@@ -416,6 +560,14 @@ void WriteLine(std::string_view text) {
   std::string line(text);
   line += "\r\n";
   Write(line);
+}
+
+void WriteCallerText(std::string_view text) {
+  Write(CallerText(text));
+}
+
+void WriteCallerLine(std::string_view text) {
+  WriteLine(CallerText(text));
 }
 
 uint8_t GetKey() {

@@ -20,6 +20,9 @@ inline constexpr size_t kInputLineLimit = 126;
 void Write(std::string_view text);
 // The text and a line end (CR LF).
 void WriteLine(std::string_view text = {});
+// Text a caller typed, printed exactly as typed (see CallerText).
+void WriteCallerText(std::string_view text);
+void WriteCallerLine(std::string_view text);
 
 // Waits for a key; an extended key is 0, then its scan code on the next call.
 uint8_t GetKey();
@@ -28,9 +31,11 @@ bool KeyWaiting();
 // GetKey until the key is one of accepted; an extended key counts as 0.
 uint8_t WaitForKeyFrom(std::string_view accepted);
 
-// Forgets a caller's key sequence under way and the output chunks
-// counted towards the next poll (tests).
+// Forgets a caller's key sequence and a text code under way and the
+// output chunks counted towards the next poll (tests).
 void ResetTextDevice();
+// No stage of the output pipeline holds part of a sequence.
+bool OutputStagesIdle();
 
 // One write statement of the door.
 void DeviceWrite(std::string_view text);

@@ -18,6 +18,8 @@
 
 namespace kit {
 
+WatchdogState Watchdogs;
+
 namespace {
 
 constexpr uint16_t kTextTimeLimit = 64, kTextTimeWarning = 65, kTextInactivityDrop = 66,
@@ -30,13 +32,13 @@ bool Ending() {
 
 void AccountTicks() {
   uint32_t now = platform::SharedTickCount();
-  uint32_t last = DoorState.LastBiosTicks;
+  uint32_t last = Watchdogs.LastBiosTicks;
   if (static_cast<int32_t>(now) > static_cast<int32_t>(last) && static_cast<int32_t>(last) > 0) {
     auto d = static_cast<uint16_t>(now - last);
-    DoorState.IdleTicks += d;
-    if (!DoorState.InShell) DoorState.MinuteTicks += d;
+    Watchdogs.IdleTicks += d;
+    if (!DoorState.InShell) Watchdogs.MinuteTicks += d;
   }
-  DoorState.LastBiosTicks = now;
+  Watchdogs.LastBiosTicks = now;
 }
 
 [[noreturn]] void EndForCarrierLoss() {
@@ -62,8 +64,8 @@ void RunTimeWatchdog() {
   AccountTicks();
   if (!DoorState.LocalCall && !CarrierPresent()) EndForCarrierLoss();
   ExitInfoRecord& info = DoorState.ExitInfo;
-  while (DoorState.MinuteTicks >= kTicksPerMinute) {
-    DoorState.MinuteTicks -= kTicksPerMinute;
+  while (Watchdogs.MinuteTicks >= kTicksPerMinute) {
+    Watchdogs.MinuteTicks -= kTicksPerMinute;
     --info.TimeLeft;
     ++info.MinutesUsedToday;
     if (DoorState.MinuteHook) DoorState.MinuteHook(info.TimeLeft);
@@ -77,15 +79,15 @@ void RunTimeWatchdog() {
 void CheckInactivity(bool keysQueued) {
   if (Ending()) return;
   if (keysQueued) {
-    DoorState.IdleTicks = DoorState.IdleTicksChecked = 0;
-    DoorState.InactivityWarned = false;
+    Watchdogs.IdleTicks = Watchdogs.IdleTicksChecked = 0;
+    Watchdogs.InactivityWarned = false;
     return;
   }
-  if (static_cast<uint16_t>(DoorState.IdleTicks - DoorState.IdleTicksChecked) <= kTicksPerMinute) {
+  if (static_cast<uint16_t>(Watchdogs.IdleTicks - Watchdogs.IdleTicksChecked) <= kTicksPerMinute) {
     return;
   }
-  DoorState.IdleTicksChecked = DoorState.IdleTicks;
-  if (DoorState.InactivityHook && DoorState.InactivityHook(DoorState.IdleTicks / kTicksPerMinute)) {
+  Watchdogs.IdleTicksChecked = Watchdogs.IdleTicks;
+  if (DoorState.InactivityHook && DoorState.InactivityHook(Watchdogs.IdleTicks / kTicksPerMinute)) {
     WriteLog("Keyboard inactivity timeout. User disconnected.");
     SetDtr(false);
     platform::EndProgram(0);
@@ -106,6 +108,15 @@ void AdjustTime(int n) {
   }
 }
 
+void EndMinuteNow() {
+  Watchdogs.MinuteTicks = kTicksPerMinute;
+}
+
+void RestartTickCount() {
+  Watchdogs.LastBiosTicks = platform::TickCount();
+  Watchdogs.IdleTicks = Watchdogs.IdleTicksChecked = 0;
+}
+
 void WarnTimeLeft(int minutesLeft) {
   if (minutesLeft >= 1 && minutesLeft <= 3) {
     Write(GetText(kTextTimeWarning) + " " + NumberText(minutesLeft) + " " + GetText(kTextMinutes) +
@@ -119,8 +130,8 @@ void WarnTimeLeft(int minutesLeft) {
 bool WarnInactivity(int idleMinutes) {
   // Polls further apart than a minute skip minutes: the stages are reached,
   // not hit exactly.
-  if (idleMinutes >= 3 && !DoorState.InactivityWarned) {
-    DoorState.InactivityWarned = true;
+  if (idleMinutes >= 3 && !Watchdogs.InactivityWarned) {
+    Watchdogs.InactivityWarned = true;
     Write(GetText(kTextInactivityWarning) + "\a\r\n");
   }
   if (idleMinutes < 4) return false;
@@ -138,10 +149,10 @@ void EndOnCallerHangUp(int sig) {
 
 int MsUntilNextWatchdog() {
   int ticks =
-      kTicksPerMinute + 1 - static_cast<uint16_t>(DoorState.IdleTicks - DoorState.IdleTicksChecked);
-  if (!DoorState.InShell) ticks = std::min(ticks, kTicksPerMinute - DoorState.MinuteTicks);
-  if (DoorState.LastBiosTicks > 0) {
-    uint32_t since = platform::TickCount() - DoorState.LastBiosTicks;
+      kTicksPerMinute + 1 - static_cast<uint16_t>(Watchdogs.IdleTicks - Watchdogs.IdleTicksChecked);
+  if (!DoorState.InShell) ticks = std::min(ticks, kTicksPerMinute - Watchdogs.MinuteTicks);
+  if (Watchdogs.LastBiosTicks > 0) {
+    uint32_t since = platform::TickCount() - Watchdogs.LastBiosTicks;
     ticks -= static_cast<int>(std::min<uint32_t>(since, kTicksPerMinute));
   }
   if (ticks <= 0) return 1;

@@ -9,6 +9,18 @@ namespace kit {
 
 inline constexpr uint16_t kTicksPerMinute = 1092;
 
+// The watchdogs' counts, in PC timer ticks, from one input poll to the
+// next; written only here.
+struct WatchdogState {
+  uint32_t LastBiosTicks = 0;     // the tick count at the last accounting; 0 before
+  uint16_t MinuteTicks = 0;       // towards the next minute of the time limit
+  uint16_t IdleTicks = 0;         // since the last key was queued
+  uint16_t IdleTicksChecked = 0;  // IdleTicks at the last inactivity check
+  bool InactivityWarned = false;  // the caller has been warned in this silence
+};
+
+extern WatchdogState Watchdogs;
+
 // Puts the two watchdog passes into the input poll's hook slots.
 void InstallWatchdogs();
 
@@ -21,6 +33,11 @@ void RunTimeWatchdog();
 void CheckInactivity(bool keysQueued);
 // Moves n minutes between TimeLeft and MinutesUsedToday, one at a time.
 void AdjustTime(int n);
+// The minute under way ends at the next tick accounting.
+void EndMinuteNow();
+// Time spent away from the door (an external program) is neither charged
+// nor idle: the tick count starts again from now, and so does the silence.
+void RestartTickCount();
 
 // The default MinuteHook: warnings at 3, 2 and 1 minutes left, the
 // daily-limit text at 0.

@@ -58,7 +58,8 @@ void TextCodes(std::span<const uint8_t> input) {
   StartLocalKit(static_cast<Caller>(Choice(input, 3)));
   UntilProgramEnds(
       [](std::span<const uint8_t> bytes) {
-        for (uint8_t b : bytes) Require(kit::ExpandTextCode(b).size() <= 512);
+        kit::TextCodeState codes;
+        for (uint8_t b : bytes) Require(kit::ExpandTextCode(codes, b).Text.size() <= 512);
       },
       input);
 }

@@ -24,6 +24,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/terminal_state.h"
+#include "kit/terminal/caller_charset.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/watchdogs.h"
@@ -240,7 +241,7 @@ int main() {
   Check(platform::OpenLinePort(setting), "line");
 
   Phase cp437 = RunPipeline(writes, round.size(), control[1], report[0]);
-  kit::DoorState.Charset.Charset = kit::CallerCharset::Utf8;
+  kit::Charset.Charset = kit::CallerCharset::Utf8;
   Phase utf8 = RunPipeline(writes, round.size(), control[1], report[0]);
 
   double raw = MbPerSecond(rawBytes, rawNs);

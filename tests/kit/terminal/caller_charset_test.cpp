@@ -87,12 +87,12 @@ class CallerCharsetLineTest : public CallerLine {
   CallerCharset Choose(const char* setting) {
     setenv("PLEBISCAN_CHARSET", setting, 1);
     ChooseCallerCharset();
-    return DoorState.Charset.Charset;
+    return Charset.Charset;
   }
 };
 
 TEST_F(CallerCharsetLineTest, AUtf8CallersLineIsTranslatedBothWays) {
-  DoorState.Charset.Charset = CallerCharset::Utf8;
+  Charset.Charset = CallerCharset::Utf8;
   SendString("\xC9\xCD\xBB Gr\x81\xE1 \x1b[0m");
   EXPECT_EQ(Received(), "╔═╗ Grüß \x1b[0m");
   CallerTypes("\xC3\xB6\xC3");
@@ -142,7 +142,7 @@ TEST_F(CallerCharsetLineTest, AUtf8CallerIsToldOfThePcsWrap) {
       {CallerCharset::Cp437, 41, 3, plain + umlauts, plain + umlauts},
   };
   for (const Case& c : cases) {
-    DoorState.Charset.Charset = c.Charset;
+    Charset.Charset = c.Charset;
     platform::GotoXY(c.Column, c.Row);
     Write(c.Text);
     EXPECT_EQ(Received(), c.Bytes) << c.Text;

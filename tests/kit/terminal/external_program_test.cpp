@@ -10,6 +10,7 @@
 
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/exit_info.h"
+#include "kit/terminal/caller_charset.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/sysop_keys.h"
@@ -213,6 +214,19 @@ TEST_F(RunExternalTest, TheProgramSeesTheCurrentDropFileAndItsChangesComeBack) {
   EXPECT_FALSE(DoorState.ExitInfo.WantsChat);
 }
 
+// The drop file read back asks for AVATAR again; a UTF-8 caller stays on
+// ANSI.
+TEST_F(RunExternalTest, AUtf8CallerStaysOffAvatarAfterAProgram) {
+  std::string prog = Script("prog", "true\n");
+  DoorState.ExitInfo.UserAttr2 |= 0x02;
+  Charset.Charset = CallerCharset::Utf8;
+  RunExternal(prog);
+  EXPECT_FALSE(DoorState.AvatarOn);
+  Charset.Charset = CallerCharset::Cp437;
+  RunExternal(prog);
+  EXPECT_TRUE(DoorState.AvatarOn);
+}
+
 // The door ignores the keyboard's interrupt and quit while it waits for the
 // program; the program gets them back at their defaults, as the sysop's
 // shell expects.
@@ -230,15 +244,15 @@ TEST_F(RunExternalTest, TheProgramGetsInterruptAndQuitAtTheirDefaults) {
 TEST_F(RunExternalTest, TheTimeInTheProgramIsNeitherChargedNorIdle) {
   std::string prog = Script("prog", "true\n");
   // As if the program had run for ten minutes since the last poll.
-  DoorState.LastBiosTicks = platform::TickCount() - 10 * kTicksPerMinute;
-  DoorState.IdleTicks = 3 * kTicksPerMinute;
+  Watchdogs.LastBiosTicks = platform::TickCount() - 10 * kTicksPerMinute;
+  Watchdogs.IdleTicks = 3 * kTicksPerMinute;
   RunExternal(prog);
   EXPECT_FALSE(DoorState.InShell);
   RunTimeWatchdog();
   CheckInactivity(false);
   EXPECT_EQ(DoorState.ExitInfo.TimeLeft, 25);
-  EXPECT_LT(DoorState.MinuteTicks, kTicksPerMinute);
-  EXPECT_LT(DoorState.IdleTicks, kTicksPerMinute);
+  EXPECT_LT(Watchdogs.MinuteTicks, kTicksPerMinute);
+  EXPECT_LT(Watchdogs.IdleTicks, kTicksPerMinute);
 }
 
 TEST_F(RunExternalTest, AProgramThatCannotStartIsNotReportedAndRunsNoExitRoutine) {

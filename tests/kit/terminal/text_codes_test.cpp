@@ -175,6 +175,63 @@ TEST_F(TextCodesTest, MessageBaseAndGroupFiles) {
   EXPECT_EQ(Row(1), "00");
 }
 
+// The interpreter alone: what each code prints and what it asks the
+// pipeline to do, with no screen or line behind it.
+TEST(TextCodeInterpreterTest, CodesAreHandedBackAsEffects) {
+  ResetKitState();
+  DoorState.ConfigRec.CommandCodeAllowed = true;
+  const platform::LocalScreen blank = platform::Screen;
+  struct Effect {
+    TextCodeEffect Kind;
+    std::string Argument;
+    uint8_t Colour = 0;
+    bool operator==(const Effect&) const = default;
+  };
+  struct Case {
+    std::string Text;
+    std::string Printed;
+    std::vector<Effect> Effects;
+  };
+  using E = TextCodeEffect;
+  const Case cases[] = {
+      {"a\x01"
+       "b",
+       "ab",
+       {{E::WaitForEnter, ""}}},
+      {"\x17\a", "", {{E::PauseASecond, ""}, {E::Bell, ""}}},
+      {"x\x0b!NEWS|y", "xy", {{E::ShowDisplayFile, "NEWS"}}},
+      {"\x18"
+       "dir /w|",
+       "",
+       {{E::RunCommand, "dir /w"}}},
+      {"`G20,8:`s:", "", {{E::BacktickCommand, "G20,8"}, {E::BacktickCommand, "s"}}},
+      {"\x0b[1F\x0b\\\x0bX",
+       "",
+       {{E::SetColour, "", 0x1F}, {E::ClearToEndOfLine, ""}, {E::DropCarrier, ""}}},
+      // A backtick code inside a name acts at once; the name goes on.
+      {"\x0b!NE`H:WS|", "", {{E::BacktickCommand, "H"}, {E::ShowDisplayFile, "NEWS"}}},
+      {"`Q\x1a", "`Q", {}},
+  };
+  for (const Case& c : cases) {
+    TextCodeState codes;
+    std::string printed;
+    std::vector<Effect> effects;
+    for (char b : c.Text) {
+      TextCodeOutput out = ExpandTextCode(codes, static_cast<uint8_t>(b));
+      printed += out.Text;
+      if (out.Effect != E::None) effects.push_back({out.Effect, out.Argument, out.Colour});
+    }
+    EXPECT_EQ(printed, c.Printed) << c.Text;
+    EXPECT_TRUE(effects == c.Effects) << c.Text;
+    EXPECT_TRUE(TextCodesIdle(codes)) << c.Text;
+  }
+  // Nothing was carried out: the local screen is as the reset left it.
+  EXPECT_TRUE(platform::Screen.Cells == blank.Cells);
+  EXPECT_EQ(platform::Screen.TextAttr, blank.TextAttr);
+  EXPECT_EQ(platform::Screen.CursorX, blank.CursorX);
+  EXPECT_EQ(platform::Screen.CursorY, blank.CursorY);
+}
+
 std::vector<std::string> shown;
 
 TEST_F(TextCodesTest, DisplayFileAndCommandCodes) {
@@ -243,7 +300,7 @@ TEST_F(TextCodesTest, CallerTextPrintsExactlyAsTyped) {
   EXPECT_EQ(Received(), "`F12:rot`S: `` X A !");
   EXPECT_EQ(Row(1), "`F12:rot`S: `` X A !");
   EXPECT_EQ(LocalAttr(), 7);
-  EXPECT_TRUE(DoorState.TextCodes.BacktickCode.empty());
+  EXPECT_TRUE(OutputStagesIdle());
   EXPECT_EQ(EscapeCallerText("a`b"), "a``b");
   DoorState.KitActive = false;
   platform::ResetLocalScreen();

@@ -69,29 +69,29 @@ class WatchdogsTest : public CallerLine {
 };
 
 TEST_F(WatchdogsTest, TicksCountIdleTimeAndMinutesButNotInTheShell) {
-  EXPECT_EQ(DoorState.MinuteTicks, 0);
+  EXPECT_EQ(Watchdogs.MinuteTicks, 0);
   platform::AdvanceClock(10'000);  // 182 ticks
   RunTimeWatchdog();
-  EXPECT_EQ(DoorState.IdleTicks, 182);
-  EXPECT_EQ(DoorState.MinuteTicks, 182);
+  EXPECT_EQ(Watchdogs.IdleTicks, 182);
+  EXPECT_EQ(Watchdogs.MinuteTicks, 182);
   DoorState.InShell = true;
   platform::AdvanceClock(10'000);
   RunTimeWatchdog();
-  EXPECT_EQ(DoorState.IdleTicks, 364);
-  EXPECT_EQ(DoorState.MinuteTicks, 182);
+  EXPECT_EQ(Watchdogs.IdleTicks, 364);
+  EXPECT_EQ(Watchdogs.MinuteTicks, 182);
 }
 
 TEST_F(WatchdogsTest, MidnightCostsOnePollingIntervalAndNothingNegative) {
   platform::UseVirtualClock(platform::DateTime{2026, 12, 22, 2, 23, 59, 58, 0});
-  DoorState.LastBiosTicks = 0;  // as at the start
+  Watchdogs.LastBiosTicks = 0;  // as at the start
   RunTimeWatchdog();
-  uint16_t before = DoorState.IdleTicks;
+  uint16_t before = Watchdogs.IdleTicks;
   platform::AdvanceClock(4'000);  // past midnight: the counter starts again
   RunTimeWatchdog();
-  EXPECT_EQ(DoorState.IdleTicks, before);
+  EXPECT_EQ(Watchdogs.IdleTicks, before);
   platform::AdvanceClock(10'000);
   RunTimeWatchdog();
-  EXPECT_EQ(DoorState.IdleTicks, before + 182);
+  EXPECT_EQ(Watchdogs.IdleTicks, before + 182);
 }
 
 TEST_F(WatchdogsTest, EachMinuteIsTakenFromTheTimeLeft) {
@@ -105,7 +105,7 @@ TEST_F(WatchdogsTest, TheLastMinutesAreWarnedWithTheirCount) {
   DoorState.ExitInfo.TimeLeft = 4;
   std::string expected;
   for (int left = 3; left >= 1; --left) {
-    DoorState.IdleTicks = DoorState.IdleTicksChecked = 0;  // the caller types
+    Watchdogs.IdleTicks = Watchdogs.IdleTicksChecked = 0;  // the caller types
     Silence(kMinuteMs);
     expected += "WARNING -- Time remaining: " + std::to_string(left) + " minutes!\a\r\n";
   }
@@ -147,7 +147,7 @@ TEST_F(WatchdogsTest, TheInactivityHookSeesEachMinuteOfSilenceOnce) {
   for (int i = 0; i < 10; ++i) Silence(20'000);  // 200 s in ten polls
   CallerTypes("x");
   PollInput();
-  EXPECT_EQ(DoorState.IdleTicks, 0);
+  EXPECT_EQ(Watchdogs.IdleTicks, 0);
   DeviceGetKey();
   for (int i = 0; i < 4; ++i) Silence(kMinuteMs / 2);
   EXPECT_EQ(seen, "1 2 1 ");
@@ -198,7 +198,7 @@ TEST_F(WatchdogsTest, AKeyStartsTheSilenceAndItsWarningAgain) {
   CallerTypes("x");
   PollInput();
   DeviceGetKey();
-  EXPECT_FALSE(DoorState.InactivityWarned);
+  EXPECT_FALSE(Watchdogs.InactivityWarned);
   Silence(3 * kMinuteMs + 1000);
   EXPECT_EQ(Received(), "You are about to be disconnected for inactivity!\a\r\n");
 }
