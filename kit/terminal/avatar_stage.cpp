@@ -8,7 +8,6 @@
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/terminal_emulation.h"
-#include "kit/terminal/text_device.h"
 #include "platform/console_writer.h"
 #include "platform/local_screen.h"
 
@@ -25,9 +24,12 @@ void SetBothColours(uint8_t attr) {
   DoorState.RemoteAttr = attr;
 }
 
-// The local screen as the AVATAR executor.
+// The local screen as the AVATAR executor, in the pipeline that writes a
+// pattern's copies.
 class ScreenAvatar : public AvatarExecutor {
  public:
+  explicit ScreenAvatar(PipelineWrite write) : write_(write) {}
+
   void ClearScreen() override {
     SetBothColours(3);
     platform::ClearWindow();
@@ -106,13 +108,14 @@ class ScreenAvatar : public AvatarExecutor {
   void RepeatPattern(std::string_view pattern, int times) override {
     if (DoorState.AvatarRepeating) return;
     DoorState.AvatarRepeating = true;
-    for (int i = 0; i < times; ++i) Write(pattern);
+    for (int i = 0; i < times; ++i) write_(pattern);
     DoorState.AvatarRepeating = false;
     DoorState.AvatarPending.clear();
   }
-};
 
-ScreenAvatar Screen;
+ private:
+  PipelineWrite write_;
+};
 
 }  // namespace
 
@@ -120,7 +123,7 @@ bool AvatarIdle() {
   return DoorState.AvatarPending.empty();
 }
 
-std::string AvatarStage(uint8_t b) {
+std::string AvatarStage(uint8_t b, PipelineWrite write) {
   std::string& pending = DoorState.AvatarPending;
   if (pending.empty() && !StartsAvatarCode(b)) return std::string(1, static_cast<char>(b));
   pending.push_back(static_cast<char>(b));
@@ -137,7 +140,8 @@ std::string AvatarStage(uint8_t b) {
   }
   std::string seq;
   seq.swap(pending);
-  ExecuteAvatar(seq, Screen);
+  ScreenAvatar screen(write);
+  ExecuteAvatar(seq, screen);
   SendString(AvatarForCaller(seq));
   return {};
 }

@@ -5,15 +5,20 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "kit/terminal/avatar_parser.h"
 
 namespace kit {
 
+// The write statement of the pipeline the stage is part of.
+using PipelineWrite = void (*)(std::string_view text);
+
 // One byte of an output chunk; returns what goes on down the pipeline (the
 // byte itself, nothing while a sequence is held, or two bytes of a ^V that
-// was no command).
-std::string AvatarStage(uint8_t b);
+// was no command). The copies of a ^V ^Y pattern are written with `write`,
+// through the whole pipeline.
+std::string AvatarStage(uint8_t b, PipelineWrite write);
 
 // No sequence is being collected.
 bool AvatarIdle();
