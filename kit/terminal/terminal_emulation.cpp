@@ -6,7 +6,6 @@
 #include <array>
 
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/terminal_state.h"
 #include "kit/terminal/line.h"
 #include "platform/dos_error.h"
 #include "platform/local_screen.h"
