@@ -441,12 +441,12 @@ bool Orphaned(const QueueAccess& queue) {
 uint16_t QueuedLock(int fd, uint64_t device, uint64_t inode, short type, int64_t deadline) {
   std::string name = QueueName(device, inode);
   // Waiters keep the queue's name while they wait: without it nobody
-  // waits, and a lock that is free now is the first asker's, had in two
-  // calls rather than the queue's ten.
+  // waits, and a lock that is free now is the first asker's, had without
+  // the queue's set-up (two system calls in all).
   int existing = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
   if (existing < 0 && errno == ENOENT) {
     if (SetLock(fd, F_OFD_SETLK, type, 0, kLockedLength) == 0) return kNoError;
-    if (errno != EAGAIN && errno != EACCES) return DosErrorFromErrno(errno);
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return DosErrorFromErrno(errno);
   }
   while (true) {
     QueueAccess queue;
