@@ -10,7 +10,6 @@
 #include "kit/bbs/exit_info.h"
 #include "kit/bbs/language_ra.h"
 #include "kit/bbs/modem_ra.h"
-#include "kit/bbs/terminal_state.h"
 #include "kit/bbs/text_drop_file.h"
 #include "kit/bbs/user_on_record.h"
 #include "platform/file.h"
@@ -103,7 +102,6 @@ struct DoorStateRecord {
   bool AvatarInsertMode = false;
   std::string AvatarPending;
   bool AvatarRepeating = false;  // a ^V ^Y pattern is being written out
-  AnsiState Ansi;
 
   // Where the terminal side calls the parts around it; empty = nothing.
   WatchdogProc RunTimeWatchdogHook = nullptr;         // first step of the input poll

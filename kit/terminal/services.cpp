@@ -5,6 +5,7 @@
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/caller_charset.h"
 #include "kit/terminal/key_input.h"
+#include "kit/terminal/local_ansi.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/text_device.h"
 #include "kit/terminal/watchdogs.h"
@@ -86,6 +87,7 @@ void ResetKitState() {
   ResetDoorState();
   ResetTextDevice();
   ResetKeyInput();
+  LocalAnsi = LocalAnsiState{};
   Watchdogs = WatchdogState{};
   StatusLine = StatusLineState{};
   Charset = CallerCharsetState{};
