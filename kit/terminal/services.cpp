@@ -9,6 +9,7 @@
 #include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/line_port.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
 #include "platform/speaker.h"
@@ -88,6 +89,7 @@ void ResetKitState() {
   StatusLine = StatusLineState{};
   Charset = CallerCharsetState{};
   platform::ResetProgramExit();
+  platform::ResetLinePort();
   platform::ResetLocalScreen();
   platform::ResetLocalKeyboard();
   platform::ResetSpeaker();

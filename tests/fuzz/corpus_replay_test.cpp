@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "kit/bbs/door_state.h"
-#include "platform/clock.h"
-#include "platform/local_screen.h"
+#include "kit/terminal/services.h"
 #include "tests/fuzz/fuzz_targets.h"
 
 namespace fuzz {
@@ -24,11 +23,7 @@ std::vector<uint8_t> ReadInput(const std::filesystem::path& path) {
 class CorpusReplayTest : public ::testing::TestWithParam<FuzzTarget> {
  protected:
   // The targets leave the kit started on the virtual clock.
-  void TearDown() override {
-    kit::ResetDoorState();
-    platform::ResetLocalScreen();
-    platform::UseRealClock();
-  }
+  void TearDown() override { kit::ResetKitState(); }
 };
 
 TEST_P(CorpusReplayTest, EveryInputEnds) {

@@ -2,12 +2,9 @@
 #include "tests/fuzz/fuzz_harness.h"
 
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/services.h"
 #include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/line_port.h"
-#include "platform/local_screen.h"
 #include "platform/program_exit.h"
-#include "platform/speaker.h"
 
 namespace fuzz {
 
@@ -27,12 +24,7 @@ void PressEnter() {
 }  // namespace
 
 void StartLocalKit(Caller caller) {
-  kit::ResetDoorState();
-  platform::ResetProgramExit();
-  platform::ResetLocalScreen();
-  platform::ResetLocalKeyboard();
-  platform::ResetLinePort();
-  platform::ResetSpeaker();
+  kit::ResetKitState();
   platform::UseVirtualClock(platform::DateTime{2026, 12, 22, 2, 10, 0, 0, 0});
   kit::DoorState.KitActive = true;
   kit::DoorState.LocalCall = true;

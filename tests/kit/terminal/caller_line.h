@@ -45,8 +45,7 @@ class CallerLine : public ::testing::Test {
     platform::CloseLinePort();
     close(door_);
     close(caller_);
-    platform::UseRealClock();
-    ResetDoorState();
+    ResetKitState();
   }
 
   // Everything the caller has received so far.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/services.h"
 #include "platform/line_port.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
@@ -22,7 +23,7 @@ namespace kit {
 namespace {
 
 TEST(LineTest, WithoutAPortEveryOperationDoesNothing) {
-  ResetDoorState();
+  ResetKitState();
   ASSERT_FALSE(DoorState.LineInUse);
   OpenLine();
   EXPECT_FALSE(platform::LinePortOpen());
@@ -44,9 +45,7 @@ void TellScreen() {
 TEST(LineDeathTest, NoUsableLineEndsTheProgramWithCodeZero) {
   EXPECT_EXIT(
       {
-        ResetDoorState();
-        platform::ResetLocalScreen();
-        platform::ResetSpeaker();
+        ResetKitState();
         platform::AddExitProc(TellScreen);
         DoorState.LineInUse = true;
         setenv("PLEBISCAN_LINE", "/nonexistent/ttyS0", 1);
@@ -65,7 +64,7 @@ TEST(LineDeathTest, WhyThereIsNoLineGoesToStandardError) {
         Case{"/nonexistent/ttyS0", "No line: /nonexistent/ttyS0 cannot be opened as a line\n"}}) {
     EXPECT_EXIT(
         {
-          ResetDoorState();
+          ResetKitState();
           DoorState.LineInUse = true;
           setenv("PLEBISCAN_LINE", c.Setting, 1);
           OpenLine();
@@ -76,7 +75,7 @@ TEST(LineDeathTest, WhyThereIsNoLineGoesToStandardError) {
 }
 
 TEST(LineTest, StatusBitsFollowTheSocket) {
-  ResetDoorState();
+  ResetKitState();
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   DoorState.LineInUse = true;
