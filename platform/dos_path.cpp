@@ -16,7 +16,7 @@ std::string DriveDirectory(char letter) {
   std::string name = "PLEBISCAN_DRIVE_";
   name += static_cast<char>(letter & ~0x20);
   std::string dir = EnvironmentValue(name.c_str());
-  if (dir.empty()) dir = "/";
+  if (dir.empty()) return "/";
   if (dir.back() != '/') dir += '/';
   return dir;
 }

@@ -38,25 +38,99 @@ void Reported(FileOp op, std::string_view path, std::string_view to = {}) {
   if (FileOps.Done != nullptr) FileOps.Done(op, path, to);
 }
 
+// What a directory held when it was last read, kept for the names looked
+// for in it that do not exist as spelt: most are missing altogether, and
+// the directory is not read again for each. The listing is used again only
+// while the directory's change time, device and inode are as they were;
+// one read in the same clock tick as the directory's last change may miss
+// a change made in that tick too, so it is not used again.
+struct DirectoryListing {
+  std::vector<std::string> Names;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  timespec Changed{};
+  bool Trusted = false;
+};
+std::unordered_map<std::string, DirectoryListing> Listings;
+
+bool SameDirectory(const DirectoryListing& listing, const struct stat& st) {
+  return listing.Device == st.st_dev && listing.Inode == st.st_ino &&
+         listing.Changed.tv_sec == st.st_ctim.tv_sec &&
+         listing.Changed.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+// The names in dir (as on disk, "" for the current directory) as they are
+// now; false when dir cannot be read.
+bool ReadListing(const std::string& dir, DirectoryListing& listing) {
+  // Change times come from the coarse clock: a change later than this
+  // moment has a later one than any the directory has yet.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    ::close(fd);
+    return false;
+  }
+  listing = {};
+  alignas(dirent64) char buffer[32768];
+  ssize_t got;
+  while ((got = getdents64(fd, buffer, sizeof buffer)) > 0) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      listing.Names.emplace_back(entry->d_name);
+      at += entry->d_reclen;
+    }
+  }
+  ::close(fd);
+  if (got < 0) return false;
+  listing.Device = st.st_dev;
+  listing.Inode = st.st_ino;
+  listing.Changed = st.st_ctim;
+  listing.Trusted = st.st_ctim.tv_sec < now.tv_sec ||
+                    (st.st_ctim.tv_sec == now.tv_sec && st.st_ctim.tv_nsec < now.tv_nsec);
+  return true;
+}
+
+// The listing of dir as it is now: the one read before while nothing has
+// changed there, else read afresh; nullptr when dir cannot be read.
+const DirectoryListing* CurrentListing(const std::string& dir) {
+  auto known = Listings.find(dir);
+  if (known != Listings.end() && known->second.Trusted) {
+    struct stat st;
+    if (stat(dir.empty() ? "." : dir.c_str(), &st) == 0 && SameDirectory(known->second, st)) {
+      return &known->second;
+    }
+  }
+  DirectoryListing fresh;
+  if (!ReadListing(dir, fresh)) {
+    Listings.erase(dir);
+    return nullptr;
+  }
+  DirectoryListing& kept = Listings[dir];
+  kept = std::move(fresh);
+  return &kept;
+}
+
 // The entry of dir (as it is on disk, "" for the current directory) named
 // name, or else the first whose name equals it ignoring ASCII case, or
 // name itself; false when dir cannot be read.
 bool MatchIgnoringCase(const std::string& dir, const std::string& name, std::string& found) {
   found = name;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return false;
+  const DirectoryListing* listing = CurrentListing(dir);
+  if (listing == nullptr) return false;
   bool matched = false;
-  while (dirent* entry = readdir(d)) {
-    if (std::strcmp(entry->d_name, name.c_str()) == 0) {
+  for (const std::string& entry : listing->Names) {
+    if (entry == name) {
       found = name;
       break;
     }
-    if (!matched && strcasecmp(entry->d_name, name.c_str()) == 0) {
-      found = entry->d_name;
+    if (!matched && strcasecmp(entry.c_str(), name.c_str()) == 0) {
+      found = entry;
       matched = true;
     }
   }
-  closedir(d);
   return true;
 }
 
@@ -224,13 +298,17 @@ struct QueueAccess {
   }
 };
 
-// Fails (no queue; the lock is then taken without one) where shared
-// memory is not to be had.
-bool OpenQueue(int fd, QueueAccess& access) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  access.Name = "/plebiscan-lock-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
-  access.Fd = shm_open(access.Name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+// The queue object of the file with that device and inode.
+std::string QueueName(uint64_t device, uint64_t inode) {
+  return "/plebiscan-lock-" + std::to_string(device) + "-" + std::to_string(inode);
+}
+
+// Opens the queue through fd, one of its name already open, or else
+// creating it; fails (no queue; the lock is then taken without one) where
+// shared memory is not to be had.
+bool OpenQueue(const std::string& name, int fd, QueueAccess& access) {
+  access.Name = name;
+  access.Fd = fd >= 0 ? fd : shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (access.Fd < 0) return false;
   struct stat shm;
   // A new object is all zeros: ticket 0 next, no byte taken.
@@ -349,10 +427,21 @@ bool Orphaned(const QueueAccess& queue) {
   return fstat(queue.Fd, &st) == 0 && st.st_nlink == 0;
 }
 
-uint16_t QueuedLock(int fd, short type, int64_t deadline) {
+uint16_t QueuedLock(int fd, uint64_t device, uint64_t inode, short type, int64_t deadline) {
+  std::string name = QueueName(device, inode);
+  // Waiters keep the queue's name while they wait: without it nobody
+  // waits, and a lock that is free now is the first asker's, had in two
+  // calls rather than the queue's ten.
+  int existing = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+  if (existing < 0 && errno == ENOENT) {
+    if (SetLock(fd, F_OFD_SETLK, type, 0, kLockedLength) == 0) return kNoError;
+    if (errno != EAGAIN && errno != EACCES) return DosErrorFromErrno(errno);
+  }
   while (true) {
     QueueAccess queue;
-    if (!OpenQueue(fd, queue)) return WaitForLock(fd, type, 0, kLockedLength, deadline);
+    if (!OpenQueue(name, std::exchange(existing, -1), queue)) {
+      return WaitForLock(fd, type, 0, kLockedLength, deadline);
+    }
     uint64_t ticket = queue.Queue->NextTicket.fetch_add(1);
     // The byte may still be held by the ticket a whole queue earlier.
     off_t own = static_cast<off_t>(ticket % kQueueBytes);
@@ -403,6 +492,8 @@ std::string FullPath(std::string_view path) {
 
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      device_(other.device_),
+      inode_(other.inode_),
       accessFlags_(other.accessFlags_),
       path_(std::move(other.path_)) {}
 
@@ -410,6 +501,8 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     CloseQuietly();
     fd_ = std::exchange(other.fd_, -1);
+    device_ = other.device_;
+    inode_ = other.inode_;
     accessFlags_ = other.accessFlags_;
     path_ = std::move(other.path_);
   }
@@ -461,6 +554,8 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
     return kAccessDenied;
   }
   fd_ = fd;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
   accessFlags_ = flags & (O_ACCMODE | O_APPEND);
   path_ = resolved;
   if (share == Share::DenyWrite || share == Share::DenyAll) {
@@ -616,7 +711,7 @@ uint16_t File::Lock(LockKind kind) {
   short type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
   int64_t deadline = NowMs() + kLockWaitMs;
   Reported(FileOp::LockAsked, path_);
-  uint16_t err = QueuedLock(fd_, type, deadline);
+  uint16_t err = QueuedLock(fd_, device_, inode_, type, deadline);
   if (err == kNoError) Reported(FileOp::Locked, path_);
   return err;
 }

@@ -124,6 +124,9 @@ class File {
   // Closes without a result: the destructor, a replaced or failed open.
   void CloseQuietly();
   int fd_ = -1;
+  // The open file's, as its lock queue is named.
+  uint64_t device_ = 0;
+  uint64_t inode_ = 0;
   int accessFlags_ = 0;  // O_RDONLY, O_WRONLY or O_RDWR, plus O_APPEND
   std::string path_;
 };

@@ -116,7 +116,8 @@ void ReadWatchers() {
 
 bool OpenLocalKeyboard(int fd) {
   CloseLocalKeyboard();
-  if (!isatty(fd) || tcgetattr(fd, &Keyboard.Saved) != 0) return false;
+  // Fails on anything but a terminal.
+  if (tcgetattr(fd, &Keyboard.Saved) != 0) return false;
   Keyboard.Fd = fd;
   if (!EnterRawMode()) {
     Keyboard.Fd = -1;

@@ -12,8 +12,9 @@ namespace platform {
 
 bool OpenLocalTerminal() {
   CloseLocalTerminal();
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  if (!isatty(STDOUT_FILENO)) return false;
   if (CallerOnStandardIo()) return false;  // that terminal is the caller's
+  // Fails unless standard input is a terminal too.
   if (!OpenLocalKeyboard(STDIN_FILENO)) return false;
   if (!OpenTerminalView(STDOUT_FILENO)) {
     CloseLocalKeyboard();

@@ -70,15 +70,18 @@ void LeaveTerminal() {
   }
 }
 
-void QuerySize() {
+// False when the view's descriptor is no terminal.
+bool QuerySize() {
   winsize ws{};
-  if (ioctl(View.Fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+  bool terminal = ioctl(View.Fd, TIOCGWINSZ, &ws) == 0;
+  if (terminal && ws.ws_col > 0 && ws.ws_row > 0) {
     View.Columns = ws.ws_col;
     View.Rows = ws.ws_row;
   } else {
     View.Columns = kScreenColumns;
     View.Rows = kScreenRows;
   }
+  return terminal;
 }
 
 void ShowTooSmall() {
@@ -163,11 +166,13 @@ std::string RenderFrame(const LocalScreen& screen, const LocalScreen* shown, boo
 
 bool OpenTerminalView(int fd) {
   CloseTerminalView();
-  if (!isatty(fd)) return false;
   View = TerminalViewState{};
   View.Fd = fd;
+  if (!QuerySize()) {
+    View.Fd = -1;
+    return false;
+  }
   View.LinuxConsole = EnvironmentValue("TERM").starts_with("linux");
-  QuerySize();
   if (!WriteAll(kEnter)) return false;
   View.Active = true;
   struct sigaction action {};

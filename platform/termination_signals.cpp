@@ -55,10 +55,12 @@ void InstallHandlers() {
   sigemptyset(&action.sa_mask);
   for (int sig : kTerminationSignals) sigaddset(&action.sa_mask, sig);
   for (int sig : kTerminationSignals) {
-    // A signal the parent ignores (nohup) stays ignored.
+    // A signal the parent ignores (nohup) stays ignored: set back in the
+    // rare case, not asked for first in every case.
     struct sigaction old {};
-    sigaction(sig, nullptr, &old);
-    if (old.sa_handler != SIG_IGN) sigaction(sig, &action, nullptr);
+    if (sigaction(sig, &action, &old) == 0 && old.sa_handler == SIG_IGN) {
+      sigaction(sig, &old, nullptr);
+    }
   }
   struct sigaction grace {};
   grace.sa_handler = OnGraceOver;

@@ -293,11 +293,16 @@ std::string WatchRunDirectory() {
 }
 
 std::string CheckRunDirectory(const std::string& dir, bool create) {
-  if (create && mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    return SystemError("cannot make the run directory " + dir);
-  }
   struct stat st {};
-  if (lstat(dir.c_str(), &st) != 0) return SystemError("no run directory " + dir);
+  // Made when it is missing, which is once.
+  bool there = lstat(dir.c_str(), &st) == 0;
+  if (!there && errno == ENOENT && create) {
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+      return SystemError("cannot make the run directory " + dir);
+    }
+    there = lstat(dir.c_str(), &st) == 0;
+  }
+  if (!there) return SystemError("no run directory " + dir);
   if (!S_ISDIR(st.st_mode)) return "the run directory " + dir + " is no directory";
   if (st.st_uid != geteuid()) return "the run directory " + dir + " belongs to another user";
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {

@@ -25,7 +25,7 @@ std::string FullName(const DropFileText& text, size_t first, size_t last) {
 
 std::string DorInfoPath() {
   return (DoorState.ConfigRec.MultiLine ? DoorState.StartDir : DoorState.SystemDir) +
-         "DorInfo1.Def";
+         "DORINFO1.DEF";
 }
 
 void ReadDorInfo() {

@@ -9,7 +9,7 @@
 
 namespace kit {
 
-// StartDir + "DorInfo1.Def" on a multi-line system, else SystemDir's.
+// StartDir + "DORINFO1.DEF" on a multi-line system, else SystemDir's.
 std::string DorInfoPath();
 
 void ReadDorInfo();

@@ -29,9 +29,9 @@ bool CanOpen(std::string_view storedPath) {
 // file can be opened.
 bool OpenLanguage(uint32_t n) {
   platform::File file;
-  if (file.Open(DoorState.StartDir + "Language.Ra", platform::Access::Read,
+  if (file.Open(DoorState.StartDir + "LANGUAGE.RA", platform::Access::Read,
                 platform::Share::DenyWrite) != platform::kNoError &&
-      file.Open(DoorState.SystemDir + "Language.Ra", platform::Access::Read,
+      file.Open(DoorState.SystemDir + "LANGUAGE.RA", platform::Access::Read,
                 platform::Share::DenyWrite) != platform::kNoError) {
     return false;
   }

@@ -1,5 +1,7 @@
 // CONFIG.RA and MODEM.RA, each looked for in the node's start directory,
 // then in the system directory, and read as far as the kit needs them.
+// RemoteAccess's files are spelt in capitals, as it names them on disk, so
+// that they open at the first try; any other spelling is found too.
 #include "kit/bbs/system_config.h"
 
 #include <span>
@@ -41,7 +43,7 @@ std::string DirectoryText(std::string_view stored) {
 
 bool LoadConfigRa() {
   platform::File file;
-  if (!OpenShared(file, DoorState.StartDir + "Config.Ra", DoorState.SystemDir + "Config.RA")) {
+  if (!OpenShared(file, DoorState.StartDir + "CONFIG.RA", DoorState.SystemDir + "CONFIG.RA")) {
     return false;
   }
   ConfigBytes bytes{};
@@ -53,7 +55,7 @@ bool LoadConfigRa() {
 
 bool LoadModemRa() {
   platform::File file;
-  if (!OpenShared(file, DoorState.StartDir + "Modem.Ra", DoorState.SystemDir + "Modem.RA")) {
+  if (!OpenShared(file, DoorState.StartDir + "MODEM.RA", DoorState.SystemDir + "MODEM.RA")) {
     return false;
   }
   ModemBytes bytes{};

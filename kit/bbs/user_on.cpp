@@ -9,7 +9,7 @@
 namespace kit {
 
 std::string UserOnPath() {
-  return DoorState.SystemDir + "UserOn.BBS";
+  return DoorState.SystemDir + "USERON.BBS";
 }
 
 void FindUserOnRecord() {

@@ -8,7 +8,7 @@
 
 namespace kit {
 
-// SystemDir + "UserOn.BBS".
+// SystemDir + "USERON.BBS".
 std::string UserOnPath();
 
 // Finds the last record carrying the caller's name exactly and takes the

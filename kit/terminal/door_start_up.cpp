@@ -54,7 +54,7 @@ constexpr uint16_t kTextChatStart = 69, kTextChatEnd = 71, kTextChat72 = 72, kTe
 constexpr std::string_view kStartBanner = "Entering a door";
 
 bool ConfigRaIn(const std::string& dir) {
-  return platform::FileExists(dir + "Config.RA");
+  return platform::FileExists(dir + "CONFIG.RA");
 }
 
 void DetectBbs() {

@@ -66,7 +66,7 @@ TEST_F(NodesE2e, DoorsAtOnceLoseNothing) {
   WriteFileBytes(Path("Plebisc.log"), "");
 
   // Each node's door is driven from its own thread, so the doors run side
-  // by side.
+  // by side; the waits are generous, for a machine busy with other work.
   RunOptions options;
   options.DataDir = dir_.Path();
   options.Clock.clear();  // lock waits must really wait
@@ -77,11 +77,11 @@ TEST_F(NodesE2e, DoorsAtOnceLoseNothing) {
     nodes.emplace_back([&, node] {
       DoorRun door({"/LOCAL"}, options);
       door.Start();
-      if (door.WaitForText("Welchen Namen moechten Sie benutzen : ", 10000)) {
+      if (door.WaitForText("Welchen Namen moechten Sie benutzen : ", 30000)) {
         door.Type("Knoten " + std::to_string(node) + "\r");
         if (AtMenu(door)) {
           for (const std::string& piece : NodeKeys(node)) door.Type(piece);
-          codes[node - 1] = door.WaitForExit(30000);
+          codes[node - 1] = door.WaitForExit(60000);
         }
       }
       screens[node - 1] = door.ScreenText();

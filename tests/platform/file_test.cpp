@@ -3,6 +3,7 @@
 #include "platform/file.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -127,6 +129,46 @@ TEST_F(FileTest, AMisspeltDirectoryIsFoundWhereverItIsNow) {
   MakeFile("RA/txt/one.asc", "new");
   ASSERT_EQ(ReadWholeFile(dir_ + "RA/txt/ONE.ASC", content), kNoError);
   EXPECT_EQ(content, "new");
+}
+
+// A directory is read once for the names missing as spelt, not once for
+// each; what another program changes there afterwards is seen all the same,
+// whether the listing was read a while after the directory's last change
+// or in the same moment.
+TEST_F(FileTest, WhatChangesInADirectoryAfterItWasReadIsSeen) {
+  for (bool settled : {true, false}) {
+    SCOPED_TRACE(settled ? "read a while after the last change" : "read at once");
+    scratch_.Clear();
+    fs::create_directory(dir_ + "Nodes");
+    if (settled) {
+      // Until the clock the file system stamps changes with has moved on.
+      struct stat st;
+      ASSERT_EQ(stat((dir_ + "Nodes").c_str(), &st), 0);
+      timespec now{};
+      do {
+        sched_yield();
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+      } while (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec);
+    }
+    File file;
+    std::string content;
+    EXPECT_EQ(file.Open(dir_ + "Nodes/NODE1.RA", Access::Read), kFileNotFound);
+    EXPECT_FALSE(FileExists(dir_ + "nodes/Node1.Ra"));
+    MakeFile("Nodes/node1.ra", "message");
+    ASSERT_EQ(ReadWholeFile(dir_ + "Nodes/NODE1.RA", content), kNoError);
+    EXPECT_EQ(content, "message");
+    fs::rename(dir_ + "Nodes/node1.ra", dir_ + "Nodes/Node1.Old");
+    EXPECT_EQ(file.Open(dir_ + "Nodes/NODE1.RA", Access::Read), kFileNotFound);
+    EXPECT_TRUE(FileExists(dir_ + "NODES/node1.old"));
+    fs::remove(dir_ + "Nodes/Node1.Old");
+    EXPECT_FALSE(FileExists(dir_ + "NODES/node1.old"));
+    // A directory put in the place of another of that name is read anew.
+    fs::rename(dir_ + "Nodes", dir_ + "Gone");
+    fs::create_directory(dir_ + "Nodes");
+    MakeFile("Nodes/Node1.ra", "again");
+    ASSERT_EQ(ReadWholeFile(dir_ + "Nodes/NODE1.RA", content), kNoError);
+    EXPECT_EQ(content, "again");
+  }
 }
 
 TEST_F(FileTest, CreateKeepsTheCodesSpellingAndOpenFindsItInAnyCase) {
