@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "door/date_and_time.h"
 #include "door/door_session.h"
 #include "door/poll_files.h"
-#include "door/screen_helpers.h"
 #include "door/texts.h"
 #include "kit/terminal/services.h"
 #include "platform/file.h"
@@ -17,7 +17,7 @@ namespace door {
 namespace {
 
 std::string LogFileName() {
-  return Session.DataDir + "Plebisc.log";
+  return DataDirectory() + "Plebisc.log";
 }
 
 void AppendLine(platform::File& file, std::string_view text) {
@@ -31,7 +31,7 @@ void OpenActivityLog() {
   // nodes starting on an empty directory at once neither truncate the new
   // log nor introduce it twice.
   const DoorTexts& texts = LogTexts();
-  std::string today = ShownDate(DateText(), texts);
+  std::string today = ShownDate(DateText(Today()), texts);
   platform::CheckIo(Session.LogFile.OpenAppend(LogFileName()));
   {
     PollLock lock(Session.LogFile, platform::LockKind::Exclusive);

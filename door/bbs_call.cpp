@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/date_and_time.h"
 #include "door/door_session.h"
 #include "door/screen_helpers.h"
 #include "door/texts.h"
@@ -94,8 +95,7 @@ void RefuseCallerWithoutAnsi() {
 }
 
 void ShowSeasonalGreetings() {
-  DateText();
-  const TodayRecord& today = Session.Today;
+  const TodayRecord today = Today();
   Session.ChristmasEve = today.Month == 12 && today.Day == 24;
   Session.NewYearsEve = today.Month == 12 && today.Day == 31;
   Session.ProgrammerBirthday = today.Month == 6 && today.Day == 12;

@@ -20,16 +20,7 @@ struct MenuBarRecord {
   bool HotkeyEnds = false;  // a matching hotkey ends the bar at once
 };
 
-// The date as the date text last read it.
-struct TodayRecord {
-  uint16_t Year = 0;
-  uint16_t Month = 0;
-  uint16_t Day = 0;
-  uint16_t DayOfWeek = 0;
-};
-
 struct DoorSessionState {
-  std::string DataDir;       // every door file is DataDir + file name
   std::string CommandParam;  // the last command-line parameter, upper-cased
   bool LocalMode = false;
   bool FirstRunSetup = false;
@@ -59,7 +50,6 @@ struct DoorSessionState {
   bool EditShowQuestion = false;  // show the question's line 1 until the first key
   bool EditShowCreator = false;   // show the question's creator until the first key
   char LastKey = 0;
-  TodayRecord Today;
 
   // Today's seasonal greetings (BBS calls only).
   bool ChristmasEve = false;

@@ -13,20 +13,21 @@
 #include "door/texts.h"
 #include "door/voting.h"
 #include "kit/terminal/services.h"
+#include "platform/file.h"
 
 namespace door {
 
 namespace {
 
 bool AnsScreenExists() {
-  return FileExists(Session.DataDir + "PLEBISC.ANS");
+  return platform::FileReadable(DataDirectory() + "PLEBISC.ANS");
 }
 
 // The kit's search for the screen file; where it finds none, the file in the
 // data directory that made the menu take this layout.
 void ShowScreenFile() {
   if (kit::ShowDisplayFile("PLEBISC", "", 0) == 1) {
-    kit::ShowDisplayFile(Session.DataDir + "PLEBISC.ANS", "", 0);
+    kit::ShowDisplayFile(DataDirectory() + "PLEBISC.ANS", "", 0);
   }
 }
 

@@ -18,7 +18,6 @@
 
 #include <vector>
 
-#include "door/door_session.h"
 #include "door/poll_files.h"
 #include "door/poll_journal.h"
 #include "platform/file.h"
@@ -27,7 +26,7 @@
 namespace door {
 
 std::string PackFileName() {
-  return Session.DataDir + "PL1UTBD.$$$";
+  return DataDirectory() + "PL1UTBD.$$$";
 }
 
 namespace {
@@ -112,7 +111,7 @@ std::vector<VoterMove> VoterMoves(const SortedQuestions& sorted) {
 // Files moved aside by a pack that a kill stopped after its commit.
 void RemoveDroppedVoterFiles() {
   for (int n = 1; n <= kMaxQuestions; ++n) {
-    std::string name = Session.DataDir + DroppedVoterFile(n);
+    std::string name = DataDirectory() + DroppedVoterFile(n);
     if (platform::FileExists(name)) platform::CheckIo(platform::DeleteFile(name));
   }
 }
@@ -137,7 +136,7 @@ PackResult PackMarkedQuestions() {
     return result;
   }
   std::vector<VoterMove> moves = VoterMoves(sorted);
-  PollChange change(Session.DataDir);
+  PollChange change(DataDirectory());
   change.KeepWhole(kSettingsFile);
   change.KeepWhole(kQuestionFile);
   for (const VoterMove& move : moves) change.KeepRename(move.From, move.To);
@@ -147,11 +146,11 @@ PackResult PackMarkedQuestions() {
   ReplaceQuestionFile(pack);
   WriteQuestionCount(result.Kept);
   for (const VoterMove& move : moves) {
-    platform::CheckIo(platform::RenameFile(Session.DataDir + move.From, Session.DataDir + move.To));
+    platform::CheckIo(platform::RenameFile(DataDirectory() + move.From, DataDirectory() + move.To));
   }
   change.Commit();
   for (const VoterMove& move : moves) {
-    if (move.Aside) platform::CheckIo(platform::DeleteFile(Session.DataDir + move.To));
+    if (move.Aside) platform::CheckIo(platform::DeleteFile(DataDirectory() + move.To));
   }
   return result;
 }

@@ -19,6 +19,8 @@ PollFilesState PollFiles;
 
 namespace {
 
+std::string DataDir;  // written by UseDataDirectory only
+
 // The name as a voter file holds it: the check compares what was stored.
 bool FileHoldsName(platform::File& file, std::string_view name) {
   std::string wanted = kit::UpCaseAsciiText(kit::LineText(name));
@@ -199,16 +201,24 @@ QuestionRecord DecodeQuestion(std::span<const uint8_t> bytes) {
   return Decode<QuestionRecord>(bytes);
 }
 
+void UseDataDirectory(std::string dir) {
+  DataDir = std::move(dir);
+}
+
+const std::string& DataDirectory() {
+  return DataDir;
+}
+
 std::string SettingsFileName() {
-  return Session.DataDir + std::string(kSettingsFile);
+  return DataDir + std::string(kSettingsFile);
 }
 
 std::string QuestionFileName() {
-  return Session.DataDir + std::string(kQuestionFile);
+  return DataDir + std::string(kQuestionFile);
 }
 
 std::string VoterFileName(int n) {
-  return Session.DataDir + VoterFile(n);
+  return DataDir + VoterFile(n);
 }
 
 uint16_t LockNamedFile(platform::File& file, platform::LockKind kind) {
@@ -304,7 +314,7 @@ int ReadShownQuestion(int n) {
 ChangeLocks::ChangeLocks(platform::LockKind settingsKind)
     : settings_(PollFiles.SettingsFile, settingsKind),
       questions_(PollFiles.QuestionFile, platform::LockKind::Exclusive) {
-  TellOfDamagedJournal(RollBackInterruptedChange(Session.DataDir));
+  TellOfDamagedJournal(RollBackInterruptedChange(DataDir));
 }
 
 std::vector<std::string> RecoverPollChange(const std::string& dataDir) {
@@ -379,7 +389,7 @@ VoteOutcome StoreVote(const QuestionRecord& shown, const Ballot& ballot, Voter v
   }
   fresh.TotalVotes = CountedOnce(fresh.TotalVotes);
 
-  PollChange change(Session.DataDir);
+  PollChange change(DataDir);
   change.Keep(kQuestionFile, RecordOffset(n), kQuestionRecordSize);
   platform::File voters;
   std::optional<PollLock> votersLock;
@@ -414,7 +424,7 @@ int AppendQuestion() {
   int n = fresh.QuestionCount + 1;
   fresh.QuestionCount = static_cast<uint8_t>(n);
 
-  PollChange change(Session.DataDir);
+  PollChange change(DataDir);
   change.Keep(kQuestionFile, RecordOffset(n), kQuestionRecordSize);
   if (Question.OneVoteOnly) change.KeepWhole(VoterFile(n));
   change.Keep(kSettingsFile, 0, kSettingsRecordSize);

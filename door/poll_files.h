@@ -76,6 +76,12 @@ extern SettingsRecord Settings;
 extern QuestionRecord Question;
 extern PollFilesState PollFiles;
 
+// The data directory, with its separator (empty: the current directory):
+// the poll's files and the door's own are named in it. Set once by whoever
+// opens the poll, the door's start or a sysop's tool.
+void UseDataDirectory(std::string dir);
+const std::string& DataDirectory();
+
 std::string SettingsFileName();    // DataDir + "Plebisc.df"
 std::string QuestionFileName();    // DataDir + "Plebisc.vb"
 std::string VoterFileName(int n);  // DataDir + "Plebisc.U" + n

@@ -14,6 +14,7 @@ void ResetProcessState() {
   Settings = SettingsRecord{};
   Question = QuestionRecord{};
   PollFiles = PollFilesState{};
+  UseDataDirectory("");
   platform::FileOps = platform::FileOpsState{};
 }
 

@@ -4,7 +4,7 @@
 
 namespace door {
 
-// Session, Settings, Question, the poll files (closed), the poll's steps,
+// Session, Settings, Question, the poll files (closed) and their directory, the poll's steps,
 // and everything kit::ResetKitState resets.
 void ResetProcessState();
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/activity_log.h"
+#include "door/date_and_time.h"
 #include "door/door_session.h"
 #include "door/poll_files.h"
 #include "door/screen_helpers.h"
@@ -156,8 +157,7 @@ void CreateQuestion() {
   }
   Question.AnswerCount = static_cast<uint8_t>(answers);
   Question.Creator = kit::UserName();
-  DateText();
-  Question.CreationDay = Session.Today.Day;
+  Question.CreationDay = Today().Day;
 
   kit::Write(Texts().SaveQuestion);
   if (!AskYesNo(true)) {
@@ -166,7 +166,7 @@ void CreateQuestion() {
     BackToMenu();
     return;
   }
-  Question.CreationDate = DateText();
+  Question.CreationDate = DateText(Today());
   kit::WriteLine();
   Session.QuestionNo = AppendQuestion();
   if (Session.QuestionNo == 0) {  // the other nodes filled the poll meanwhile

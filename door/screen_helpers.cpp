@@ -5,8 +5,6 @@
 
 #include "door/poll_files.h"
 #include "kit/terminal/services.h"
-#include "platform/dos_error.h"
-#include "platform/file.h"
 
 namespace door {
 
@@ -360,34 +358,6 @@ std::string EditLine(int column, int row, int maxLength) {
   SetColours(kBlack, kLightGrey);
   HideCursor();
   return entry;
-}
-
-std::string TwoDigits(unsigned n) {
-  std::string text = std::to_string(n);
-  return n < 10 ? "0" + text : text;
-}
-
-std::string DateText() {
-  kit::DateTime now = kit::Now();
-  Session.Today = TodayRecord{static_cast<uint16_t>(now.Year), static_cast<uint16_t>(now.Month),
-                              static_cast<uint16_t>(now.Day), static_cast<uint16_t>(now.DayOfWeek)};
-  std::string year = TwoDigits(Session.Today.Year);
-  year = year.size() >= 4 ? year.substr(2, 2) : year;
-  return TwoDigits(Session.Today.Day) + " " + std::string(kGermanTexts.MonthNames[now.Month - 1]) +
-         " " + year;
-}
-
-std::string TimeText() {
-  return kit::ClockText(true, false);
-}
-
-std::string UpperCopy(std::string_view text) {
-  return kit::UpCaseAsciiText(text.substr(0, 80));
-}
-
-bool FileExists(std::string_view name) {
-  platform::File file;
-  return file.Open(name, platform::Access::Read) == platform::kNoError;
 }
 
 }  // namespace door

@@ -1,5 +1,5 @@
 // The building blocks of every door screen: cursor, title bar, selector bar,
-// pulsing and fading texts, yes/no prompt, line editor, date and time texts.
+// pulsing and fading texts, yes/no prompt, line editor.
 // All output and keys go through the kit's services; the state they share
 // (MenuBar, MenuChoice, LastKey...) lives in Session.
 #pragma once
@@ -89,18 +89,5 @@ bool AskYesNo(bool defaultYes);
 std::string EditLine(int column, int row, int maxLength);
 // The line editor right at the cursor, for at most maxLength characters.
 std::string EditAtCursor(int maxLength);
-
-// Decimal, with a 0 in front below 10.
-std::string TwoDigits(unsigned n);
-// "05 Mar 96", "24 Dez 95": the form the poll files store, with the German
-// month names (ShownDate gives the screen's); also fills Session.Today.
-std::string DateText();
-// "09:05:30".
-std::string TimeText();
-// The first 80 characters, a to z upper-cased.
-std::string UpperCopy(std::string_view text);
-// True when the file can be opened for reading. The whole name counts: a
-// data directory's path alone may pass 80 characters.
-bool FileExists(std::string_view name);
 
 }  // namespace door

@@ -115,16 +115,17 @@ void RunDoor(int argc, char** argv) {
   kit::SetBackground(kBlack);
   kit::ClearScreen();
 
-  Session.DataDir = Environment("PLEBS");
-  if (Session.DataDir.empty()) {
+  std::string dataDir = Environment("PLEBS");
+  if (dataDir.empty()) {
     ShowPlebsNotice();
   } else {
-    Session.DataDir = NormaliseDirectory(Session.DataDir);
+    dataDir = NormaliseDirectory(dataDir);
   }
-  platform::SetOwnDirectory(Session.DataDir);
+  UseDataDirectory(dataDir);
+  platform::SetOwnDirectory(dataDir);
   // A change that a kill interrupted is undone before anything reads the
   // poll, in every mode.
-  TellOfDamagedJournal(RecoverPollChange(Session.DataDir));
+  TellOfDamagedJournal(RecoverPollChange(dataDir));
   Session.CommandParam = ModeParameter(argc, argv);
   Session.KeyEnter = 13;
   Session.KeyBackspace = 8;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "door/date_and_time.h"
 #include "door/door_session.h"
 #include "door/number_input.h"
 #include "door/packing.h"
@@ -57,8 +58,8 @@ void Notice(std::string_view text, unsigned ms) {
 }
 
 void MarkIfKeptTooLong(int n) {
-  DateText();
-  CalendarDate today{Session.Today.Year, Session.Today.Month, Session.Today.Day};
+  TodayRecord now = Today();
+  CalendarDate today{now.Year, now.Month, now.Day};
   if (Question.Deleted == 1 || !RetentionExpired(Question, Settings.DaysToKeep, today)) return;
   ChangeQuestion(n, [](QuestionRecord& q) { q.Deleted = 1; });
 }

@@ -28,6 +28,10 @@ std::string ShownDate(std::string_view stored, const DoorTexts& texts) {
   return shown;
 }
 
+std::string UpperCopy(std::string_view text) {
+  return kit::UpCaseAsciiText(text.substr(0, 80));
+}
+
 LanguageSetting LanguageSettingFromText(std::string_view value) {
   std::string upper = kit::UpCaseAsciiText(value);
   if (upper == "EN") return LanguageSetting::English;

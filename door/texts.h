@@ -228,6 +228,10 @@ const DoorTexts& LogTexts();
 // language) as the screen shows it; anything else stays as it is.
 std::string ShownDate(std::string_view stored, const DoorTexts& texts);
 
+// The first 80 characters, a to z upper-cased: an entry or a command-line
+// parameter as the door compares it with its keys and keywords.
+std::string UpperCopy(std::string_view text);
+
 // PLEBISCAN_LANGUAGE: de, en or caller, in any case; unset, empty or
 // anything else is de.
 enum class LanguageSetting : uint8_t { German, English, Caller };

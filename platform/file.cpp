@@ -773,6 +773,11 @@ bool FileExists(std::string_view path) {
   return !spelt.empty() && StatIgnoringCase(spelt, st) && !S_ISDIR(st.st_mode);
 }
 
+bool FileReadable(std::string_view path) {
+  File file;
+  return file.Open(path, Access::Read) == kNoError;
+}
+
 bool DirectoryExists(std::string_view path) {
   struct stat st;
   std::string spelt = Spelt(path);

@@ -152,6 +152,10 @@ class LineReader {
 // True when a file (anything but a directory) of that name exists; it is
 // not opened, so a file this process may not read exists too.
 bool FileExists(std::string_view path);
+// True when the file can be opened for reading (it is closed again at
+// once): a missing or unreadable file or a directory is not. The whole name
+// counts.
+bool FileReadable(std::string_view path);
 bool DirectoryExists(std::string_view path);
 [[nodiscard]] uint16_t DeleteFile(std::string_view path);
 // Renames, replacing an existing target in one atomic step.

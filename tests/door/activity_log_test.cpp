@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "door/door_session.h"
+#include "door/poll_files.h"
 #include "door/process_state.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
@@ -25,7 +26,7 @@ class ActivityLogTest : public ::testing::Test {
   void SetUp() override {
     ResetProcessState();
     platform::UseVirtualClock(platform::DateTime{1995, 12, 24, 0, 9, 5, 30, 0});
-    Session.DataDir = dir_.string() + "/";
+    UseDataDirectory(dir_.string() + "/");
   }
   void TearDown() override {
     ResetDoorSession();
@@ -100,7 +101,7 @@ TEST_F(ActivityLogTest, NothingIsWrittenBeforeTheLogIsOpened) {
 }
 
 TEST_F(ActivityLogTest, AMissingDirectoryStopsTheDoor) {
-  Session.DataDir = (dir_ / "fehlt").string() + "/";
+  UseDataDirectory((dir_ / "fehlt").string() + "/");
   EXPECT_EXIT(OpenActivityLog(), ::testing::ExitedWithCode(3), "Runtime error 3");
 }
 

@@ -20,7 +20,7 @@ class CallerTextTest : public kit::CallerLine {
   void SetUp() override {
     kit::CallerLine::SetUp();
     ResetDoorSession();
-    Session.DataDir = dir_.string() + "/";
+    UseDataDirectory(dir_.string() + "/");
   }
   void TearDown() override {
     CloseDataFiles();

@@ -71,7 +71,7 @@ TEST_F(MainMenuTest, WhereTheSearchFindsNoVariantTheDataDirectorysFileIsShown) {
   LeaveAndStay();
   ASSERT_EQ(DisplayCalls.size(), 2u);
   EXPECT_EQ(DisplayCalls[0].Name, "PLEBISC");
-  EXPECT_EQ(DisplayCalls[1].Name, Session.DataDir + "PLEBISC.ANS");
+  EXPECT_EQ(DisplayCalls[1].Name, DataDirectory() + "PLEBISC.ANS");
   EXPECT_EQ(DisplayCalls[1].HotKeys, "");
   EXPECT_EQ(DisplayCalls[1].Paged, 0);
 }

@@ -45,7 +45,7 @@ class PackingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProcessState();
-    Session.DataDir = dir_.string() + "/";
+    UseDataDirectory(dir_.string() + "/");
   }
   void TearDown() override { PollFiles = PollFilesState{}; }
 
@@ -208,7 +208,7 @@ TEST_F(PackingTest, APackFileLinkIsReplacedNotFollowed) {
     WritePoll({{"Frage 1", marked}, {"Frage 2"}});
     std::ofstream(target, std::ios::binary) << "kept";
     std::filesystem::create_symlink(target, dir_ / "PL1UTBD.$$$");
-    platform::SetOwnDirectory(Session.DataDir);
+    platform::SetOwnDirectory(DataDirectory());
     EXPECT_EQ(Pack().Kept, marked ? 1 : 2);
     platform::ClearOwnDirectory();
     std::string content;
@@ -296,7 +296,7 @@ TEST_F(PackingTest, AKillAtAnyStepOfAPackOfManyVoterFilesKeepsEachWithItsQuestio
     SCOPED_TRACE("killed after step " + std::to_string(kill));
     WritePoll(many);
     PackKilledAfter(kill);
-    RecoverPollChange(Session.DataDir);
+    RecoverPollChange(DataDirectory());
     eachWithItsQuestion();
     Pack();  // also removes what a kill after the commit left moved aside
     eachWithItsQuestion();
@@ -370,7 +370,7 @@ TEST_F(PackingTest, AKillAtAnyStepLeavesThePollAsBeforeOrAsAfter) {
 
     // The next start finishes the change or rolls it back: every question
     // that was not marked is there once, each with its own voters.
-    RecoverPollChange(Session.DataDir);
+    RecoverPollChange(DataDirectory());
     auto now = scratch_.Poll(5);
     EXPECT_TRUE(now == (kill >= made ? after : before));
 

@@ -61,7 +61,7 @@ class PollChangesTest : public ::testing::Test {
   void SetUp() override {
     ResetProcessState();
     platform::UseVirtualClock(platform::DateTime{1996, 3, 5, 2, 9, 5, 30, 0});
-    Session.DataDir = dir_.string() + "/";
+    UseDataDirectory(dir_.string() + "/");
   }
   void TearDown() override {
     CloseDataFiles();
@@ -151,8 +151,8 @@ TEST_F(PollChangesTest, AKillAfterAnyWriteOrFlushLeavesThePollAsBeforeOrAsAfter)
 
       // The next start: every vote and question once, each voter list with
       // its own question.
-      RecoverPollChange(Session.DataDir);
-      EXPECT_FALSE(PollChangeInterrupted(Session.DataDir));
+      RecoverPollChange(DataDirectory());
+      EXPECT_FALSE(PollChangeInterrupted(DataDirectory()));
       StoredPoll now = scratch_.Poll(4);
       EXPECT_NE(std::find(states.begin(), states.end(), now), states.end());
       if (kill == steps) {
@@ -218,10 +218,10 @@ TEST_F(PollChangesTest, AStaleJournalIsRolledBackBeforeTheNextChange) {
         std::exit(0);
       },
       ::testing::KilledBySignal(SIGKILL), "");
-  EXPECT_TRUE(PollChangeInterrupted(Session.DataDir));
+  EXPECT_TRUE(PollChangeInterrupted(DataDirectory()));
   // A node that was running all along votes next: the half vote goes first.
   EXPECT_EQ(StoreVote(Plain(), {3, 1, {}}, Voter::Caller, "Otto"), VoteOutcome::Stored);
-  EXPECT_FALSE(PollChangeInterrupted(Session.DataDir));
+  EXPECT_FALSE(PollChangeInterrupted(DataDirectory()));
   StoredPoll now = scratch_.Poll(4);
   EXPECT_EQ(now["Plebisc.U1"], before["Plebisc.U1"]);
   ASSERT_TRUE(ReadQuestion(1));
@@ -432,10 +432,10 @@ struct HeldElsewhere {
 TEST_F(PollChangesTest, APollLockHoldsForItsScopeOnTheFileTheNameStandsFor) {
   WritePoll();
   platform::File mine, other;
-  ASSERT_EQ(mine.Open(Session.DataDir + "Plebisc.vb", platform::Access::ReadWrite), 0);
+  ASSERT_EQ(mine.Open(DataDirectory() + "Plebisc.vb", platform::Access::ReadWrite), 0);
   scratch_.Write("new.vb", "new");
-  ASSERT_EQ(platform::RenameFile(Session.DataDir + "new.vb", Session.DataDir + "Plebisc.vb"), 0);
-  ASSERT_EQ(other.Open(Session.DataDir + "Plebisc.vb", platform::Access::ReadWrite), 0);
+  ASSERT_EQ(platform::RenameFile(DataDirectory() + "new.vb", DataDirectory() + "Plebisc.vb"), 0);
+  ASSERT_EQ(other.Open(DataDirectory() + "Plebisc.vb", platform::Access::ReadWrite), 0);
   {
     PollLock lock(mine, platform::LockKind::Exclusive);
     EXPECT_FALSE(mine.Replaced());
@@ -477,15 +477,15 @@ TEST_F(PollChangesTest, ALockThatCannotBeHadStopsWithASharingViolation) {
        [] { PackMarkedQuestions(); }},
       {"the start's recovery", "Plebisc.vb", platform::LockKind::Shared,
        [] {
-         std::ofstream(Session.DataDir + "Plebisc.jnl") << "x";
-         RecoverPollChange(Session.DataDir);
+         std::ofstream(DataDirectory() + "Plebisc.jnl") << "x";
+         RecoverPollChange(DataDirectory());
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     WritePoll();
     StoredPoll before = scratch_.Poll(4);
-    HeldElsewhere other(Session.DataDir + c.File, c.Held);
+    HeldElsewhere other(DataDirectory() + c.File, c.Held);
     EXPECT_EXIT(
         {
           lockWaitStarted = platform::NowMs();

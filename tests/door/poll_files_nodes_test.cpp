@@ -30,7 +30,7 @@ class PollNodesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProcessState();
-    Session.DataDir = dir_.string() + "/";
+    UseDataDirectory(dir_.string() + "/");
   }
   void TearDown() override { CloseDataFiles(); }
 

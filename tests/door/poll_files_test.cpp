@@ -101,15 +101,15 @@ class VoterFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProcessState();
-    Session.DataDir = dir_.string() + "/";
+    UseDataDirectory(dir_.string() + "/");
   }
   tests::ScratchDir scratch_{"plebiscan-voter"};
   const std::filesystem::path dir_ = scratch_.Path();
 };
 
 TEST_F(VoterFileTest, NamesWithoutLeadingZeros) {
-  EXPECT_EQ(VoterFileName(7), Session.DataDir + "Plebisc.U7");
-  EXPECT_EQ(VoterFileName(99), Session.DataDir + "Plebisc.U99");
+  EXPECT_EQ(VoterFileName(7), DataDirectory() + "Plebisc.U7");
+  EXPECT_EQ(VoterFileName(99), DataDirectory() + "Plebisc.U99");
 }
 
 TEST_F(VoterFileTest, HasVotedFoldsOnlyAtoZ) {

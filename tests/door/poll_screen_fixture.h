@@ -31,7 +31,7 @@ class PollScreenTest : public ::testing::Test {
     scratch_.Clear();  // a test may start over in the same fixture
     ResetProcessState();
     platform::UseVirtualClock(platform::DateTime{1996, 3, 5, 2, 9, 5, 30, 0});
-    Session.DataDir = dir_.string() + "/";
+    UseDataDirectory(dir_.string() + "/");
     kit::SetUserName("Erika Muster");
   }
   void TearDown() override {

@@ -1,11 +1,9 @@
-// The selector bar, the line editor, the yes/no prompt, the pulsing and
-// fading texts and the date texts, on the local screen with queued keys.
+// The selector bar, the line editor, the yes/no prompt and the pulsing and
+// fading texts, on the local screen with queued keys.
 #include "door/screen_helpers.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +16,6 @@
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
 #include "platform/speaker.h"
-#include "tests/scratch_dir.h"
 
 namespace door {
 namespace {
@@ -327,41 +324,6 @@ TEST_F(ScreenHelpersTest, BeepIs1500HzFor20Ms) {
   EXPECT_EQ(platform::Speaker.Tones, 1u);
   EXPECT_EQ(platform::Speaker.LastToneMs, 20);
   EXPECT_EQ(platform::Speaker.Frequency, 0u);
-}
-
-TEST_F(ScreenHelpersTest, DateAndTimeTexts) {
-  EXPECT_EQ(DateText(), "05 Mar 96");
-  EXPECT_EQ(Session.Today.Year, 1996);
-  EXPECT_EQ(Session.Today.Month, 3);
-  EXPECT_EQ(Session.Today.Day, 5);
-  EXPECT_EQ(TimeText(), "09:05:30");
-  platform::UseVirtualClock(platform::DateTime{2026, 12, 24, 4, 23, 59, 1, 0});
-  EXPECT_EQ(DateText(), "24 Dez 26");
-  EXPECT_EQ(TimeText(), "23:59:01");
-  platform::UseVirtualClock(platform::DateTime{2000, 5, 1, 1, 0, 0, 0, 0});
-  EXPECT_EQ(DateText(), "01 Mai 00");
-}
-
-TEST_F(ScreenHelpersTest, TwoDigitsAndUpperCopy) {
-  EXPECT_EQ(TwoDigits(7), "07");
-  EXPECT_EQ(TwoDigits(0), "00");
-  EXPECT_EQ(TwoDigits(12), "12");
-  EXPECT_EQ(TwoDigits(1996), "1996");
-  EXPECT_EQ(UpperCopy("abc xyz \x81\x84 1"), "ABC XYZ \x81\x84 1");
-  EXPECT_EQ(UpperCopy(std::string(100, 'a')), std::string(80, 'A'));
-}
-
-TEST_F(ScreenHelpersTest, FileExistsTestsTheWholeName) {
-  tests::ScratchDir dir;
-  std::string prefix = dir.Slash();
-  std::string name = prefix + std::string(80 - prefix.size(), 'f');
-  std::ofstream(name) << "x";
-  EXPECT_TRUE(FileExists(name));
-  EXPECT_FALSE(FileExists(name + std::string(20, 'g')));
-  std::ofstream(name + std::string(20, 'g')) << "x";
-  EXPECT_TRUE(FileExists(name + std::string(20, 'g')));
-  EXPECT_FALSE(FileExists(prefix + "missing"));
-  EXPECT_FALSE(FileExists(dir.Path().string()));
 }
 
 }  // namespace

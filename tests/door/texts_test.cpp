@@ -1,7 +1,7 @@
 // The English table against the German one: every text there, each in the
 // room its German twin has on the screen, every placed text where the
 // German one keeps the screen's geometry; dates shown in each language;
-// the setting and the language names.
+// the setting and the language names; the upper-cased copy.
 #include "door/texts.h"
 
 #include <gtest/gtest.h>
@@ -347,6 +347,11 @@ TEST(TextsTest, TheSettingAndTheBbsLanguageNames) {
                                 {"", Language::German}}) {
     EXPECT_EQ(LanguageOfName(name), language) << name;
   }
+}
+
+TEST(TextsTest, UpperCopyTakesEightyCharactersAToZUpperCased) {
+  EXPECT_EQ(UpperCopy("abc xyz \x81\x84 1"), "ABC XYZ \x81\x84 1");
+  EXPECT_EQ(UpperCopy(std::string(100, 'a')), std::string(80, 'A'));
 }
 
 }  // namespace

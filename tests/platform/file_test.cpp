@@ -49,6 +49,17 @@ TEST_F(FileTest, NamesAreFoundIgnoringCase) {
   EXPECT_EQ(ResolvePath(dir_ + "SUB/Plebisc.U7"), dir_ + "Sub/Plebisc.U7");
 }
 
+TEST_F(FileTest, FileReadableTestsTheWholeName) {
+  std::string name = dir_ + std::string(80 - dir_.size(), 'f');
+  MakeFile(name.substr(dir_.size()), "x");
+  EXPECT_TRUE(FileReadable(name));
+  EXPECT_FALSE(FileReadable(name + std::string(20, 'g')));
+  MakeFile(name.substr(dir_.size()) + std::string(20, 'g'), "x");
+  EXPECT_TRUE(FileReadable(name + std::string(20, 'g')));
+  EXPECT_FALSE(FileReadable(dir_ + "missing"));
+  EXPECT_FALSE(FileReadable(dir_));
+}
+
 // The name as spelt is tried first; only when it is missing does the
 // directory's listing give another spelling, and a file is made only when
 // there is none.

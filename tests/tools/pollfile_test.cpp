@@ -798,7 +798,7 @@ TEST_F(PollfileCheckTest, DamageIsFoundAndRepairedWithEveryQuestionAndVoteKept) 
        [&] {
          pid_t pid = fork();
          if (pid == 0) {
-           PollChange change(Session.DataDir);
+           PollChange change(DataDirectory());
            change.KeepWhole(kQuestionFile);
            change.KeepWhole(kSettingsFile);
            change.Begin();

@@ -10,7 +10,6 @@
 #include <climits>
 #include <numeric>
 
-#include "door/door_session.h"
 #include "door/poll_files.h"
 #include "door/poll_journal.h"
 #include "platform/dos_error.h"
@@ -155,7 +154,7 @@ std::string Verdict(const PollSnapshot& poll, const std::vector<Fault>& faults) 
 bool Repair(std::vector<std::string>& changes, std::string& error) {
   // First the change a kill interrupted, as every start of the door does:
   // the faults it left behind go with it.
-  for (std::string& done : door::RecoverPollChange(door::Session.DataDir)) {
+  for (std::string& done : door::RecoverPollChange(door::DataDirectory())) {
     changes.push_back(std::move(done));
   }
   PollLocks locks;

@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "door/door_session.h"
+#include "door/poll_files.h"
 #include "door/poll_journal.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -42,7 +42,7 @@ std::string SettingNames() {
 bool PollExists() {
   return platform::FileExists(door::SettingsFileName()) ||
          platform::FileExists(door::QuestionFileName()) ||
-         door::PollChangeInterrupted(door::Session.DataDir);
+         door::PollChangeInterrupted(door::DataDirectory());
 }
 
 bool Deleted(const std::string& path, std::string& error) {
@@ -100,12 +100,12 @@ bool ParseSettings(std::span<const tools::Assignment> changes, door::SettingsRec
 bool InitPoll(const door::SettingsRecord& settings, bool replace, std::string& error) {
   if (!PollExists()) return WriteFreshPoll(settings, error);
   if (!replace) {
-    error = door::Session.DataDir + ": a poll is there already (pollfile init --force replaces it)";
+    error = door::DataDirectory() + ": a poll is there already (pollfile init --force replaces it)";
     return false;
   }
   // A change a kill interrupted is rolled back first, as the door's start
   // would: no node is left to roll it back over the new poll.
-  (void)door::RecoverPollChange(door::Session.DataDir);
+  (void)door::RecoverPollChange(door::DataDirectory());
   PollLocks locks;
   bool whole = platform::FileExists(door::SettingsFileName()) &&
                platform::FileExists(door::QuestionFileName());

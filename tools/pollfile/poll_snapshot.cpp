@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <span>
 
-#include "door/door_session.h"
 #include "door/poll_journal.h"
 #include "platform/dos_error.h"
 
@@ -48,7 +47,7 @@ int PollSnapshot::QuestionCount() const {
 
 void UseDataDir(std::string dir) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
-  door::Session.DataDir = dir;
+  door::UseDataDirectory(dir);
   platform::SetOwnDirectory(dir);
 }
 
@@ -118,7 +117,7 @@ void ReadVoterFiles(bool locked, PollSnapshot& poll) {
     voters.Exists = true;
     if (err == platform::kNoError) voters.Names = CountNames(file);
   }
-  poll.Journal = door::InspectJournal(door::Session.DataDir);
+  poll.Journal = door::InspectJournal(door::DataDirectory());
 }
 
 bool ReadPoll(bool wholeRecords, PollSnapshot& poll, std::string& error) {

@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "door/door_session.h"
 #include "door/packing.h"
 #include "door/poll_files.h"
 #include "door/poll_journal.h"
@@ -110,7 +109,7 @@ void WriteVotePoll(const std::string& dir) {
 }
 
 void UsePoll(const std::string& dir) {
-  door::Session.DataDir = dir + "/";
+  door::UseDataDirectory(dir + "/");
   door::OpenDataFiles();
 }
 
