@@ -34,7 +34,6 @@ using DisplayFileProc = uint8_t (*)(const std::string& name, const std::string& 
                                     uint8_t mode);
 using CommandProc = void (*)(const std::string& command);
 using WatchdogProc = void (*)();
-using InactivityCheckProc = void (*)(bool keysQueued);
 
 inline constexpr int kSysopKeySlots = 151;
 
@@ -169,14 +168,14 @@ struct DoorStateRecord {
   AnsiState Ansi;
 
   // Where the terminal side calls the parts around it; empty = nothing.
-  // The watchdogs' two: terminal/watchdogs.cpp, cleared by exit; the rest:
-  // start-up (InitDoorKit), the clock's cleared by exit.
-  WatchdogProc RunTimeWatchdogHook = nullptr;         // first step of the input poll
-  InactivityCheckProc InactivityCheckHook = nullptr;  // last step of the input poll
-  StatusPageProc ShowStatusPageHook = nullptr;        // status line page
-  WatchdogProc StatusLineClockHook = nullptr;         // the status line's time fields
-  DisplayFileProc ShowDisplayFileHook = nullptr;      // display file, abort keys, mode
-  CommandProc RunCommandHook = nullptr;               // a command run as a program
+  // Calls rather than hooks would close circles of includes (the status
+  // line, display files and external programs write through the text
+  // device that calls them), and tests put their own in. Start-up
+  // (InitDoorKit); the clock's cleared by exit.
+  StatusPageProc ShowStatusPageHook = nullptr;    // status line page
+  WatchdogProc StatusLineClockHook = nullptr;     // the status line's time fields
+  DisplayFileProc ShowDisplayFileHook = nullptr;  // display file, abort keys, mode
+  CommandProc RunCommandHook = nullptr;           // a command run as a program
 };
 
 extern DoorStateRecord DoorState;

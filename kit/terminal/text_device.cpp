@@ -62,8 +62,13 @@ bool KeysQueued() {
   return !DoorState.LocalKeyQueue.empty() || !DoorState.RemoteKeyQueue.empty();
 }
 
+// The watchdogs' first and last steps of the input poll.
 void RunWatchdogPass() {
-  if (DoorState.RunTimeWatchdogHook) DoorState.RunTimeWatchdogHook();
+  if (Watchdogs.Armed) RunTimeWatchdog();
+}
+
+void RunInactivityCheck(bool keysQueued) {
+  if (Watchdogs.Armed) CheckInactivity(keysQueued);
 }
 
 // The kit's standing sources of every wait: the caller's line while its
@@ -77,13 +82,13 @@ int CallerLineFd() {
 }
 
 int64_t WatchdogsDue() {
-  if (!DoorState.KitActive || !DoorState.RunTimeWatchdogHook) return -1;
+  if (!DoorState.KitActive || !Watchdogs.Armed) return -1;
   return platform::NowMs() + IdleWaitMs();
 }
 
 void RunWatchdogsInWait() {
   RunWatchdogPass();
-  if (DoorState.InactivityCheckHook) DoorState.InactivityCheckHook(KeysQueued());
+  RunInactivityCheck(KeysQueued());
 }
 
 int64_t CallerKeyDue() {
@@ -394,7 +399,7 @@ void PollAfterOutput() {
     return;
   }
   RunWatchdogPass();
-  if (DoorState.InactivityCheckHook) DoorState.InactivityCheckHook(KeysQueued());
+  RunInactivityCheck(KeysQueued());
 }
 
 bool IsCentred(std::string_view chunk) {
@@ -456,7 +461,7 @@ bool PollInput() {
   PollLocalKeyboard();
   PollCallerLine();
   bool queued = KeysQueued();
-  if (DoorState.InactivityCheckHook) DoorState.InactivityCheckHook(queued);
+  RunInactivityCheck(queued);
   return queued;
 }
 

@@ -16,10 +16,8 @@ struct ProgramEnded {};
   throw ProgramEnded{};
 }
 
-// Part of every input poll: a key wait always ends.
-void PressEnter() {
-  if (kit::DoorState.LocalKeyQueue.empty()) kit::DoorState.LocalKeyQueue = std::string(1, '\r');
-}
+// More Enters than any input waits for: a key wait always ends.
+constexpr size_t kEnters = 1 << 16;
 
 }  // namespace
 
@@ -30,7 +28,7 @@ void StartLocalKit(Caller caller) {
   kit::DoorState.LocalCall = true;
   kit::DoorState.AnsiOn = caller != Caller::Plain;
   kit::DoorState.AvatarOn = caller == Caller::Avatar;
-  kit::DoorState.RunTimeWatchdogHook = PressEnter;
+  kit::DoorState.LocalKeyQueue = std::string(kEnters, '\r');
 }
 
 void UntilProgramEnds(void (*f)(std::span<const uint8_t>), std::span<const uint8_t> input) {

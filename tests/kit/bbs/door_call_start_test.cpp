@@ -9,6 +9,7 @@
 #include "kit/bbs/modem_ra.h"
 #include "kit/terminal/door_start_up.h"
 #include "kit/terminal/line.h"
+#include "kit/terminal/watchdogs.h"
 #include "platform/line_port.h"
 #include "platform/termination_signals.h"
 
@@ -63,7 +64,7 @@ TEST_F(DoorCallStartTest, CONFIGRAInTheNodeDirectoryIsFoundWithoutRA) {
   EXPECT_EQ(DoorState.ExitInfo.UserName, "Hans Meier");
   EXPECT_TRUE(DoorState.LocalCall);
   EXPECT_TRUE(DoorState.AnsiOn);
-  EXPECT_NE(DoorState.RunTimeWatchdogHook, nullptr);
+  EXPECT_TRUE(Watchdogs.Armed);
   EXPECT_NE(DoorState.MinuteHook, nullptr);
   EXPECT_NE(DoorState.InactivityHook, nullptr);
 }
