@@ -141,29 +141,10 @@ std::vector<std::vector<std::string>> Circles(const RoomIncludes& rooms) {
   return circles;
 }
 
-// The circles still being taken apart: a circle may only lie within one of
-// these (it may shrink, never grow), and no other may form.
-const std::vector<std::set<std::string>> kCirclesBeingUndone = {
-    // The output pipeline's stages write through the text device that runs them.
-    {"kit/terminal/avatar_stage", "kit/terminal/delay_and_sound", "kit/terminal/node_messages",
-     "kit/terminal/terminal_emulation", "kit/terminal/text_codes", "kit/terminal/text_device",
-     "kit/terminal/watchdogs"},
-    {"door/poll_files", "door/poll_journal"},
-};
-
-bool BeingUndone(const std::vector<std::string>& circle) {
-  return std::any_of(
-      kCirclesBeingUndone.begin(), kCirclesBeingUndone.end(), [&](const auto& known) {
-        return std::all_of(circle.begin(), circle.end(),
-                           [&](const std::string& room) { return known.contains(room); });
-      });
-}
-
 TEST(LayersTest, NoFilesOfALayerIncludeEachOtherInACircle) {
   const fs::path root = PLEBISCAN_SOURCE_DIR;
   for (const Layer& layer : kLayers) {
     for (const std::vector<std::string>& circle : Circles(RoomsOf(root, layer))) {
-      if (BeingUndone(circle)) continue;
       std::string names;
       for (const std::string& room : circle) names += (names.empty() ? "" : ", ") + room;
       ADD_FAILURE() << "these " << circle.size() << " files of " << layer.Dir

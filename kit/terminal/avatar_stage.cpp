@@ -9,7 +9,6 @@
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/terminal_emulation.h"
-#include "kit/terminal/text_device.h"
 #include "platform/console_writer.h"
 #include "platform/local_screen.h"
 
@@ -97,19 +96,19 @@ void SetBothColours(uint8_t attr) {
 // The expansion goes through the whole pipeline, once: a repeat that its
 // copies make is dropped, and a sequence they leave unfinished ends with
 // them, so no input can nest expansions or swallow the text after them.
-void RepeatPattern(std::string_view seq) {
+void RepeatPattern(std::string_view seq, PipelineWrite write) {
   if (DoorState.AvatarRepeating) return;
   std::string_view pattern = seq.substr(3, At(seq, 2));
   int times = At(seq, seq.size() - 1);
   DoorState.AvatarRepeating = true;
-  for (int i = 0; i < times; ++i) Write(pattern);
+  for (int i = 0; i < times; ++i) write(pattern);
   DoorState.AvatarRepeating = false;
   DoorState.AvatarPending.clear();
 }
 
 // Carries out a whole sequence locally and returns the bytes the caller
 // gets for it.
-std::string Execute(std::string seq) {
+std::string Execute(std::string seq, PipelineWrite write) {
   uint8_t first = At(seq, 0);
   if (first == kFormFeed) {
     SendString(std::string{static_cast<char>(kLead), 1, 3});
@@ -169,7 +168,7 @@ std::string Execute(std::string seq) {
       DeleteCharacter();
       break;
     case kRepeat:
-      RepeatPattern(seq);
+      RepeatPattern(seq, write);
       return {};
   }
   return seq;
@@ -209,7 +208,7 @@ bool StartsAvatarCode(uint8_t b) {
   return b == kFormFeed || b == kLead || b == kRepeat;
 }
 
-std::string AvatarStage(uint8_t b) {
+std::string AvatarStage(uint8_t b, PipelineWrite write) {
   std::string& pending = DoorState.AvatarPending;
   if (pending.empty() && b != kFormFeed && b != kLead && b != kRepeat) {
     return std::string(1, static_cast<char>(b));
@@ -228,7 +227,7 @@ std::string AvatarStage(uint8_t b) {
   }
   std::string seq;
   seq.swap(pending);
-  SendString(Execute(std::move(seq)));
+  SendString(Execute(std::move(seq), write));
   return {};
 }
 

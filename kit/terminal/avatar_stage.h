@@ -14,10 +14,14 @@ enum class AvatarParse { Incomplete, Complete, NotACommand };
 // whole AVATAR sequence.
 AvatarParse ParseAvatar(std::string_view pending);
 
+// The write statement of the pipeline the stage is part of.
+using PipelineWrite = void (*)(std::string_view text);
+
 // One byte of an output chunk; returns what goes on down the pipeline (the
 // byte itself, nothing while a sequence is held, or two bytes of a ^V that
-// was no command).
-std::string AvatarStage(uint8_t b);
+// was no command). The copies of a ^V ^Y pattern are written with `write`,
+// through the whole pipeline.
+std::string AvatarStage(uint8_t b, PipelineWrite write);
 
 // No sequence is being collected.
 bool AvatarIdle();

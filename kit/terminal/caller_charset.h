@@ -8,9 +8,17 @@
 #include <string>
 #include <string_view>
 
-#include "kit/bbs/terminal_state.h"
+#include "platform/utf8.h"
 
 namespace kit {
+
+enum class CallerCharset : uint8_t { Cp437, Utf8 };
+
+struct CallerCharsetState {
+  CallerCharset Charset = CallerCharset::Cp437;
+  platform::Utf8Decoder Typed;
+  int TypedReady = -1;  // the CP437 byte of a whole typed character not taken yet
+};
 
 // The caller's set, chosen at the call's start (charset_probe.h), and the
 // character the caller is typing, which the line decodes.

@@ -1,10 +1,10 @@
 // The kit's pause and speaker: a wait that keeps polling the keyboard and
-// the line, sound that follows the BBS's paging hours, and the time slice.
+// the line, and sound that follows the BBS's paging hours.
 #include "kit/terminal/delay_and_sound.h"
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/paging_hours.h"
-#include "kit/terminal/text_device.h"
+#include "kit/terminal/key_input.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/speaker.h"
@@ -37,10 +37,6 @@ void KitSound(unsigned hz) {
 
 void KitNoSound() {
   platform::NoSound();
-}
-
-void GiveUpTimeSlice() {
-  // The kit's waits block in the event loop; there is no multitasker to tell.
 }
 
 }  // namespace kit

@@ -1,4 +1,4 @@
-// The kit's pauses and the speaker, and the multitasker side of its waits.
+// The kit's pauses and the speaker.
 #pragma once
 
 namespace kit {
@@ -9,9 +9,5 @@ void KitDelay(unsigned ms);
 // The local speaker; once the kit runs, only within the BBS's paging hours.
 void KitSound(unsigned hz);
 void KitNoSound();
-
-// Called on every turn of a wait. There is no multitasker (DESQview) to
-// find or tell on Linux: the waits block in the event loop.
-void GiveUpTimeSlice();
 
 }  // namespace kit

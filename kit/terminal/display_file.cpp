@@ -10,6 +10,7 @@
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
 #include "kit/bbs/text_format.h"
+#include "kit/terminal/key_input.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/terminal_emulation.h"
 #include "kit/terminal/text_codes.h"

@@ -26,6 +26,7 @@
 #include "kit/terminal/sysop_keys.h"
 #include "kit/terminal/terminal_emulation.h"
 #include "kit/terminal/text_device.h"
+#include "kit/terminal/watchdog_warnings.h"
 #include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
 #include "platform/file.h"

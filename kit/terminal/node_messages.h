@@ -1,18 +1,19 @@
 // Messages other nodes leave for this node's caller in NODE<node>.RA, shown
-// whenever the caller's screen is cleared.
+// whenever the caller's screen is cleared (ShowNodeMessages, text_device.h).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kit {
 
 // NodeFileDir() + "NODE" + node number + ".RA".
 std::string NodeMessagesPath();
 
-// On a multi-line system, shows the node file's lines (a byte 1 waits for
-// Enter) and erases the file. True when it did: the caller's screen is then
-// cleared again (which looks for messages once more). Nothing happens
-// without the file.
-bool ShowNodeMessages();
+// The node file's lines, on a multi-line system; nothing without the file.
+std::optional<std::vector<std::string>> ReadNodeMessages();
+// True when the file is gone.
+bool EraseNodeMessages();
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/caller_charset.h"
+#include "kit/terminal/key_input.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/text_device.h"
 #include "kit/terminal/watchdogs.h"
@@ -85,6 +86,7 @@ const std::string& SysopName() {
 void ResetKitState() {
   ResetDoorState();
   ResetTextDevice();
+  ResetKeyInput();
   Watchdogs = WatchdogState{};
   StatusLine = StatusLineState{};
   Charset = CallerCharsetState{};

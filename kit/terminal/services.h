@@ -11,10 +11,10 @@
 // The BBS side's services (the drop file and where it is, the BBS log, the
 // node's activity file), the kit's start, and the text and clock
 // formatting the door shares with the kit; the services the kit's rooms
-// own: the door's writes and keys (text_device.h), colours, cursor and
-// clearing (terminal_emulation.h), a caller's text (text_codes.h), pauses
-// and sound (delay_and_sound.h), display files, the status line and the
-// sysop's window on the door (node_watch.h).
+// own: the door's writes, cursor moves and clearing (text_device.h), keys
+// (key_input.h), colours (terminal_emulation.h), a caller's text
+// (text_codes.h), pauses and sound (delay_and_sound.h), display files, the
+// status line and the sysop's window on the door (node_watch.h).
 #include "kit/bbs/bbs_log.h"
 #include "kit/bbs/caller_drop_file.h"
 #include "kit/bbs/date_text.h"
@@ -23,6 +23,7 @@
 #include "kit/terminal/delay_and_sound.h"
 #include "kit/terminal/display_file.h"
 #include "kit/terminal/door_start_up.h"
+#include "kit/terminal/key_input.h"
 #include "kit/terminal/node_watch.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/terminal_emulation.h"

@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <string>
 
-#include "kit/bbs/terminal_state.h"
-
 namespace kit {
 
-// What the time watchdog's refresh compares with; written only here.
+// The values the clock refresh last drew, which the time watchdog's refresh
+// compares with; written only here.
+struct StatusLineState {
+  uint16_t ShownTimeLeft = 0;
+  bool ShownWantsChat = false;
+  uint32_t LastClockRefresh = 0;  // tick count of the last clock drawn
+};
 extern StatusLineState StatusLine;
 
 // The status line page (1 to 10; 11 to 20 force the redraw; 10 is none).

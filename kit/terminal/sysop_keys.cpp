@@ -16,6 +16,7 @@
 #include "kit/terminal/delay_and_sound.h"
 #include "kit/terminal/display_file.h"
 #include "kit/terminal/external_program.h"
+#include "kit/terminal/key_input.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/terminal_emulation.h"

@@ -6,10 +6,7 @@
 #include <array>
 
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/terminal_state.h"
 #include "kit/terminal/line.h"
-#include "kit/terminal/node_messages.h"
-#include "kit/terminal/text_device.h"
 #include "platform/dos_error.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
@@ -82,32 +79,6 @@ std::string AnsiCursor(int column, int row, int x, int y, bool relative) {
   return best;
 }
 
-// A plain terminal is moved with line ends, spaces and backspaces, never up.
-std::string PlainCursorText(int column, int row, int x, int y) {
-  std::string text;
-  for (; row < y; ++row) {
-    text += "\r\n";
-    column = 1;
-  }
-  if (column < x) text.append(x - column, ' ');
-  if (column > x) text.append(column - x, '\b');
-  return text;
-}
-
-void ClearScreenOnce() {
-  Write({});
-  Write(":\b \b");
-  platform::SetTextAttr(3);
-  DoorState.RemoteAttr = 3;
-  platform::ClearWindow();
-  if (CallerEmulation() == Emulation::Ansi) {
-    SendString("\x1b[0;36m\x1b[2J\x1b[H");
-  } else {
-    DoorState.AvatarInsertMode = false;
-    SendString(std::string{kAvatarLead, 1, 3, 12});
-  }
-}
-
 }  // namespace
 
 Emulation CallerEmulation() {
@@ -132,6 +103,17 @@ std::string CursorSequence(int column, int row, int x, int y, Emulation emulatio
       break;
   }
   return {};
+}
+
+std::string PlainCursorText(int column, int row, int x, int y) {
+  std::string text;
+  for (; row < y; ++row) {
+    text += "\r\n";
+    column = 1;
+  }
+  if (column < x) text.append(x - column, ' ');
+  if (column > x) text.append(column - x, '\b');
+  return text;
 }
 
 void SendColour() {
@@ -181,64 +163,6 @@ int WhereRow() {
 
 bool StatusLineShown() {
   return platform::Screen.Window.Bottom < platform::kScreenRows - 2;
-}
-
-void MoveCursor(int column, int row) {
-  if (!DoorState.KitActive) {
-    platform::GotoXY(column, row);
-    return;
-  }
-  int x = std::clamp(column, 1, platform::kScreenColumns);
-  int y = std::clamp(row, 1, StatusLineShown() ? 23 : platform::kScreenRows);
-  int fromX = WhereColumn(), fromY = WhereRow();
-  if (x == fromX && y == fromY) return;
-  Emulation emulation = CallerEmulation();
-  if (emulation == Emulation::Plain) {
-    Write(PlainCursorText(fromX, fromY, x, y));
-    return;
-  }
-  if (emulation == Emulation::Avatar) DoorState.AvatarInsertMode = false;
-  SendString(CursorSequence(fromX, fromY, x, y, emulation, platform::Screen.Wrapped));
-  platform::GotoXY(x, y);
-}
-
-void ClearScreen() {
-  if (!DoorState.KitActive) {
-    platform::ClearWindow();
-    return;
-  }
-  ClearScreenOnce();
-  while (ShowNodeMessages()) ClearScreenOnce();
-}
-
-void ClearToEndOfLine() {
-  platform::ClearToEndOfLine();
-  if (!DoorState.KitActive) return;
-  switch (CallerEmulation()) {
-    case Emulation::Avatar:
-      DoorState.AvatarInsertMode = false;
-      SendString(std::string{kAvatarLead, 7});
-      break;
-    case Emulation::Ansi:
-      SendString("\x1b[K");
-      break;
-    case Emulation::Plain:
-      if (WhereColumn() < platform::kScreenColumns) {
-        Write(std::string(platform::kScreenColumns - WhereColumn(), ' '));
-      }
-      break;
-  }
-}
-
-void RepeatChar(uint8_t ch, int count) {
-  if (CallerEmulation() == Emulation::Avatar && DoorState.KitActive) {
-    while (count > 2) {
-      int n = std::min(count, 255);
-      Write(std::string{25, static_cast<char>(ch), static_cast<char>(n)});
-      count -= n;
-    }
-  }
-  if (count > 0) Write(std::string(static_cast<size_t>(count), static_cast<char>(ch)));
 }
 
 ScreenSave SaveScreenRect(int left, int top, int width, int height) {

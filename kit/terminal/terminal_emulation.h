@@ -11,15 +11,13 @@
 
 namespace kit {
 
-// The door's colours, cursor and clearing (services).
+// The door's colours and where its cursor is (services); the moves and
+// clears are the text device's.
 void SetForeground(uint8_t colour);
 void SetBackground(uint8_t colour);
 uint8_t LocalAttr();
-void MoveCursor(int column, int row);
 int WhereColumn();
 int WhereRow();
-void ClearScreen();
-void ClearToEndOfLine();
 
 enum class Emulation { Plain, Ansi, Avatar };
 
@@ -36,12 +34,14 @@ std::string ColourSequence(uint8_t from, uint8_t to, Emulation emulation);
 // the PC does: only an absolute move is right on both.
 std::string CursorSequence(int column, int row, int x, int y, Emulation emulation,
                            bool afterWrap = false);
+// The text that moves a plain terminal's cursor the same way: line ends,
+// spaces and backspaces, never up.
+std::string PlainCursorText(int column, int row, int x, int y);
 
 // Sends the colour difference between LocalAttr and RemoteAttr.
 void SendColour();
 void LowIntensity();
 void HighIntensity();
-void RepeatChar(uint8_t ch, int count);
 
 // True while the status line holds rows 24 and 25.
 bool StatusLineShown();

@@ -1,12 +1,12 @@
 // The text device: output chunks through the pipeline, which also carries
-// out what the text codes ask for, the input poll with its sysop-key
-// dispatch and caller-key decoding, the key queues, abort keys and line
-// input.
+// out what the text codes ask for, the cursor moves and clears that write
+// text, and line input.
 #include "kit/terminal/text_device.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,163 +14,23 @@
 #include "kit/bbs/text_format.h"
 #include "kit/terminal/avatar_stage.h"
 #include "kit/terminal/caller_charset.h"
-#include "kit/terminal/caller_keys.h"
 #include "kit/terminal/delay_and_sound.h"
+#include "kit/terminal/key_input.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/local_ansi.h"
+#include "kit/terminal/node_messages.h"
 #include "kit/terminal/terminal_emulation.h"
 #include "kit/terminal/text_codes.h"
-#include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
 #include "platform/console_writer.h"
-#include "platform/event_loop.h"
-#include "platform/keyboard.h"
-#include "platform/line_port.h"
 #include "platform/local_screen.h"
 
 namespace kit {
 
 namespace {
 
-constexpr uint8_t kScanF1 = 59, kScanF7 = 65, kScanF8 = 66, kScanF9 = 67, kScanF10 = 68;
-// The caller's key sequence under way between polls.
-CallerKeyDecoder CallerKeys;
 // A text code under way between writes.
 TextCodeState TextCodes;
-// Output chunks since the key sources were last read.
-unsigned ChunksSincePoll = 0;
-
-// After output the keyboard and the line are read on every so many chunks
-// (each chunk while abort keys are watched); a key wait reads them always.
-// Each read costs system calls; the line gathers as many full chunks into
-// one write, so keys are still read between any two of its writes.
-constexpr unsigned kOutputPollEvery = 64;
-// How long a key wait sleeps between polls when nothing arrives: the
-// watchdogs run at least this often. Keys and a caller's hang-up wake the
-// wait at once; the watchdogs count minutes, so a second is plenty, and an
-// idle door costs next to no CPU.
-constexpr int kIdlePollMs = 1000;
-
-// Until the next poll of a key wait: on the virtual clock straight to the
-// watchdogs' next minute (the wait skips there when nothing comes).
-int IdleWaitMs() {
-  int ms = MsUntilNextWatchdog();
-  return platform::ClockIsVirtual() ? ms : std::min(ms, kIdlePollMs);
-}
-
-bool KeysQueued() {
-  return !DoorState.LocalKeyQueue.empty() || !DoorState.RemoteKeyQueue.empty();
-}
-
-// The watchdogs' first and last steps of the input poll.
-void RunWatchdogPass() {
-  if (Watchdogs.Armed) RunTimeWatchdog();
-}
-
-void RunInactivityCheck(bool keysQueued) {
-  if (Watchdogs.Armed) CheckInactivity(keysQueued);
-}
-
-// The kit's standing sources of every wait: the caller's line while its
-// queue takes keys (a full queue leaves the bytes unread, so that no wait
-// wakes for them), and the watchdogs at least once a second, also while
-// the door waits for the line to take its output.
-int CallerLineFd() {
-  if (!DoorState.KitActive || DoorState.LocalCall) return -1;
-  if (DoorState.RemoteKeyQueue.size() >= kKeyQueueLimit) return -1;
-  return LineWaitFd() < 0 ? -1 : platform::LineReadFd();
-}
-
-int64_t WatchdogsDue() {
-  if (!DoorState.KitActive || !Watchdogs.Armed) return -1;
-  return platform::NowMs() + IdleWaitMs();
-}
-
-void RunWatchdogsInWait() {
-  RunWatchdogPass();
-  RunInactivityCheck(KeysQueued());
-}
-
-int64_t CallerKeyDue() {
-  if (!DoorState.KitActive || DoorState.LocalCall) return -1;
-  return CallerKeyDeadline(CallerKeys);
-}
-
-void DeliverCallerKey() {
-  ExpireCallerKeys(CallerKeys, platform::NowMs(), DoorState.RemoteKeyQueue);
-}
-
-void WatchInEveryWait() {
-  static const bool added = [] {
-    platform::AddWaitSource(
-        {CallerLineFd, platform::LineReadAvailable, CallerKeyDue, DeliverCallerKey});
-    platform::AddWaitSource({nullptr, nullptr, WatchdogsDue, RunWatchdogsInWait});
-    return true;
-  }();
-  (void)added;
-}
-
-void RunSysopKey(uint8_t scan) {
-  DoorState.SysopKeysEnabled = false;
-  std::string abortKeys;
-  abortKeys.swap(DoorState.AbortKeys);
-  DoorState.SysopKeyTable[scan]();
-  DoorState.AbortKeys = std::move(abortKeys);
-  DoorState.SysopKeysEnabled = true;
-}
-
-void LocalExtendedKey(uint8_t scan) {
-  bool pageKey = scan >= kScanF1 && scan <= kScanF10;
-  if ((scan >= kScanF1 && scan <= kScanF7) || scan == kScanF10) {
-    // Status line keys only.
-  } else if (scan < kSysopKeySlots && DoorState.SysopKeyTable[scan] && DoorState.SysopKeysEnabled) {
-    RunSysopKey(scan);
-  } else if (scan != kScanF8 && scan != kScanF9) {
-    DoorState.LocalKeyQueue += {'\0', static_cast<char>(scan)};
-  }
-  if (pageKey && !DoorState.DoorRunning) {
-    DoorState.ChosenStatusPage = static_cast<uint8_t>(scan - 58);
-    if (DoorState.ShowStatusPageHook) DoorState.ShowStatusPageHook(scan - 48);
-  }
-}
-
-void PollLocalKeyboard() {
-  if (DoorState.LocalKeyQueue.size() >= kKeyQueueLimit || !platform::LocalKeyPressed()) return;
-  uint8_t key = platform::ReadLocalKey();
-  if (key != 0) {
-    DoorState.LocalKeyQueue.push_back(static_cast<char>(key));
-  } else {
-    LocalExtendedKey(platform::ReadLocalKey());
-  }
-}
-
-// One key from the caller per poll: the bytes of a key sequence are taken
-// together as far as they have come; the rest of one comes at later polls,
-// and the wait's standing source delivers a lone ESC on time.
-void PollCallerLine() {
-  if (DoorState.LocalCall || DoorState.RemoteKeyQueue.size() >= kKeyQueueLimit) return;
-  if (CallerKeys.Step == CallerKeyStep::Ground && !ByteWaiting()) return;
-  std::string keys;
-  int64_t now = platform::NowMs();
-  while (keys.empty() && ByteWaiting()) FeedCallerByte(CallerKeys, ReceiveByte(), now, keys);
-  ExpireCallerKeys(CallerKeys, now, keys);
-  DoorState.RemoteKeyQueue += keys;
-}
-
-// A key taken while abort keys are watched: a key of the set is put back
-// at the end of its queue for the viewer to read.
-bool TakeAbortKey() {
-  uint8_t key = DeviceGetKey();
-  if (key == 0) {
-    DeviceGetKey();
-    return false;
-  }
-  if (DoorState.AbortKeys.find(static_cast<char>(key)) == std::string::npos) return false;
-  std::string& queue =
-      DoorState.LastKeyWasLocal ? DoorState.LocalKeyQueue : DoorState.RemoteKeyQueue;
-  queue.push_back(static_cast<char>(key));
-  return true;
-}
 
 // The visible length of a centred chunk: codes removed, fields expanded.
 size_t CentredLength(std::string_view chunk) {
@@ -242,6 +102,22 @@ void SendAndShow(std::string_view bytes) {
     SendString(bytes.substr(0, run.Written));
     if (run.Wrapped) SendString("\r\n");
     bytes.remove_prefix(run.Written);
+  }
+}
+
+constexpr char kAvatarLead = 22;  // ^V
+
+void ClearScreenOnce() {
+  Write({});
+  Write(":\b \b");
+  platform::SetTextAttr(3);
+  DoorState.RemoteAttr = 3;
+  platform::ClearWindow();
+  if (CallerEmulation() == Emulation::Ansi) {
+    SendString("\x1b[0;36m\x1b[2J\x1b[H");
+  } else {
+    DoorState.AvatarInsertMode = false;
+    SendString(std::string{kAvatarLead, 1, 3, 12});
   }
 }
 
@@ -381,25 +257,13 @@ void DoTextCodeEffect(const TextCodeOutput& code) {
 void OutputByte(uint8_t b) {
   if (!DoorState.AbortKeys.empty()) {
     if (DoorState.AbortKeys[0] == '\0') return;
-    if (PollInput() && TakeAbortKey()) DoorState.AbortKeys.insert(0, 1, '\0');
+    if (AbortRequested()) DoorState.AbortKeys.insert(0, 1, '\0');
   }
-  for (char q : AvatarStage(b)) {
+  for (char q : AvatarStage(b, Write)) {
     TextCodeOutput code = ExpandTextCode(TextCodes, static_cast<uint8_t>(q));
     DoTextCodeEffect(code);
     SendAndShow(code.Text);
   }
-}
-
-// The poll after an output chunk: watchdogs always, the key sources on
-// every few chunks.
-void PollAfterOutput() {
-  if (!DoorState.KitActive) return;
-  if (++ChunksSincePoll >= kOutputPollEvery || !DoorState.AbortKeys.empty()) {
-    PollInput();
-    return;
-  }
-  RunWatchdogPass();
-  RunInactivityCheck(KeysQueued());
 }
 
 bool IsCentred(std::string_view chunk) {
@@ -409,10 +273,8 @@ bool IsCentred(std::string_view chunk) {
 }  // namespace
 
 void ResetTextDevice() {
-  CallerKeys = CallerKeyDecoder{};
   TextCodes = TextCodeState{};
   DisplayFileDepth = 0;
-  ChunksSincePoll = 0;
 }
 
 bool OutputStagesIdle() {
@@ -453,41 +315,6 @@ void DeviceWrite(std::string_view text) {
   } while (!text.empty());
 }
 
-bool PollInput() {
-  if (!DoorState.KitActive) return platform::LocalKeyPressed();
-  WatchInEveryWait();
-  ChunksSincePoll = 0;
-  RunWatchdogPass();
-  PollLocalKeyboard();
-  PollCallerLine();
-  bool queued = KeysQueued();
-  RunInactivityCheck(queued);
-  return queued;
-}
-
-uint8_t DeviceGetKey() {
-  if (!DoorState.KitActive) return platform::ReadLocalKey();
-  while (!PollInput()) {
-    GiveUpTimeSlice();
-    // A key the poll skipped (a status line key) may have more behind it.
-    if (!platform::LocalKeyPressed() && !ByteWaiting()) WaitForKitInput(IdleWaitMs());
-  }
-  std::string& remote = DoorState.RemoteKeyQueue;
-  std::string& local = DoorState.LocalKeyQueue;
-  if ((DoorState.RemoteExtendedPending && !remote.empty()) || local.empty()) {
-    DoorState.RemoteExtendedPending = false;
-    uint8_t key = static_cast<uint8_t>(remote.front());
-    if (key == 0 && remote.size() > 1) DoorState.RemoteExtendedPending = true;
-    remote.erase(0, 1);
-    DoorState.LastKeyWasLocal = false;
-    return key;
-  }
-  uint8_t key = static_cast<uint8_t>(local.front());
-  local.erase(0, 1);
-  DoorState.LastKeyWasLocal = true;
-  return key;
-}
-
 std::string ReadInputLine() {
   std::string line;
   while (true) {
@@ -507,38 +334,6 @@ std::string ReadInputLine() {
       line.push_back(static_cast<char>(key));
     }
   }
-}
-
-void WaitForKitInput(int ms) {
-  WatchInEveryWait();
-  FlushLine();
-  // The keyboard and the line come in as standing sources of the wait.
-  platform::WaitForCaller({}, ms);
-}
-
-void DiscardPendingKeys() {
-  while (PollInput()) GetKey();
-}
-
-void SetAbortKeys(std::string_view keys) {
-  DoorState.AbortKeys = keys;
-  if (!DoorState.LocalCall) WaitOutputDrained();
-}
-
-bool AbortRequested() {
-  if (DoorState.AbortKeys.empty()) return PollInput();
-  if (DoorState.AbortKeys[0] == '\0') return true;
-  return PollInput() && TakeAbortKey();
-}
-
-uint8_t WaitForAbortKey() {
-  while (!AbortRequested()) {
-    if (!KeysQueued()) WaitForKitInput(IdleWaitMs());
-  }
-  uint8_t key = GetKey();
-  if (!DoorState.LocalCall) PurgeOutput();
-  DoorState.AbortKeys.clear();
-  return key;
 }
 
 void Write(std::string_view text) {
@@ -563,20 +358,78 @@ void WriteCallerLine(std::string_view text) {
   WriteLine(CallerText(text));
 }
 
-uint8_t GetKey() {
-  return DoorState.KitActive ? DeviceGetKey() : platform::ReadLocalKey();
-}
-
-bool KeyWaiting() {
-  return PollInput();
-}
-
-uint8_t WaitForKeyFrom(std::string_view accepted) {
-  while (true) {
-    uint8_t key = GetKey();
-    if (key == 0) GetKey();  // the scan code of an extended key
-    if (accepted.find(static_cast<char>(key)) != std::string_view::npos) return key;
+void MoveCursor(int column, int row) {
+  if (!DoorState.KitActive) {
+    platform::GotoXY(column, row);
+    return;
   }
+  int x = std::clamp(column, 1, platform::kScreenColumns);
+  int y = std::clamp(row, 1, StatusLineShown() ? 23 : platform::kScreenRows);
+  int fromX = WhereColumn(), fromY = WhereRow();
+  if (x == fromX && y == fromY) return;
+  Emulation emulation = CallerEmulation();
+  if (emulation == Emulation::Plain) {
+    Write(PlainCursorText(fromX, fromY, x, y));
+    return;
+  }
+  if (emulation == Emulation::Avatar) DoorState.AvatarInsertMode = false;
+  SendString(CursorSequence(fromX, fromY, x, y, emulation, platform::Screen.Wrapped));
+  platform::GotoXY(x, y);
+}
+
+void ClearScreen() {
+  if (!DoorState.KitActive) {
+    platform::ClearWindow();
+    return;
+  }
+  ClearScreenOnce();
+  while (ShowNodeMessages()) ClearScreenOnce();
+}
+
+void ClearToEndOfLine() {
+  platform::ClearToEndOfLine();
+  if (!DoorState.KitActive) return;
+  switch (CallerEmulation()) {
+    case Emulation::Avatar:
+      DoorState.AvatarInsertMode = false;
+      SendString(std::string{kAvatarLead, 7});
+      break;
+    case Emulation::Ansi:
+      SendString("\x1b[K");
+      break;
+    case Emulation::Plain:
+      if (WhereColumn() < platform::kScreenColumns) {
+        Write(std::string(platform::kScreenColumns - WhereColumn(), ' '));
+      }
+      break;
+  }
+}
+
+void RepeatChar(uint8_t ch, int count) {
+  if (CallerEmulation() == Emulation::Avatar && DoorState.KitActive) {
+    while (count > 2) {
+      int n = std::min(count, 255);
+      Write(std::string{25, static_cast<char>(ch), static_cast<char>(n)});
+      count -= n;
+    }
+  }
+  if (count > 0) Write(std::string(static_cast<size_t>(count), static_cast<char>(ch)));
+}
+
+bool ShowNodeMessages() {
+  std::optional<std::vector<std::string>> lines = ReadNodeMessages();
+  if (!lines) return false;
+  for (std::string_view line : *lines) {
+    size_t start = 0;
+    for (size_t wait; (wait = line.find('\x01', start)) != std::string::npos; start = wait + 1) {
+      Write(line.substr(start, wait - start));
+      WaitForKeyFrom("\r");
+    }
+    WriteLine(line.substr(start));
+  }
+  // The clear that follows looks for this file again; only a file that is
+  // gone ends that.
+  return EraseNodeMessages();
 }
 
 }  // namespace kit

@@ -1,8 +1,9 @@
-// The door text device: standard input and output of the door once the kit
-// is started. Each write statement is cut into chunks of at most 128 bytes
-// that pass the avatar stage, the text codes, the line and the local screen;
-// the two key queues are filled by the input poll from the sysop's keyboard
-// and the caller's line.
+// The door text device: standard output of the door once the kit is
+// started. Each write statement is cut into chunks of at most 128 bytes
+// that pass the avatar stage, the text codes, the line and the local
+// screen; what the codes ask for (a colour, a cursor move, a wait, a
+// display file) is done where they stand. The cursor moves and clears
+// that write text go through it too. Its input: kit/terminal/key_input.h.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,6 @@
 namespace kit {
 
 inline constexpr size_t kChunkSize = 128;
-// A queue this full takes no more keys from its source.
-inline constexpr size_t kKeyQueueLimit = 250;
 inline constexpr size_t kInputLineLimit = 126;
 
 // One write statement to standard output.
@@ -24,35 +23,31 @@ void WriteLine(std::string_view text = {});
 void WriteCallerText(std::string_view text);
 void WriteCallerLine(std::string_view text);
 
-// Waits for a key; an extended key is 0, then its scan code on the next call.
-uint8_t GetKey();
-// A key has been typed ahead (of the caller or the sysop); polls once.
-bool KeyWaiting();
-// GetKey until the key is one of accepted; an extended key counts as 0.
-uint8_t WaitForKeyFrom(std::string_view accepted);
+// The door's cursor and clearing (services), on both screens.
+void MoveCursor(int column, int row);
+// Clears both screens; then shows the node's messages for the caller, and
+// clears again after them.
+void ClearScreen();
+void ClearToEndOfLine();
+void RepeatChar(uint8_t ch, int count);
 
-// Forgets a caller's key sequence and a text code under way and the
-// output chunks counted towards the next poll (tests).
-void ResetTextDevice();
-// No stage of the output pipeline holds part of a sequence.
-bool OutputStagesIdle();
+// On a multi-line system, shows the node file's lines (a byte 1 waits for
+// Enter) and erases the file. True when it did: the caller's screen is then
+// cleared again (which looks for messages once more). Nothing happens
+// without the file.
+bool ShowNodeMessages();
+
+// One line from the merged keys, echoed; without the CR LF.
+std::string ReadInputLine();
 
 // One write statement of the door.
 void DeviceWrite(std::string_view text);
 // One chunk through the pipeline, written to the line in one piece.
 void ProcessOutputChunk(std::string_view chunk);
-// Runs the watchdogs and the input sources once; true when a key is queued.
-bool PollInput();
-uint8_t DeviceGetKey();
-// One line from the merged keys, echoed; without the CR LF.
-std::string ReadInputLine();
-// Blocks until input may have arrived on the keyboard or the line, or ms
-// passes; writes pending output and draws the local screen first.
-void WaitForKitInput(int ms);
+// No stage of the output pipeline holds part of a sequence.
+bool OutputStagesIdle();
 
-void DiscardPendingKeys();
-void SetAbortKeys(std::string_view keys);
-bool AbortRequested();
-uint8_t WaitForAbortKey();
+// Forgets a text code under way (tests).
+void ResetTextDevice();
 
 }  // namespace kit

@@ -8,10 +8,7 @@
 
 #include "kit/bbs/bbs_log.h"
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/language.h"
-#include "kit/bbs/text_format.h"
 #include "kit/terminal/line.h"
-#include "kit/terminal/text_device.h"
 #include "platform/clock.h"
 #include "platform/line_choice.h"
 #include "platform/program_exit.h"
@@ -21,9 +18,6 @@ namespace kit {
 WatchdogState Watchdogs;
 
 namespace {
-
-constexpr uint16_t kTextTimeLimit = 64, kTextTimeWarning = 65, kTextInactivityDrop = 66,
-                   kTextInactivityWarning = 67, kTextMinutes = 40;
 
 // Once the exit routine runs, nothing may end the program a second time.
 bool Ending() {
@@ -120,26 +114,9 @@ void RestartTickCount() {
   Watchdogs.IdleTicks = Watchdogs.IdleTicksChecked = 0;
 }
 
-void WarnTimeLeft(int minutesLeft) {
-  if (minutesLeft >= 1 && minutesLeft <= 3) {
-    Write(GetText(kTextTimeWarning) + " " + NumberText(minutesLeft) + " " + GetText(kTextMinutes) +
-          "!\a\r\n");
-  } else if (minutesLeft == 0) {
-    WriteLine(GetText(kTextTimeLimit));
-    WaitOutputDrained();
-  }
-}
-
-bool WarnInactivity(int idleMinutes) {
-  // Polls further apart than a minute skip minutes: the stages are reached,
-  // not hit exactly.
-  if (idleMinutes >= 3 && !Watchdogs.InactivityWarned) {
-    Watchdogs.InactivityWarned = true;
-    Write(GetText(kTextInactivityWarning) + "\a\r\n");
-  }
-  if (idleMinutes < 4) return false;
-  Write(GetText(kTextInactivityDrop) + "\a\r\n");
-  WaitOutputDrained();
+bool FirstInactivityWarning() {
+  if (Watchdogs.InactivityWarned) return false;
+  Watchdogs.InactivityWarned = true;
   return true;
 }
 

@@ -41,13 +41,9 @@ void EndMinuteNow();
 // Time spent away from the door (an external program) is neither charged
 // nor idle: the tick count starts again from now, and so does the silence.
 void RestartTickCount();
-
-// The default MinuteHook: warnings at 3, 2 and 1 minutes left, the
-// daily-limit text at 0.
-void WarnTimeLeft(int minutesLeft);
-// The default InactivityHook: one warning once 3 minutes of silence are
-// reached, the hang-up from 4 on.
-bool WarnInactivity(int idleMinutes);
+// True once in each silence, for the warning that it is getting long: a
+// queued key starts a new silence.
+bool FirstInactivityWarning();
 
 // A pending hang-up signal while the caller is on standard input/output is
 // the caller's carrier going: logged and ended as a carrier loss.

@@ -49,7 +49,7 @@ void AvatarStage(std::span<const uint8_t> input) {
   for (size_t n = 1; n <= input.size(); ++n) kit::ParseAvatar(Text(input.first(n)));
   UntilProgramEnds(
       [](std::span<const uint8_t> bytes) {
-        for (uint8_t b : bytes) Require(kit::AvatarStage(b).size() <= 2);
+        for (uint8_t b : bytes) Require(kit::AvatarStage(b, kit::Write).size() <= 2);
       },
       input);
 }

@@ -19,6 +19,7 @@
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/avatar_stage.h"
 #include "kit/terminal/local_ansi.h"
+#include "kit/terminal/text_device.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
 #include "tests/door/poll_screen_fixture.h"
@@ -282,7 +283,7 @@ Screen AvatarCells(std::string_view bytes) {
   platform::ResetLocalScreen();
   kit::ResetDoorState();
   for (char c : bytes) {
-    for (char out : kit::AvatarStage(static_cast<uint8_t>(c))) {
+    for (char out : kit::AvatarStage(static_cast<uint8_t>(c), kit::Write)) {
       kit::LocalPutChar(static_cast<uint8_t>(out));
     }
   }

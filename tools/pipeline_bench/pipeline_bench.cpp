@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/terminal_state.h"
 #include "kit/terminal/caller_charset.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/services.h"

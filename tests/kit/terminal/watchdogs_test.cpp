@@ -2,6 +2,7 @@
 // accounting with its 16-bit counters, the time limit and its warnings,
 // the inactivity stages, carrier loss, AdjustTime.
 #include "kit/terminal/watchdogs.h"
+#include "kit/terminal/watchdog_warnings.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
