@@ -151,13 +151,6 @@ struct DoorStateRecord {
   // start-up, terminal/text_device.cpp (off while a sysop key runs), exit.
   bool SysopKeysEnabled = true;
 
-  // The call goes over the line, the one of port ComPort (COM1 is port 0
-  // to the line layer); false in a local call: terminal/line.cpp.
-  // SendBreakOnPurge is the modem record's send-break flag:
-  // bbs/system_config.cpp, where MODEM.RA is read.
-  bool LineInUse = false;
-  bool SendBreakOnPurge = false;
-
   // Interpreters of the output pipeline. The AVATAR stage's:
   // terminal/avatar_stage.cpp (AvatarInsertMode also
   // terminal/terminal_emulation.cpp). Ansi, the local screen's ANSI

@@ -5,6 +5,7 @@
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/caller_charset.h"
 #include "kit/terminal/key_input.h"
+#include "kit/terminal/line.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/text_device.h"
 #include "kit/terminal/watchdogs.h"
@@ -90,6 +91,7 @@ void ResetKitState() {
   Watchdogs = WatchdogState{};
   StatusLine = StatusLineState{};
   Charset = CallerCharsetState{};
+  LineInUse = false;
   platform::ResetProgramExit();
   platform::ResetLinePort();
   platform::ResetLocalScreen();

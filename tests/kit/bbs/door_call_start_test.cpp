@@ -100,7 +100,7 @@ TEST_F(DoorCallStartTest, ALocalCallNeverOpensTheLine) {
   WriteText(Node("DORINFO1.DEF"), "Testbox\r\nSam\r\nSysop\r\nCOM2\r\n");
   StartDoor();
   EXPECT_EQ(DoorState.ComPort, 2);
-  EXPECT_FALSE(DoorState.LineInUse);
+  EXPECT_FALSE(LineInUse);
   EXPECT_FALSE(platform::LinePortOpen());
 }
 
@@ -109,7 +109,7 @@ TEST_F(DoorCallStartTest, ARemoteCallWithoutACallerOpensNoLine) {
   WriteNode(Root / "node", 9600, "");
   EXPECT_EXIT(
       {
-        platform::AddExitProc([] { std::fprintf(stderr, "line=%d\n", DoorState.LineInUse); });
+        platform::AddExitProc([] { std::fprintf(stderr, "line=%d\n", LineInUse); });
         StartDoor();
       },
       testing::ExitedWithCode(0), "^(plebisc: .*MODEM.RA\n)?line=0\n$");

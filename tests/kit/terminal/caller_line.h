@@ -35,7 +35,7 @@ class CallerLine : public ::testing::Test {
     s.Kind = platform::LineKind::StandardIo;
     s.InFd = s.OutFd = door_;
     ASSERT_TRUE(platform::OpenLinePort(s));
-    DoorState.LineInUse = true;
+    LineInUse = true;
     DoorState.KitActive = true;
     DoorState.AnsiOn = terminal != CallerTerminal::Plain;
     DoorState.AvatarOn = terminal == CallerTerminal::Avatar;

@@ -24,7 +24,7 @@ namespace {
 
 TEST(LineTest, WithoutAPortEveryOperationDoesNothing) {
   ResetKitState();
-  ASSERT_FALSE(DoorState.LineInUse);
+  ASSERT_FALSE(LineInUse);
   OpenLine();
   EXPECT_FALSE(platform::LinePortOpen());
   EXPECT_EQ(LineStatus(), 0);
@@ -47,7 +47,7 @@ TEST(LineDeathTest, NoUsableLineEndsTheProgramWithCodeZero) {
       {
         ResetKitState();
         platform::AddExitProc(TellScreen);
-        DoorState.LineInUse = true;
+        LineInUse = true;
         setenv("PLEBISCAN_LINE", "/nonexistent/ttyS0", 1);
         OpenLine();
       },
@@ -65,7 +65,7 @@ TEST(LineDeathTest, WhyThereIsNoLineGoesToStandardError) {
     EXPECT_EXIT(
         {
           ResetKitState();
-          DoorState.LineInUse = true;
+          LineInUse = true;
           setenv("PLEBISCAN_LINE", c.Setting, 1);
           OpenLine();
         },
@@ -78,7 +78,7 @@ TEST(LineTest, StatusBitsFollowTheSocket) {
   ResetKitState();
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  DoorState.LineInUse = true;
+  LineInUse = true;
   setenv("PLEBISCAN_LINE", ("socket:" + std::to_string(pair[0])).c_str(), 1);
   OpenLine();
   unsetenv("PLEBISCAN_LINE");
