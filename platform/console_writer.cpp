@@ -38,38 +38,30 @@ bool ControlByte(uint8_t byte) {
   return true;
 }
 
-constexpr int kNoStop = -1;
-
-// Whether eight bytes may hold a control byte (all are below 14) or stop.
-bool MayStop(uint64_t word, int stop) {
+// Whether eight bytes may hold a control byte (all of them are below 14).
+bool MayHoldControl(uint64_t word) {
   constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
-  uint64_t below14 = (word - kOnes * 14) & ~word & kHigh;
-  if (stop == kNoStop) return below14 != 0;
-  uint64_t other = word ^ (kOnes * static_cast<uint8_t>(stop));
-  return (below14 | ((other - kOnes) & ~other & kHigh)) != 0;
+  return ((word - kOnes * 14) & ~word & kHigh) != 0;
 }
 
-// Characters from the start of text up to the next control byte, the stop
-// byte or the window's right edge, straight into the cells of the cursor's
-// row; the number written.
-size_t CharacterRun(std::string_view text, int stop) {
+// Characters from the start of text up to the next control byte or the
+// window's right edge, straight into the cells of the cursor's row; the
+// number written.
+size_t CharacterRun(std::string_view text) {
   const ScreenWindow& w = Screen.Window;
   // A cursor right of the window (left there by a caller) writes one cell.
   size_t room = static_cast<size_t>(std::max(w.Right - Screen.CursorX + 1, 1));
   size_t end = std::min(room, text.size());
+  const char* data = text.data();
   size_t n = 0;
   for (uint64_t word; n + 8 <= end; n += 8) {
-    std::memcpy(&word, text.data() + n, 8);
-    if (MayStop(word, stop)) break;
+    std::memcpy(&word, data + n, 8);
+    if (MayHoldControl(word)) break;
   }
-  while (n < end) {
-    auto byte = static_cast<uint8_t>(text[n]);
-    if (IsConsoleControl(byte) || byte == stop) break;
-    ++n;
-  }
+  while (n < end && !IsConsoleControl(static_cast<uint8_t>(data[n]))) ++n;
   Cell* cells = &CellAt(Screen.CursorX, Screen.CursorY);
   uint8_t attr = Screen.TextAttr;
-  for (size_t i = 0; i < n; ++i) cells[i] = Cell{static_cast<uint8_t>(text[i]), attr};
+  for (size_t i = 0; i < n; ++i) cells[i] = Cell{static_cast<uint8_t>(data[i]), attr};
   Screen.CursorX += static_cast<int>(n);
   Screen.Wrapped = Screen.CursorX > w.Right;
   if (Screen.Wrapped) {
@@ -79,19 +71,19 @@ size_t CharacterRun(std::string_view text, int stop) {
   return n;
 }
 
-// The console writer up to the stop byte (and a wrap, with untilWrap).
-ConsoleRun WriteText(std::string_view text, int stop, bool untilWrap) {
+}  // namespace
+
+ConsoleRun ConsoleWriteRun(std::string_view text, bool untilWrap) {
   bool changed = false;
   ConsoleRun run;
   while (run.Written < text.size() && !run.Wrapped) {
     auto byte = static_cast<uint8_t>(text[run.Written]);
-    if (byte == stop) break;
     if (IsConsoleControl(byte)) {
       if (byte != 7) Screen.Wrapped = false;
       changed = ControlByte(byte) || changed;
       ++run.Written;
     } else {
-      run.Written += CharacterRun(text.substr(run.Written), stop);
+      run.Written += CharacterRun(text.substr(run.Written));
       run.Wrapped = untilWrap && Screen.Wrapped;
       changed = true;
     }
@@ -100,18 +92,12 @@ ConsoleRun WriteText(std::string_view text, int stop, bool untilWrap) {
   return run;
 }
 
-}  // namespace
-
 void ConsoleWrite(uint8_t byte) {
   ConsoleWrite(std::string_view(reinterpret_cast<const char*>(&byte), 1));
 }
 
 void ConsoleWrite(std::string_view text) {
-  WriteText(text, kNoStop, false);
-}
-
-ConsoleRun ConsoleWriteUntil(std::string_view text, char stop, bool untilWrap) {
-  return WriteText(text, static_cast<uint8_t>(stop), untilWrap);
+  ConsoleWriteRun(text, false);
 }
 
 }  // namespace platform

@@ -17,9 +17,8 @@ struct ConsoleRun {
   // It ended with the character that wrapped the cursor to the next row.
   bool Wrapped = false;
 };
-// The console writer up to the first stop byte (not written) and, with
-// untilWrap, up to and including the first character that wraps the
-// cursor to the next row.
-ConsoleRun ConsoleWriteUntil(std::string_view text, char stop, bool untilWrap = false);
+// The console writer; with untilWrap up to and including the first
+// character that wraps the cursor to the next row.
+ConsoleRun ConsoleWriteRun(std::string_view text, bool untilWrap);
 
 }  // namespace platform

@@ -59,17 +59,26 @@ bool SameDirectory(const DirectoryListing& listing, const struct stat& st) {
          listing.Changed.tv_nsec == st.st_ctim.tv_nsec;
 }
 
-// The names in dir (as on disk, "" for the current directory) as they are
-// now; false when dir cannot be read.
-bool ReadListing(const std::string& dir, DirectoryListing& listing) {
-  // Change times come from the coarse clock: a change later than this
-  // moment has a later one than any the directory has yet.
+// Change times come from the coarse clock: a change later than this
+// moment has a later one than any the directory has yet.
+timespec CoarseNow() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
+// The names in dir (as on disk, "" for the current directory) as they are
+// now; false when dir cannot be read. seen, when given, is the directory's
+// stat taken since the moment now: what changes after it shows as a change
+// to the listing, so the directory is not looked at once more.
+bool ReadListing(const std::string& dir, timespec now, const struct stat* seen,
+                 DirectoryListing& listing) {
   int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0) {
+  if (seen != nullptr) {
+    st = *seen;
+  } else if (fstat(fd, &st) != 0) {
     ::close(fd);
     return false;
   }
@@ -96,15 +105,17 @@ bool ReadListing(const std::string& dir, DirectoryListing& listing) {
 // The listing of dir as it is now: the one read before while nothing has
 // changed there, else read afresh; nullptr when dir cannot be read.
 const DirectoryListing* CurrentListing(const std::string& dir) {
+  timespec now = CoarseNow();
+  struct stat st;
+  const struct stat* seen = nullptr;
   auto known = Listings.find(dir);
-  if (known != Listings.end() && known->second.Trusted) {
-    struct stat st;
-    if (stat(dir.empty() ? "." : dir.c_str(), &st) == 0 && SameDirectory(known->second, st)) {
-      return &known->second;
-    }
+  if (known != Listings.end() && known->second.Trusted &&
+      stat(dir.empty() ? "." : dir.c_str(), &st) == 0) {
+    if (SameDirectory(known->second, st)) return &known->second;
+    seen = &st;
   }
   DirectoryListing fresh;
-  if (!ReadListing(dir, fresh)) {
+  if (!ReadListing(dir, now, seen, fresh)) {
     Listings.erase(dir);
     return nullptr;
   }
@@ -474,9 +485,12 @@ std::string ResolvePath(std::string_view path) {
 void SetOwnDirectory(std::string_view dir) {
   OwnDirectory = {};
   if (EnvironmentValue("PLEBISCAN_FOLLOW_LINKS") == "yes") return;
-  std::string resolved = ResolvePath(dir);
+  std::string spelt = Spelt(dir);
   struct stat st;
-  if (stat(resolved.empty() ? "." : resolved.c_str(), &st) != 0) return;
+  if (stat(spelt.empty() ? "." : spelt.c_str(), &st) != 0) {
+    std::string resolved = ResolvePath(spelt);
+    if (resolved == spelt || stat(resolved.empty() ? "." : resolved.c_str(), &st) != 0) return;
+  }
   OwnDirectory = {true, st.st_dev, st.st_ino};
 }
 
@@ -619,10 +633,9 @@ uint16_t File::RenameTo(std::string_view to) {
 
 bool File::Replaced() const {
   if (fd_ < 0) return false;
-  struct stat open, named;
-  if (fstat(fd_, &open) != 0) return false;
+  struct stat named;
   if (stat(path_.c_str(), &named) != 0) return true;
-  return open.st_dev != named.st_dev || open.st_ino != named.st_ino;
+  return named.st_dev != device_ || named.st_ino != inode_;
 }
 
 uint16_t File::ReadSomeAt(uint64_t offset, std::span<uint8_t> out, size_t& got) {

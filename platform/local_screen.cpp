@@ -9,10 +9,6 @@ namespace platform {
 
 LocalScreen Screen;
 
-void MarkScreenChanged() {
-  ++Screen.Generation;
-}
-
 namespace {
 
 void BlankRow(int row, int left, int right) {
@@ -39,14 +35,6 @@ void LineFeed() {
 
 void ResetLocalScreen() {
   Screen = LocalScreen{};
-}
-
-Cell& CellAt(int column, int row) {
-  return Screen.Cells[row * kScreenColumns + column];
-}
-
-const Cell& CellAt(const LocalScreen& screen, int column, int row) {
-  return screen.Cells[row * kScreenColumns + column];
 }
 
 void PutCell(int column, int row, Cell cell) {

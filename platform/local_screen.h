@@ -50,12 +50,18 @@ extern LocalScreen Screen;
 void ResetLocalScreen();
 
 // Direct cell access, absolute 0-based.
-Cell& CellAt(int column, int row);
-const Cell& CellAt(const LocalScreen& screen, int column, int row);
+inline Cell& CellAt(int column, int row) {
+  return Screen.Cells[row * kScreenColumns + column];
+}
+inline const Cell& CellAt(const LocalScreen& screen, int column, int row) {
+  return screen.Cells[row * kScreenColumns + column];
+}
 void PutCell(int column, int row, Cell cell);
 
 // Something visible changed (Generation moves on).
-void MarkScreenChanged();
+inline void MarkScreenChanged() {
+  ++Screen.Generation;
+}
 // The cursor one row down, or the window scrolled up a row at its bottom.
 void LineFeed();
 // Window-relative, 1-based; a position outside the window is ignored.

@@ -167,6 +167,16 @@ Watcher* Find(int fd) {
   return nullptr;
 }
 
+// The set the waits watch once a watcher is there: the listening socket
+// and the watchers; until then a wait watches the listening socket alone.
+bool HaveEventSet() {
+  if (Watch.EpollFd >= 0) return true;
+  Watch.EpollFd = epoll_create1(EPOLL_CLOEXEC);
+  if (Watch.EpollFd < 0) return false;
+  SetEvents(Watch.ListenFd, EPOLLIN, EPOLL_CTL_ADD);
+  return true;
+}
+
 void Accept() {
   while (true) {
     int fd = accept4(Watch.ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -182,6 +192,10 @@ void Accept() {
       Send(w, WatchMessage::Refused, "another user may not watch this node");
       close(fd);
       continue;
+    }
+    if (!HaveEventSet()) {
+      close(fd);
+      return;
     }
     SetEvents(fd, EPOLLIN, EPOLL_CTL_ADD);
     Watch.Watchers.push_back(std::move(w));
@@ -345,15 +359,7 @@ std::string OfferWatchSocket(std::string_view node, WatchDescription describe, W
     unlink(path.c_str());
     return error;
   }
-  Watch.EpollFd = epoll_create1(EPOLL_CLOEXEC);
-  if (Watch.EpollFd < 0) {
-    std::string error = SystemError("cannot offer " + path);
-    close(fd);
-    unlink(path.c_str());
-    return error;
-  }
   Watch.ListenFd = fd;
-  SetEvents(fd, EPOLLIN, EPOLL_CTL_ADD);
   Watch.Path = path;
   Watch.Node = node;
   Watch.Describe = describe;
@@ -375,7 +381,7 @@ std::string OfferWatchSocket(std::string_view node, WatchDescription describe, W
 void CloseWatchSocket(int exitCode) {
   if (Watch.ListenFd < 0) return;
   close(Watch.ListenFd);
-  close(Watch.EpollFd);
+  if (Watch.EpollFd >= 0) close(Watch.EpollFd);
   Watch.ListenFd = Watch.EpollFd = -1;
   unlink(Watch.Path.c_str());
   std::string code = EncodeNumber(static_cast<uint32_t>(exitCode));
@@ -409,11 +415,14 @@ bool WatchersAttached() {
 }
 
 int WatchEventFd() {
-  return Watch.EpollFd;
+  return Watch.EpollFd >= 0 ? Watch.EpollFd : Watch.ListenFd;
 }
 
 bool ServeWatchEvents() {
-  if (Watch.EpollFd < 0) return false;
+  if (Watch.EpollFd < 0) {
+    if (Watch.ListenFd >= 0) Accept();
+    return false;
+  }
   bool keys = false;
   epoll_event events[16];
   int count;

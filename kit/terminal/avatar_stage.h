@@ -1,18 +1,15 @@
 // The avatar stage of the output pipeline: AVATAR/0+ codes in the door's
-// text are collected, executed on the local screen and sent to the caller.
+// text are collected, carried out on the local screen and sent to the
+// caller.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "kit/terminal/avatar_parser.h"
+
 namespace kit {
-
-enum class AvatarParse { Incomplete, Complete, NotACommand };
-
-// Whether the bytes collected so far (starting with FF, ^V or ^Y) make a
-// whole AVATAR sequence.
-AvatarParse ParseAvatar(std::string_view pending);
 
 // The write statement of the pipeline the stage is part of.
 using PipelineWrite = void (*)(std::string_view text);
@@ -25,7 +22,5 @@ std::string AvatarStage(uint8_t b, PipelineWrite write);
 
 // No sequence is being collected.
 bool AvatarIdle();
-// A byte that starts an AVATAR sequence.
-bool StartsAvatarCode(uint8_t b);
 
 }  // namespace kit

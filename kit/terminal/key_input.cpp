@@ -22,14 +22,15 @@ namespace {
 constexpr uint8_t kScanF1 = 59, kScanF7 = 65, kScanF8 = 66, kScanF9 = 67, kScanF10 = 68;
 // The caller's key sequence under way between polls.
 CallerKeyDecoder CallerKeys;
-// Output chunks since the key sources were last read.
-unsigned ChunksSincePoll = 0;
+// Output bytes since the key sources were last read.
+size_t BytesSincePoll = 0;
 
-// After output the keyboard and the line are read on every so many chunks
-// (each chunk while abort keys are watched); a key wait reads them always.
-// Each read costs system calls; the line gathers as many full chunks into
-// one write, so keys are still read between any two of its writes.
-constexpr unsigned kOutputPollEvery = 64;
+// After output the keyboard and the line are read on every so many bytes
+// of chunks (each chunk while abort keys are watched); a key wait reads
+// them always. Each read costs system calls; the line gathers as many
+// bytes into one write, so keys are still read between any two of its
+// writes.
+constexpr size_t kOutputPollBytes = 8192;
 // How long a key wait sleeps between polls when nothing arrives: the
 // watchdogs run at least this often. Keys and a caller's hang-up wake the
 // wait at once; the watchdogs count minutes, so a second is plenty, and an
@@ -161,12 +162,13 @@ bool TakeAbortKey() {
 
 void ResetKeyInput() {
   CallerKeys = CallerKeyDecoder{};
-  ChunksSincePoll = 0;
+  BytesSincePoll = 0;
 }
 
-void PollAfterOutput() {
+void PollAfterOutput(size_t chunkBytes) {
   if (!DoorState.KitActive) return;
-  if (++ChunksSincePoll >= kOutputPollEvery || !DoorState.AbortKeys.empty()) {
+  BytesSincePoll += chunkBytes;
+  if (BytesSincePoll >= kOutputPollBytes || !DoorState.AbortKeys.empty()) {
     PollInput();
     return;
   }
@@ -177,7 +179,7 @@ void PollAfterOutput() {
 bool PollInput() {
   if (!DoorState.KitActive) return platform::LocalKeyPressed();
   WatchInEveryWait();
-  ChunksSincePoll = 0;
+  BytesSincePoll = 0;
   RunWatchdogPass();
   PollLocalKeyboard();
   PollCallerLine();

@@ -20,9 +20,10 @@ uint8_t WaitForKeyFrom(std::string_view accepted);
 
 // Runs the watchdogs and the input sources once; true when a key is queued.
 bool PollInput();
-// The poll after an output chunk: the watchdogs always, the key sources on
-// every few chunks (each chunk while abort keys are watched).
-void PollAfterOutput();
+// The poll after an output chunk of so many bytes: the watchdogs always,
+// the key sources after every few chunks (each chunk while abort keys are
+// watched).
+void PollAfterOutput(size_t chunkBytes);
 uint8_t DeviceGetKey();
 // Blocks until input may have arrived on the keyboard or the line, or ms
 // passes; writes pending output and draws the local screen first.
@@ -37,8 +38,8 @@ void SetAbortKeys(std::string_view keys);
 bool AbortRequested();
 uint8_t WaitForAbortKey();
 
-// Forgets a caller's key sequence under way and the output chunks counted
-// towards the next poll (tests).
+// Forgets a caller's key sequence under way and the output counted towards
+// the next poll (tests).
 void ResetKeyInput();
 
 }  // namespace kit

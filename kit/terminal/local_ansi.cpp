@@ -1,33 +1,18 @@
-// ANSI for the local screen. Parsing (ESC, '[', digits, ';', the final
-// byte) is apart from the commands, which act on the console writer.
+// ANSI for the local screen: the parser (ansi_parser.h) feeds the screen's
+// executor, which acts on the console writer.
 #include "kit/terminal/local_ansi.h"
 
 #include <algorithm>
-#include <array>
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/terminal_state.h"
+#include "kit/terminal/ansi_parser.h"
 #include "platform/console_writer.h"
 #include "platform/local_screen.h"
 
 namespace kit {
 
 namespace {
-
-constexpr uint8_t kEsc = 27;
-
-AnsiState& State() {
-  return DoorState.Ansi;
-}
-
-// Parameter n (1-based), 0 when the sequence did not give it.
-int Param(int n) {
-  return n <= State().AnsiParamCount ? State().AnsiParams[n] : 0;
-}
-// The first parameter, 1 when the sequence has none.
-int Count() {
-  return State().AnsiParamCount == 0 ? 1 : Param(1);
-}
 
 int Column() {
   return platform::WhereX();
@@ -49,11 +34,11 @@ void SetBackgroundBits(uint8_t& attr, int colour) {
   attr = static_cast<uint8_t>((attr & 0x8F) | (colour & 7) << 4);
 }
 
-void SelectGraphics() {
+void SelectGraphics(const AnsiSequence& seq) {
   uint8_t attr = platform::Screen.TextAttr;
-  int count = State().AnsiParamCount == 0 ? 1 : State().AnsiParamCount;
+  int count = seq.Count == 0 ? 1 : seq.Count;
   for (int i = 1; i <= count && i <= kAnsiMaxParams; ++i) {
-    int p = Param(i);
+    int p = seq.Param(i);
     if (p == 0) {
       attr = 7;  // blink goes off with the rest, as on every ANSI terminal
     } else if (p == 1) {
@@ -87,53 +72,6 @@ void SelectGraphics() {
   DoorState.RemoteAttr = attr;
 }
 
-void Execute(uint8_t command) {
-  int n = Count();
-  switch (command) {
-    case 'A':
-      if (n < Row()) platform::GotoXY(Column(), Row() - n);
-      break;
-    case 'B':
-      // Down and right stop at the window's edge, as ANSI terminals do.
-      platform::GotoXY(Column(), std::min(Row() + n, WindowHeight()));
-      break;
-    case 'C':
-      platform::GotoXY(std::min(Column() + n, WindowWidth()), Row());
-      break;
-    case 'D':
-      if (n < Column()) platform::GotoXY(Column() - n, Row());
-      break;
-    case 'H':
-    case 'f':
-      platform::GotoXY(Param(2) == 0 ? 1 : Param(2), Param(1) == 0 ? 1 : Param(1));
-      break;
-    case 'J':
-      if (Param(1) == 2) platform::ClearWindow();
-      break;
-    case 'K':
-      platform::ClearToEndOfLine();
-      break;
-    case 'L':
-      for (int i = 0; i < n; ++i) platform::InsertLine();
-      break;
-    case 'M':
-      for (int i = 0; i < n; ++i) platform::DeleteLine();
-      break;
-    case 'm':
-      SelectGraphics();
-      break;
-    case 's':
-      State().AnsiSavedColumn = static_cast<uint8_t>(Column());
-      State().AnsiSavedRow = static_cast<uint8_t>(Row());
-      break;
-    case 'u':
-      platform::GotoXY(State().AnsiSavedColumn, State().AnsiSavedRow);
-      break;
-    default:
-      break;
-  }
-}
-
 // Room for the character about to be written: the row from the cursor
 // moves one cell right, losing column 80.
 void MakeRoom() {
@@ -144,136 +82,91 @@ void MakeRoom() {
 }
 
 bool MovesTheCursorOnly(uint8_t b) {
-  return b == 7 || b == 8 || b == 9 || b == 10 || b == 13 || b == kEsc;
+  return b == 7 || b == 8 || b == 9 || b == 10 || b == 13;
 }
 
-// What a byte asks of the screen once the parser has taken it.
-enum class AnsiAction {
-  Print,    // a character for the console writer
-  Collect,  // part of a sequence: nothing yet
-  Execute,  // the final byte of a sequence: carry out its command
+// The local screen as the ANSI executor: text through the console writer
+// (in AVATAR insert mode a character at a time, each making room), commands
+// on the screen's cursor, window and colour.
+class ScreenAnsi : public AnsiExecutor {
+ public:
+  platform::ConsoleRun Print(std::string_view text, bool untilWrap) override {
+    if (!DoorState.AvatarInsertMode) return platform::ConsoleWriteRun(text, untilWrap);
+    platform::ConsoleRun run;
+    while (run.Written < text.size() && !run.Wrapped) {
+      auto b = static_cast<uint8_t>(text[run.Written++]);
+      bool wasWrapped = platform::Screen.Wrapped;
+      if (!MovesTheCursorOnly(b)) MakeRoom();
+      platform::ConsoleWrite(b);
+      run.Wrapped = untilWrap && !wasWrapped && platform::Screen.Wrapped;
+    }
+    return run;
+  }
+
+  void Execute(const AnsiSequence& seq) override {
+    int n = seq.CountOrOne();
+    switch (seq.Command) {
+      case 'A':
+        if (n < Row()) platform::GotoXY(Column(), Row() - n);
+        break;
+      case 'B':
+        // Down and right stop at the window's edge, as ANSI terminals do.
+        platform::GotoXY(Column(), std::min(Row() + n, WindowHeight()));
+        break;
+      case 'C':
+        platform::GotoXY(std::min(Column() + n, WindowWidth()), Row());
+        break;
+      case 'D':
+        if (n < Column()) platform::GotoXY(Column() - n, Row());
+        break;
+      case 'H':
+      case 'f':
+        platform::GotoXY(seq.Param(2) == 0 ? 1 : seq.Param(2),
+                         seq.Param(1) == 0 ? 1 : seq.Param(1));
+        break;
+      case 'J':
+        if (seq.Param(1) == 2) platform::ClearWindow();
+        break;
+      case 'K':
+        platform::ClearToEndOfLine();
+        break;
+      case 'L':
+        for (int i = 0; i < n; ++i) platform::InsertLine();
+        break;
+      case 'M':
+        for (int i = 0; i < n; ++i) platform::DeleteLine();
+        break;
+      case 'm':
+        SelectGraphics(seq);
+        break;
+      case 's':
+        DoorState.Ansi.AnsiSavedColumn = static_cast<uint8_t>(Column());
+        DoorState.Ansi.AnsiSavedRow = static_cast<uint8_t>(Row());
+        break;
+      case 'u':
+        platform::GotoXY(DoorState.Ansi.AnsiSavedColumn, DoorState.Ansi.AnsiSavedRow);
+        break;
+      default:
+        break;
+    }
+  }
 };
 
-// The parser: the byte's effect on the state, and what the screen must do.
-AnsiAction ParseAnsi(AnsiState& s, uint8_t b) {
-  if (b == kEsc) {
-    s.AnsiInEscape = true;
-    return AnsiAction::Collect;
-  }
-  if (!s.AnsiInEscape) return AnsiAction::Print;
-  if (b == '[') {
-    // Parameters are cleared as they are started, not all at once.
-    s.AnsiParamCount = 0;
-    s.AnsiParams[1] = 0;
-  } else if (b >= '0' && b <= '9') {
-    if (s.AnsiParamCount == 0) s.AnsiParamCount = 1;
-    if (s.AnsiParamCount > kAnsiMaxParams) return AnsiAction::Collect;  // excess ignored
-    int value = s.AnsiParams[s.AnsiParamCount] * 10 + (b - '0');
-    if (value > 255) {
-      s.AnsiInEscape = false;  // the sequence ends without effect
-      return AnsiAction::Collect;
-    }
-    s.AnsiParams[s.AnsiParamCount] = static_cast<uint8_t>(value);
-  } else if (b == ';') {
-    if (s.AnsiParamCount == 0) s.AnsiParamCount = 1;
-    if (s.AnsiParamCount <= kAnsiMaxParams) ++s.AnsiParamCount;
-    if (s.AnsiParamCount <= kAnsiMaxParams) s.AnsiParams[s.AnsiParamCount] = 0;
-  } else {
-    s.AnsiInEscape = false;
-    if (s.AnsiParamCount > kAnsiMaxParams) s.AnsiParamCount = kAnsiMaxParams;
-    return AnsiAction::Execute;
-  }
-  return AnsiAction::Collect;
-}
-
-// A whole "ESC [ parameters command" at the start of bytes, parsed and
-// carried out at once with the parser's effect on the state; the number of
-// bytes it took. 0 when the sequence is not whole in bytes or leaves the
-// plain form (a parameter over 255, too many, ESC or '[' inside): the
-// parser then takes it byte by byte from the ESC, which sets the state the
-// same way again.
-size_t WholeSequence(AnsiState& s, std::string_view bytes) {
-  if (bytes.size() < 3 || bytes[1] != '[') return 0;
-  int count = 0;
-  s.AnsiParams[1] = 0;
-  for (size_t i = 2; i < bytes.size(); ++i) {
-    auto b = static_cast<uint8_t>(bytes[i]);
-    if (b >= '0' && b <= '9') {
-      if (count == 0) count = 1;
-      int value = s.AnsiParams[count] * 10 + (b - '0');
-      if (value > 255) return 0;
-      s.AnsiParams[count] = static_cast<uint8_t>(value);
-    } else if (b == ';') {
-      if (count == 0) count = 1;
-      if (count == kAnsiMaxParams) return 0;
-      s.AnsiParams[++count] = 0;
-    } else if (b == kEsc || b == '[') {
-      return 0;
-    } else {
-      s.AnsiParamCount = static_cast<uint8_t>(count);
-      Execute(b);
-      return i + 1;
-    }
-  }
-  return 0;
-}
-
-// The bytes onto the screen: text between sequences as runs; with
-// untilWrap only up to a character that wraps.
-platform::ConsoleRun WriteBytes(std::string_view bytes, bool untilWrap) {
-  AnsiState& s = State();
-  platform::ConsoleRun run;
-  while (run.Written < bytes.size() && !run.Wrapped) {
-    std::string_view rest = bytes.substr(run.Written);
-    if (DoorState.AvatarInsertMode) {
-      bool wasWrapped = platform::Screen.Wrapped;
-      LocalPutChar(static_cast<uint8_t>(rest.front()));
-      ++run.Written;
-      run.Wrapped = untilWrap && !wasWrapped && platform::Screen.Wrapped;
-    } else if (s.AnsiInEscape) {
-      auto b = static_cast<uint8_t>(rest.front());
-      ++run.Written;
-      if (ParseAnsi(s, b) == AnsiAction::Execute) Execute(b);
-    } else {
-      platform::ConsoleRun text =
-          platform::ConsoleWriteUntil(rest, static_cast<char>(kEsc), untilWrap);
-      run.Written += text.Written;
-      run.Wrapped = text.Wrapped;
-      if (!run.Wrapped && run.Written < bytes.size()) {
-        size_t sequence = WholeSequence(s, bytes.substr(run.Written));
-        if (sequence == 0) {
-          s.AnsiInEscape = true;
-          sequence = 1;
-        }
-        run.Written += sequence;
-      }
-    }
-  }
-  return run;
-}
+ScreenAnsi Screen;
 
 }  // namespace
 
 void LocalPutChar(uint8_t b) {
-  switch (ParseAnsi(State(), b)) {
-    case AnsiAction::Print:
-      if (DoorState.AvatarInsertMode && !MovesTheCursorOnly(b)) MakeRoom();
-      platform::ConsoleWrite(b);
-      break;
-    case AnsiAction::Execute:
-      Execute(b);
-      break;
-    case AnsiAction::Collect:
-      break;
-  }
+  char c = static_cast<char>(b);
+  FeedAnsi(DoorState.Ansi, std::string_view(&c, 1), Screen);
 }
 
 void LocalWrite(std::string_view bytes) {
-  WriteBytes(bytes, false);
+  FeedAnsi(DoorState.Ansi, bytes, Screen);
 }
 
 platform::ConsoleRun LocalWriteUntilWrap(std::string_view bytes) {
-  return WriteBytes(bytes, true);
+  return FeedAnsi(DoorState.Ansi, bytes, Screen, true);
 }
 
 }  // namespace kit

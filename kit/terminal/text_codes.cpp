@@ -31,16 +31,12 @@ bool IsArgumentChar(char c) {
 // ---- Actions ------------------------------------------------------------
 
 // An action gets the step the byte came in and fills in what the byte
-// makes. The table has set the next step before it runs.
+// makes. The table has set the next step and the row's effect before it
+// runs.
 using TextCodeAction = void (*)(TextCodeState&, TextCodeStep from, char b, TextCodeOutput& out);
 
 void Print(TextCodeState&, TextCodeStep, char b, TextCodeOutput& out) {
   out.Text.assign(1, b);
-}
-
-template <TextCodeEffect effect>
-void Ask(TextCodeState&, TextCodeStep, char, TextCodeOutput& out) {
-  out.Effect = effect;
 }
 
 // ^X starts a command only where the BBS allows them.
@@ -107,9 +103,8 @@ void NameByte(TextCodeState& codes, TextCodeStep, char b, TextCodeOutput&) {
   if (codes.Code.size() < kNameLimit) codes.Code.push_back(b);
 }
 
-template <TextCodeEffect effect>
+// The '|' after a name: the name goes with the row's effect.
 void TakeName(TextCodeState& codes, TextCodeStep, char, TextCodeOutput& out) {
-  out.Effect = effect;
   out.Argument = std::move(codes.Code);
   codes.Code.clear();
 }
@@ -119,20 +114,22 @@ void TakeName(TextCodeState& codes, TextCodeStep, char, TextCodeOutput& out) {
 struct TextCodeTransition {
   TextCodeStep From;
   uint8_t First, Last;
-  TextCodeAction Action;  // may be null
-  TextCodeStep To;        // an action may choose another
+  TextCodeAction Action;                         // may be null
+  TextCodeStep To;                               // an action may choose another
+  TextCodeEffect Effect = TextCodeEffect::None;  // an action may ask for one
 };
 
 using S = TextCodeStep;
+using E = TextCodeEffect;
 
 // First match wins; every step ends in a catch-all row.
 constexpr TextCodeTransition kTransitions[] = {
     {S::Ground, '`', '`', StartBacktick, S::Backtick},
-    {S::Ground, 1, 1, Ask<TextCodeEffect::WaitForEnter>, S::Ground},  // ^A
+    {S::Ground, 1, 1, nullptr, S::Ground, E::WaitForEnter},  // ^A
     {S::Ground, 6, 6, nullptr, S::CallerField},
-    {S::Ground, 7, 7, Ask<TextCodeEffect::Bell>, S::Ground},
+    {S::Ground, 7, 7, nullptr, S::Ground, E::Bell},
     {S::Ground, 11, 11, nullptr, S::SystemField},
-    {S::Ground, 23, 23, Ask<TextCodeEffect::PauseASecond>, S::Ground},  // ^W
+    {S::Ground, 23, 23, nullptr, S::Ground, E::PauseASecond},  // ^W
     {S::Ground, 24, 24, StartCommand, S::Ground},
     {S::Ground, 26, 26, nullptr, S::Ground},
     {S::Ground, 0x00, 0xFF, Print, S::Ground},
@@ -140,11 +137,11 @@ constexpr TextCodeTransition kTransitions[] = {
     {S::Backtick, 0x00, 0xFF, BacktickByte, S::Backtick},
 
     {S::DisplayFileName, '`', '`', StartBacktick, S::Backtick},
-    {S::DisplayFileName, '|', '|', TakeName<TextCodeEffect::ShowDisplayFile>, S::Ground},
+    {S::DisplayFileName, '|', '|', TakeName, S::Ground, E::ShowDisplayFile},
     {S::DisplayFileName, 0x00, 0xFF, NameByte, S::DisplayFileName},
 
     {S::CommandLine, '`', '`', StartBacktick, S::Backtick},
-    {S::CommandLine, '|', '|', TakeName<TextCodeEffect::RunCommand>, S::Ground},
+    {S::CommandLine, '|', '|', TakeName, S::Ground, E::RunCommand},
     {S::CommandLine, 0x00, 0xFF, NameByte, S::CommandLine},
 
     {S::Colour, '`', '`', StartBacktick, S::Backtick},
@@ -155,9 +152,9 @@ constexpr TextCodeTransition kTransitions[] = {
 
     // A ^K letter that acts rather than prints; the others are fields.
     {S::SystemField, '`', '`', StartBacktick, S::Backtick},
-    {S::SystemField, 'X', 'X', Ask<TextCodeEffect::DropCarrier>, S::Ground},
+    {S::SystemField, 'X', 'X', nullptr, S::Ground, E::DropCarrier},
     {S::SystemField, '[', '[', nullptr, S::Colour},
-    {S::SystemField, '\\', '\\', Ask<TextCodeEffect::ClearToEndOfLine>, S::Ground},
+    {S::SystemField, '\\', '\\', nullptr, S::Ground, E::ClearToEndOfLine},
     {S::SystemField, ']', ']', nullptr, S::TextNumber},
     {S::SystemField, '!', '!', nullptr, S::DisplayFileName},
     {S::SystemField, 0x00, 0xFF, SystemFieldValue, S::Ground},
@@ -200,6 +197,7 @@ TextCodeOutput ExpandTextCode(TextCodeState& codes, uint8_t byte) {
   TextCodeStep from = codes.Step;
   codes.Step = t.To;
   TextCodeOutput out;
+  out.Effect = t.Effect;
   if (t.Action != nullptr) t.Action(codes, from, static_cast<char>(byte), out);
   return out;
 }

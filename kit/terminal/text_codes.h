@@ -47,7 +47,7 @@ enum class TextCodeEffect : uint8_t {
   RunCommand,        // ^X and the command
 };
 
-// What one byte makes: the text to print, then what to do.
+// What one byte makes: text to print, or what to do (never both).
 struct TextCodeOutput {
   std::string Text;
   TextCodeEffect Effect = TextCodeEffect::None;

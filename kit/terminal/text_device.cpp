@@ -97,12 +97,21 @@ void SendAndShow(std::string_view bytes) {
     LocalWrite(bytes);
     return;
   }
-  while (!bytes.empty()) {
-    platform::ConsoleRun run = LocalWriteUntilWrap(bytes);
-    SendString(bytes.substr(0, run.Written));
-    if (run.Wrapped) SendString("\r\n");
-    bytes.remove_prefix(run.Written);
+  platform::ConsoleRun run = LocalWriteUntilWrap(bytes);
+  if (run.Written == bytes.size() && !run.Wrapped) {
+    SendString(bytes);
+    return;
   }
+  static std::string wrapped;
+  wrapped.clear();
+  while (true) {
+    wrapped.append(bytes.data(), run.Written);
+    if (run.Wrapped) wrapped += "\r\n";
+    bytes.remove_prefix(run.Written);
+    if (bytes.empty()) break;
+    run = LocalWriteUntilWrap(bytes);
+  }
+  SendString(wrapped);
 }
 
 constexpr char kAvatarLead = 22;  // ^V
@@ -311,7 +320,7 @@ void DeviceWrite(std::string_view text) {
     // before it until the line writes.
     platform::SharedClockReading reading;
     ProcessOutputChunk(chunk);
-    PollAfterOutput();
+    PollAfterOutput(chunk.size());
   } while (!text.empty());
 }
 

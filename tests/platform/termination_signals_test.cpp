@@ -50,6 +50,23 @@ TEST_F(TerminationDeathTest, EndsThroughTheExitChainAtTheNextWait) {
       testing::ExitedWithCode(128 + SIGTERM), "exit chain ran");
 }
 
+// A hang-up the parent ignores (nohup) stays ignored; the other signals
+// end the program as ever.
+TEST_F(TerminationDeathTest, ASignalTheParentIgnoresStaysIgnored) {
+  EXPECT_EXIT(
+      {
+        std::signal(SIGHUP, SIG_IGN);
+        EndOnTerminationSignals();
+        AddExitProc(SayEnded);
+        std::raise(SIGHUP);
+        if (PendingTerminationSignal() != 0) _exit(1);
+        std::raise(SIGTERM);
+        WaitForInput({}, 1000);
+        _exit(2);
+      },
+      testing::ExitedWithCode(128 + SIGTERM), "exit chain ran");
+}
+
 TEST_F(TerminationDeathTest, WakesAWaitThatBlocksOnInput) {
   EXPECT_EXIT(
       {

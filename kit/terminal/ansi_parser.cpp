@@ -1,0 +1,115 @@
+// The ANSI parser. A sequence whole in the bytes is parsed in one go; one
+// split across writes, or one that leaves the plain form, byte by byte
+// with its state kept between calls. Both ways leave the same state.
+#include "kit/terminal/ansi_parser.h"
+
+#include <cstring>
+
+namespace kit {
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+
+AnsiSequence Sequence(const AnsiState& s, uint8_t command) {
+  return AnsiSequence{command, s.AnsiParamCount, s.AnsiParams.data()};
+}
+
+// One byte of a sequence under way; true when it ends the sequence with
+// its command.
+bool ParseByte(AnsiState& s, uint8_t b) {
+  if (b == kEsc) return false;  // a new sequence, parameters as they were
+  if (b == '[') {
+    // Parameters are cleared as they are started, not all at once.
+    s.AnsiParamCount = 0;
+    s.AnsiParams[1] = 0;
+  } else if (b >= '0' && b <= '9') {
+    if (s.AnsiParamCount == 0) s.AnsiParamCount = 1;
+    if (s.AnsiParamCount > kAnsiMaxParams) return false;  // excess ignored
+    int value = s.AnsiParams[s.AnsiParamCount] * 10 + (b - '0');
+    if (value > 255) {
+      s.AnsiInEscape = false;  // the sequence ends without effect
+      return false;
+    }
+    s.AnsiParams[s.AnsiParamCount] = static_cast<uint8_t>(value);
+  } else if (b == ';') {
+    if (s.AnsiParamCount == 0) s.AnsiParamCount = 1;
+    if (s.AnsiParamCount <= kAnsiMaxParams) ++s.AnsiParamCount;
+    if (s.AnsiParamCount <= kAnsiMaxParams) s.AnsiParams[s.AnsiParamCount] = 0;
+  } else {
+    s.AnsiInEscape = false;
+    if (s.AnsiParamCount > kAnsiMaxParams) s.AnsiParamCount = kAnsiMaxParams;
+    return true;
+  }
+  return false;
+}
+
+// A whole "ESC [ parameters command" at the start of bytes, parsed with
+// the byte parser's effect on the state; the number of bytes it took. 0
+// when the sequence is not whole in bytes or leaves the plain form (a
+// parameter over 255, too many, ESC or '[' inside): the byte parser then
+// takes it from the ESC, which sets the state the same way again.
+size_t WholeSequence(AnsiState& s, std::string_view bytes, uint8_t& command) {
+  if (bytes.size() < 3 || bytes[1] != '[') return 0;
+  // The parameter under way (1-based) and its value so far; none is given
+  // until a digit or ';' comes.
+  int param = 1, value = 0;
+  bool given = false;
+  for (size_t i = 2; i < bytes.size(); ++i) {
+    auto b = static_cast<uint8_t>(bytes[i]);
+    if (unsigned digit = b - '0'; digit <= 9) {
+      given = true;
+      value = value * 10 + static_cast<int>(digit);
+      if (value > 255) return 0;
+    } else if (b == ';') {
+      if (param == kAnsiMaxParams) return 0;
+      given = true;
+      s.AnsiParams[param++] = static_cast<uint8_t>(value);
+      value = 0;
+    } else if (b == kEsc || b == '[') {
+      return 0;
+    } else {
+      // The last parameter, or the first one cleared as '[' does.
+      s.AnsiParams[param] = static_cast<uint8_t>(value);
+      s.AnsiParamCount = static_cast<uint8_t>(given ? param : 0);
+      command = b;
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+platform::ConsoleRun FeedAnsi(AnsiState& s, std::string_view bytes, AnsiExecutor& executor,
+                              bool untilWrap) {
+  platform::ConsoleRun run;
+  while (run.Written < bytes.size() && !run.Wrapped) {
+    const char* rest = bytes.data() + run.Written;
+    size_t size = bytes.size() - run.Written;
+    auto first = static_cast<uint8_t>(*rest);
+    if (s.AnsiInEscape) {
+      ++run.Written;
+      if (ParseByte(s, first)) executor.Execute(Sequence(s, first));
+    } else if (first == kEsc) {
+      uint8_t command = 0;
+      size_t taken = WholeSequence(s, std::string_view(rest, size), command);
+      if (taken == 0) {
+        s.AnsiInEscape = true;
+        taken = 1;
+      } else {
+        executor.Execute(Sequence(s, command));
+      }
+      run.Written += taken;
+    } else {
+      const void* esc = std::memchr(rest, kEsc, size);
+      size_t text = esc ? static_cast<size_t>(static_cast<const char*>(esc) - rest) : size;
+      platform::ConsoleRun printed = executor.Print(std::string_view(rest, text), untilWrap);
+      run.Written += printed.Written;
+      run.Wrapped = printed.Wrapped;
+    }
+  }
+  return run;
+}
+
+}  // namespace kit
