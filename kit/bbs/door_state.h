@@ -126,7 +126,7 @@ struct DoorStateRecord {
   InactivityHookProc InactivityHook = nullptr;
   // The status line page the drop file goes back with: the BBS's, or the
   // one the sysop chose with the page keys (not the door's blank page).
-  // start-up, terminal/status_line.cpp, terminal/text_device.cpp (page keys).
+  // start-up, terminal/status_line.cpp, terminal/key_input.cpp (page keys).
   uint8_t ChosenStatusPage = 0;
   // terminal/sysop_keys.cpp (the kit's keys), the door's FreeSysopKey
   // (terminal/services.cpp).
@@ -139,21 +139,22 @@ struct DoorStateRecord {
 
   // The caller's colour (the local one is platform::Screen.TextAttr):
   // terminal/terminal_emulation.cpp, terminal/avatar_stage.cpp,
-  // terminal/local_ansi.cpp, start-up.
+  // terminal/local_ansi.cpp, terminal/text_device.cpp, start-up.
   uint8_t RemoteAttr = 7;
-  // The key queues: terminal/text_device.cpp.
+  // The key queues: terminal/key_input.cpp.
   std::string LocalKeyQueue;
   std::string RemoteKeyQueue;
   bool RemoteExtendedPending = false;
   bool LastKeyWasLocal = false;
-  // terminal/text_device.cpp, terminal/display_file.cpp.
+  // terminal/key_input.cpp, terminal/display_file.cpp, and
+  // terminal/text_device.cpp (marks the output broken off).
   std::string AbortKeys;
-  // start-up, terminal/text_device.cpp (off while a sysop key runs), exit.
+  // start-up, terminal/key_input.cpp (off while a sysop key runs), exit.
   bool SysopKeysEnabled = true;
 
   // Interpreters of the output pipeline. The AVATAR stage's:
   // terminal/avatar_stage.cpp (AvatarInsertMode also
-  // terminal/terminal_emulation.cpp). Ansi, the local screen's ANSI
+  // terminal/terminal_emulation.cpp and terminal/text_device.cpp). Ansi, the local screen's ANSI
   // interpreter: terminal/local_ansi.cpp.
   bool AvatarInsertMode = false;
   std::string AvatarPending;
