@@ -11,7 +11,8 @@
 //      dropped file or an earlier move has freed);
 //   5. the commit flushes the settings, the new question file and the
 //      directory, and marks the journal done; the files moved aside are
-//      removed.
+//      removed, and so are lock queues nobody holds (a node killed while
+//      it waited for one of the replaced files left it).
 // A kill at any step before the commit is rolled back whole by the next
 // start; the journal holds the renames, not the voter files' bytes.
 #include "door/packing.h"
@@ -136,9 +137,11 @@ PackResult PackMarkedQuestions() {
     return result;
   }
   std::vector<VoterMove> moves = VoterMoves(sorted);
-  PollChange change(DataDirectory());
-  change.KeepWhole(kSettingsFile);
-  change.KeepWhole(kQuestionFile);
+  PollChange change(DataDirectory(), locks.Journal());
+  change.KeepWhole(PollFiles.SettingsFile, kSettingsFile);
+  // The question file's File gets the copy put in its place, which the
+  // commit flushes.
+  change.KeepWhole(PollFiles.QuestionFile, kQuestionFile);
   for (const VoterMove& move : moves) change.KeepRename(move.From, move.To);
   change.RenamesOverKeptFile();
   change.Begin();
@@ -152,6 +155,9 @@ PackResult PackMarkedQuestions() {
   for (const VoterMove& move : moves) {
     if (move.Aside) platform::CheckIo(platform::DeleteFile(DataDirectory() + move.To));
   }
+  // The files replaced or removed here are never locked again: lock
+  // queues that nodes killed while waiting for them left go now.
+  platform::RemoveStaleLockQueues();
   return result;
 }
 

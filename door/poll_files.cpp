@@ -314,7 +314,7 @@ int ReadShownQuestion(int n) {
 ChangeLocks::ChangeLocks(platform::LockKind settingsKind)
     : settings_(PollFiles.SettingsFile, settingsKind),
       questions_(PollFiles.QuestionFile, platform::LockKind::Exclusive) {
-  TellOfDamagedJournal(RollBackInterruptedChange(DataDir));
+  TellOfDamagedJournal(RollBackInterruptedChange(DataDir, journal_));
 }
 
 std::vector<std::string> RecoverPollChange(const std::string& dataDir) {
@@ -337,7 +337,10 @@ std::vector<std::string> RecoverPollChange(const std::string& dataDir) {
   if (std::string line = RemoveEarlierUnfinishedJournal(dataDir); !line.empty()) {
     done.push_back(line);
   }
-  for (std::string& line : RollBackInterruptedChange(dataDir)) done.push_back(std::move(line));
+  platform::File journal;
+  for (std::string& line : RollBackInterruptedChange(dataDir, journal)) {
+    done.push_back(std::move(line));
+  }
   return done;
 }
 
@@ -389,16 +392,16 @@ VoteOutcome StoreVote(const QuestionRecord& shown, const Ballot& ballot, Voter v
   }
   fresh.TotalVotes = CountedOnce(fresh.TotalVotes);
 
-  PollChange change(DataDir);
-  change.Keep(kQuestionFile, RecordOffset(n), kQuestionRecordSize);
+  PollChange change(DataDir, locks.Journal());
+  change.Keep(PollFiles.QuestionFile, kQuestionFile, RecordOffset(n), kQuestionRecordSize);
   platform::File voters;
   std::optional<PollLock> votersLock;
   if (recorded) {
-    change.KeepSize(VoterFile(n));
     if (OpenVoterFile(voters, n, platform::Access::ReadWrite)) {
       votersLock.emplace(voters, platform::LockKind::Exclusive);
       if (onlyOnce && FileHoldsName(voters, name)) return VoteOutcome::AlreadyVoted;
     }
+    change.KeepSize(voters, VoterFile(n));
   }
   change.Begin();
   WriteQuestionRecord(n, fresh);
@@ -424,16 +427,19 @@ int AppendQuestion() {
   int n = fresh.QuestionCount + 1;
   fresh.QuestionCount = static_cast<uint8_t>(n);
 
-  PollChange change(DataDir);
-  change.Keep(kQuestionFile, RecordOffset(n), kQuestionRecordSize);
-  if (Question.OneVoteOnly) change.KeepWhole(VoterFile(n));
-  change.Keep(kSettingsFile, 0, kSettingsRecordSize);
+  PollChange change(DataDir, locks.Journal());
+  change.Keep(PollFiles.QuestionFile, kQuestionFile, RecordOffset(n), kQuestionRecordSize);
+  // A voter file left under the new number is kept whole, to be emptied.
+  platform::File voters;
+  if (Question.OneVoteOnly) {
+    (void)OpenVoterFile(voters, n, platform::Access::ReadWrite);
+    change.KeepWhole(voters, VoterFile(n));
+  }
+  change.Keep(PollFiles.SettingsFile, kSettingsFile, 0, kSettingsRecordSize);
   change.Begin();
   WriteQuestionRecord(n, Question);
   // Emptied before the question can be seen, so no vote on it is lost.
-  if (Question.OneVoteOnly) {
-    CreateVoterFile(n);
-  }
+  if (Question.OneVoteOnly) platform::CheckIo(voters.Create(VoterFileName(n)));
   platform::CheckIo(WriteSettingsTo(PollFiles.SettingsFile, fresh));
   change.Commit();
   Settings.QuestionCount = fresh.QuestionCount;
@@ -460,12 +466,6 @@ void ChangeQuestion(int n, const std::function<void(QuestionRecord&)>& change) {
 void CloseDataFiles() {
   platform::CheckIo(PollFiles.SettingsFile.Close());
   platform::CheckIo(PollFiles.QuestionFile.Close());
-}
-
-void CreateVoterFile(int n) {
-  platform::File file;
-  platform::CheckIo(file.Create(VoterFileName(n)));
-  platform::CheckIo(file.Close());
 }
 
 bool HasVoted(int n, std::string_view name) {

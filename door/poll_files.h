@@ -136,7 +136,6 @@ void WriteSettings();
 [[nodiscard]] int ReadShownQuestion(int n);
 void CloseDataFiles();
 
-void CreateVoterFile(int n);
 // True when a line of voter file n names the caller; only a to z are
 // folded to upper case, a missing file means nobody has voted.
 bool HasVoted(int n, std::string_view name);
@@ -150,12 +149,16 @@ void DeleteVoterFile(int n);
 
 // The locks of a change: the settings file (shared, or exclusive for a
 // change that writes it), then the question file exclusively; another
-// node's interrupted change is rolled back first.
+// node's interrupted change is rolled back first. The journal stays open
+// for the change (PollChange) while the locks are held.
 class ChangeLocks {
  public:
   explicit ChangeLocks(platform::LockKind settingsKind);
+  platform::File& Journal() { return journal_; }
 
  private:
+  // Closed after the locks are let go, not while they are held.
+  platform::File journal_;
   PollLock settings_;
   PollLock questions_;
 };

@@ -257,13 +257,10 @@ ReadJournal ParseJournal(std::string_view text) {
   return journal;
 }
 
-// The journal file read (within what a journal can hold) and parsed.
-ReadJournal ReadJournalFile(const std::string& dataDir) {
+// The journal read through an open file (within what a journal can hold)
+// and parsed.
+ReadJournal ReadJournalFrom(platform::File& file) {
   ReadJournal journal;
-  platform::File file;
-  if (file.Open(JournalFileName(dataDir), platform::Access::Read) != platform::kNoError) {
-    return journal;
-  }
   // A journal marked done is not read further.
   std::array<uint8_t, kStateAt + 1> head{};
   size_t got = 0;
@@ -284,6 +281,12 @@ ReadJournal ReadJournalFile(const std::string& dataDir) {
       file.ReadSomeAt(0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()), got));
   text.resize(got);
   return ParseJournal(text);
+}
+
+// Opens the data directory's journal; false when there is none (or it
+// cannot be opened: the change that needs it then says why).
+bool OpenJournal(const std::string& dataDir, platform::File& file, platform::Access access) {
+  return file.Open(JournalFileName(dataDir), access) == platform::kNoError;
 }
 
 std::string Path(const std::string& dataDir, std::string_view name) {
@@ -339,7 +342,9 @@ std::string DamagedJournalFileName(const std::string& dataDir) {
 }
 
 JournalReport InspectJournal(const std::string& dataDir) {
-  ReadJournal journal = ReadJournalFile(dataDir);
+  platform::File file;
+  if (!OpenJournal(dataDir, file, platform::Access::Read)) return {};
+  ReadJournal journal = ReadJournalFrom(file);
   return {journal.State, std::move(journal.Damage)};
 }
 
@@ -358,10 +363,16 @@ std::string RemoveEarlierUnfinishedJournal(const std::string& dataDir) {
   return "Plebisc.jn$: unfinished journal removed, nothing had changed";
 }
 
-std::vector<std::string> RollBackInterruptedChange(const std::string& dataDir) {
+std::vector<std::string> RollBackInterruptedChange(const std::string& dataDir,
+                                                   platform::File& file) {
   std::vector<std::string> done;
-  ReadJournal journal = ReadJournalFile(dataDir);
+  if (!OpenJournal(dataDir, file, platform::Access::ReadWrite)) return done;
+  ReadJournal journal = ReadJournalFrom(file);
   if (journal.State == JournalState::None) return done;
+  if (journal.State != JournalState::Interrupted || journal.OldFormat) {
+    // Moved aside or removed below: a change makes a new one.
+    platform::CheckIo(file.Close());
+  }
   if (journal.State == JournalState::Damaged) {
     // Nothing in it can be trusted to put back; the sysop may look at it.
     platform::CheckIo(
@@ -382,20 +393,18 @@ std::vector<std::string> RollBackInterruptedChange(const std::string& dataDir) {
     platform::CheckIo(platform::DeleteFile(JournalFileName(dataDir)));
     platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir)));
   } else {
-    platform::File file;
-    platform::CheckIo(file.Open(JournalFileName(dataDir), platform::Access::ReadWrite));
     MarkDone(file);
   }
   done.push_back("Plebisc.jnl: interrupted change rolled back");
   return done;
 }
 
-void PollChange::Keep(std::string_view fileName, uint64_t offset, uint64_t length) {
+void PollChange::Keep(platform::File& file, std::string_view fileName, uint64_t offset,
+                      uint64_t length) {
   JournalEntry saved;
   saved.FileName = std::string(fileName);
   saved.Offset = offset;
-  platform::File file;
-  if (file.Open(Path(dataDir_, fileName), platform::Access::Read) == platform::kNoError) {
+  if (file.IsOpen()) {
     saved.Existed = true;
     platform::CheckIo(file.Size(saved.OldSize));
     // A file larger than the poll's files can be would give a journal
@@ -414,14 +423,15 @@ void PollChange::Keep(std::string_view fileName, uint64_t offset, uint64_t lengt
     saved.Offset = 0;
   }
   saved_.push_back(std::move(saved));
+  files_.push_back(&file);
 }
 
-void PollChange::KeepWhole(std::string_view fileName) {
-  Keep(fileName, 0, UINT32_MAX);
+void PollChange::KeepWhole(platform::File& file, std::string_view fileName) {
+  Keep(file, fileName, 0, UINT32_MAX);
 }
 
-void PollChange::KeepSize(std::string_view fileName) {
-  Keep(fileName, 0, 0);
+void PollChange::KeepSize(platform::File& file, std::string_view fileName) {
+  Keep(file, fileName, 0, 0);
 }
 
 void PollChange::KeepRename(std::string_view from, std::string_view to) {
@@ -430,16 +440,22 @@ void PollChange::KeepRename(std::string_view from, std::string_view to) {
   rename.FileName = std::string(from);
   rename.NewName = std::string(to);
   saved_.push_back(std::move(rename));
+  files_.push_back(nullptr);
 }
 
 void PollChange::Begin() {
   std::string journal = EncodeJournal(saved_);
-  const std::string name = JournalFileName(dataDir_);
-  uint16_t error = journal_.Open(name, platform::Access::ReadWrite);
-  bool made = error == platform::kFileNotFound;
-  if (made) error = journal_.CreateNew(name);
-  platform::CheckIo(error);
+  bool made = false;
+  if (!journal_.IsOpen()) {
+    const std::string name = JournalFileName(dataDir_);
+    uint16_t error = journal_.Open(name, platform::Access::ReadWrite);
+    made = error == platform::kFileNotFound;
+    if (made) error = journal_.CreateNew(name);
+    platform::CheckIo(error);
+  }
   platform::CheckIo(journal_.WriteAt(0, Bytes(journal)));
+  // A longer journal of an earlier change would leave bytes after the end
+  // mark, which make the journal damaged.
   uint64_t size;
   platform::CheckIo(journal_.Size(size));
   if (size > journal.size()) platform::CheckIo(journal_.Truncate(journal.size()));
@@ -451,24 +467,23 @@ void PollChange::Begin() {
 void PollChange::Commit() {
   bool entries = renames_;
   for (size_t i = 0; i < saved_.size(); ++i) {
-    const JournalEntry& saved = saved_[i];
-    if (saved.Op == JournalOp::Rename) {
-      entries = true;
+    platform::File* file = files_[i];
+    if (file == nullptr) {
+      entries = true;  // a rename
       continue;
     }
-    bool flushed = std::any_of(saved_.begin(), saved_.begin() + static_cast<ptrdiff_t>(i),
-                               [&](const JournalEntry& e) { return e.FileName == saved.FileName; });
-    if (flushed) continue;
-    platform::File file;
-    if (file.Open(Path(dataDir_, saved.FileName), platform::Access::Read) != platform::kNoError) {
+    // Each file once, and only one that is there (a file kept as missing
+    // may stay so).
+    if (std::find(files_.begin(), files_.begin() + static_cast<ptrdiff_t>(i), file) !=
+            files_.begin() + static_cast<ptrdiff_t>(i) ||
+        !file->IsOpen()) {
       continue;
     }
-    if (!saved.Existed) entries = true;  // made by the change
-    platform::CheckIo(file.Sync());
+    if (!saved_[i].Existed) entries = true;  // made by the change
+    platform::CheckIo(file->Sync());
   }
   if (entries) platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir_)));
   MarkDone(journal_);
-  platform::CheckIo(journal_.Close());
 }
 
 }  // namespace door

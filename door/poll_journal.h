@@ -34,8 +34,10 @@ std::vector<std::string> RecoverPollChange(const std::string& dataDir);
 // Rolls back an interrupted change for a caller that holds the exclusive
 // locks already: every change does so first, so no change is ever made over
 // another node's half-made one. A damaged journal is moved aside and the
-// poll left as it is.
-std::vector<std::string> RollBackInterruptedChange(const std::string& dataDir);
+// poll left as it is. The journal is read through journal, which is left
+// open on it (not open where there is none) for the change to write.
+std::vector<std::string> RollBackInterruptedChange(const std::string& dataDir,
+                                                   platform::File& journal);
 
 // An earlier release wrote its journal as "Plebisc.jn$" first: one left
 // there by a kill had not begun its change, and is removed (under the
@@ -67,17 +69,25 @@ struct JournalEntry {
 // as a change under way and flushed; Commit flushes the changed files and
 // marks the journal as done, the moment the change is made. A change left
 // without Commit is rolled back by the next RecoverPollChange.
+//
+// The change reads, writes and flushes through files its caller holds
+// open, so that nothing is opened by name while the lock is held: the
+// journal as RollBackInterruptedChange left it (made here where there is
+// none yet), and each file kept, which must stay open (or, kept as
+// missing, be made through the same File) until Commit.
 class PollChange {
  public:
-  explicit PollChange(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+  PollChange(std::string dataDir, platform::File& journal)
+      : dataDir_(std::move(dataDir)), journal_(journal) {}
 
   // Saves the bytes from offset on, as far as the file holds them, and the
-  // file's size; a missing file is saved as missing.
-  void Keep(std::string_view fileName, uint64_t offset, uint64_t length);
+  // file's size; a file not open is saved as missing. fileName is its name
+  // in the data directory.
+  void Keep(platform::File& file, std::string_view fileName, uint64_t offset, uint64_t length);
   // Saves the whole file (or that it is missing).
-  void KeepWhole(std::string_view fileName);
+  void KeepWhole(platform::File& file, std::string_view fileName);
   // Saves only the file's size (or that it is missing), for appending.
-  void KeepSize(std::string_view fileName);
+  void KeepSize(platform::File& file, std::string_view fileName);
   // Notes a rename the change will make, to a name no file has.
   void KeepRename(std::string_view from, std::string_view to);
   // The change renames a file whose old bytes are kept (a copy put in
@@ -91,8 +101,9 @@ class PollChange {
 
  private:
   std::string dataDir_;
+  platform::File& journal_;
   std::vector<JournalEntry> saved_;
-  platform::File journal_;  // open from Begin to Commit
+  std::vector<platform::File*> files_;  // of each entry, nullptr for a rename
   bool renames_ = false;
 };
 

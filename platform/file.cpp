@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,29 @@ namespace {
 
 void Reported(FileOp op, std::string_view path, std::string_view to = {}) {
   if (FileOps.Done != nullptr) FileOps.Done(op, path, to);
+}
+
+// The type, size and identity of an open file (path "") or of a name, but
+// not its times: a stat that reads them marks them as read, and the kernel
+// then stamps the file's next write with a new fine-grained time, whose
+// inode update makes the next flush a commit of the file system's journal
+// as well, about twice the cost of flushing the data alone.
+struct FileIdentity {
+  bool Regular = false;
+  uint64_t Size = 0;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+};
+
+bool Identify(int fd, const char* path, FileIdentity& id) {
+  struct statx sx;
+  int flags = path[0] == '\0' ? AT_EMPTY_PATH : 0;
+  if (statx(fd, path, flags, STATX_TYPE | STATX_SIZE | STATX_INO, &sx) != 0) return false;
+  id.Regular = S_ISREG(sx.stx_mode);
+  id.Size = sx.stx_size;
+  id.Device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  id.Inode = sx.stx_ino;
+  return true;
 }
 
 // What a directory held when it was last read, kept for the names looked
@@ -275,15 +299,25 @@ constexpr int64_t kForerunnerClaimMs = 50;
 // asks first, which is most often the node that let go and at once locks
 // again: waiters are served in no order and may starve. So lockers queue:
 // each takes a ticket from a counter in shared memory (one object per file,
-// named after its device and inode, while the file is in demand) and holds
-// the ticket's byte of that object until it has the lock. A waiter waits
-// for the byte of the ticket before its own, so only the first in the
-// queue waits for the lock itself, and the others follow in the order they
-// came. Readers pass one after the other into a shared lock; a writer
-// keeps the readers behind it out until it has had its turn. A node that
-// dies or gives up lets its byte go, and the next one moves up.
+// named after its device and inode, while the file is open on some node)
+// and holds the ticket's byte of that object until it has the lock. A
+// waiter waits for the byte of the ticket before its own, so only the first
+// in the queue waits for the lock itself, and the others follow in the
+// order they came. Readers pass one after the other into a shared lock; a
+// writer keeps the readers behind it out until it has had its turn. A node
+// that dies or gives up lets its byte go, and the next one moves up.
+//
+// An open file keeps its queue mapped from its first lock until it is
+// closed, so that a lock costs no more than the locks of the queue bytes
+// and nothing of the queue is done while the lock is held. Each holder of
+// the object holds a shared lock on its presence byte; who closes it takes
+// the object away when that lock can be made exclusive, that is when no
+// other process has it open, and so do RemoveStaleLockQueues for the
+// objects of nodes that were killed.
 constexpr off_t kLockedLength = off_t{1} << 62;
 constexpr uint64_t kQueueBytes = 256;
+constexpr off_t kPresenceByte = kQueueBytes;
+constexpr std::string_view kQueuePrefix = "plebiscan-queue-";
 
 // The counter and, for each queue byte, the ticket (plus 1) that last took
 // it: a waiter waits on its forerunner's byte once the forerunner holds it.
@@ -293,46 +327,6 @@ struct LockQueue {
 };
 static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
-// The queue of an open file, for one lock: its shared memory mapped, and
-// the descriptor the queue bytes are locked through (the mapping keeps the
-// open file too, so the bytes go once both are gone).
-struct QueueAccess {
-  std::string Name;
-  LockQueue* Queue = nullptr;
-  int Fd = -1;
-  QueueAccess() = default;
-  QueueAccess(const QueueAccess&) = delete;
-  QueueAccess& operator=(const QueueAccess&) = delete;
-  ~QueueAccess() {
-    if (Queue != nullptr) munmap(Queue, sizeof(LockQueue));
-    if (Fd >= 0) ::close(Fd);
-  }
-};
-
-// The queue object of the file with that device and inode.
-std::string QueueName(uint64_t device, uint64_t inode) {
-  return "/plebiscan-lock-" + std::to_string(device) + "-" + std::to_string(inode);
-}
-
-// Opens the queue through fd, one of its name already open, or else
-// creating it; fails (no queue; the lock is then taken without one) where
-// shared memory is not to be had.
-bool OpenQueue(const std::string& name, int fd, QueueAccess& access) {
-  access.Name = name;
-  access.Fd = fd >= 0 ? fd : shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (access.Fd < 0) return false;
-  struct stat shm;
-  // A new object is all zeros: ticket 0 next, no byte taken.
-  if (fstat(access.Fd, &shm) != 0 || (shm.st_size < static_cast<off_t>(sizeof(LockQueue)) &&
-                                      ftruncate(access.Fd, sizeof(LockQueue)) != 0)) {
-    return false;
-  }
-  void* map = mmap(nullptr, sizeof(LockQueue), PROT_READ | PROT_WRITE, MAP_SHARED, access.Fd, 0);
-  if (map == MAP_FAILED) return false;
-  access.Queue = static_cast<LockQueue*>(map);
-  return true;
-}
-
 int SetLock(int fd, int command, short type, off_t start, off_t length) {
   struct flock fl {};
   fl.l_type = type;
@@ -340,6 +334,74 @@ int SetLock(int fd, int command, short type, off_t start, off_t length) {
   fl.l_start = start;
   fl.l_len = length;
   return fcntl(fd, command, &fl);
+}
+
+// Takes the object away when no other process holds it: the presence byte
+// is had exclusively, and the name still stands for this object (nlink).
+bool RemoveIfUnused(int fd, const std::string& name) {
+  struct stat st;
+  return SetLock(fd, F_OFD_SETLK, F_WRLCK, kPresenceByte, 1) == 0 && fstat(fd, &st) == 0 &&
+         st.st_nlink > 0 && shm_unlink(name.c_str()) == 0;
+}
+
+// The queue object of the file with that device and inode.
+std::string QueueName(uint64_t device, uint64_t inode) {
+  return "/" + std::string(kQueuePrefix) + std::to_string(device) + "-" + std::to_string(inode);
+}
+
+}  // namespace
+
+// The queue of an open file: its shared memory mapped, and the descriptor
+// the queue bytes are locked through (the mapping keeps the open file too,
+// so the bytes go once both are gone), in the process that opened it.
+struct LockQueueAccess {
+  std::string Name;
+  LockQueue* Queue = nullptr;
+  int Fd = -1;
+  pid_t Owner = getpid();
+  LockQueueAccess() = default;
+  LockQueueAccess(const LockQueueAccess&) = delete;
+  LockQueueAccess& operator=(const LockQueueAccess&) = delete;
+  ~LockQueueAccess() {
+    // A child process (a forked node or test) leaves the object to the
+    // process it came from, which holds it through the same descriptor.
+    if (Fd >= 0 && Owner == getpid()) RemoveIfUnused(Fd, Name);
+    if (Queue != nullptr) munmap(Queue, sizeof(LockQueue));
+    if (Fd >= 0) ::close(Fd);
+  }
+};
+
+namespace {
+
+// Opens the queue through existing, one of its name already open, or else
+// opens or makes it, and takes its presence byte; an object that is being
+// taken away is left for a new one of the name. Fails (no queue; the lock
+// is then taken without one) where shared memory is not to be had.
+bool OpenQueue(const std::string& name, int existing, LockQueueAccess& access) {
+  access.Name = name;
+  for (int attempt = 0; attempt < 1000 && access.Fd < 0; ++attempt) {
+    int shm = existing >= 0 ? std::exchange(existing, -1)
+                            : shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (shm < 0) return false;
+    struct stat st;
+    if (SetLock(shm, F_OFD_SETLK, F_RDLCK, kPresenceByte, 1) == 0 && fstat(shm, &st) == 0 &&
+        st.st_nlink > 0) {
+      access.Fd = shm;
+      // A new object is all zeros: ticket 0 next, no byte taken.
+      if (st.st_size < static_cast<off_t>(sizeof(LockQueue)) &&
+          ftruncate(shm, sizeof(LockQueue)) != 0) {
+        return false;
+      }
+    } else {
+      ::close(shm);
+      sched_yield();
+    }
+  }
+  if (access.Fd < 0) return false;
+  void* map = mmap(nullptr, sizeof(LockQueue), PROT_READ | PROT_WRITE, MAP_SHARED, access.Fd, 0);
+  if (map == MAP_FAILED) return false;
+  access.Queue = static_cast<LockQueue*>(map);
+  return true;
 }
 
 void OnLockTimer(int) {}
@@ -415,7 +477,7 @@ uint16_t WaitForLock(int fd, short type, off_t start, off_t length, int64_t dead
 // let go once it has the lock (or has given up, or died). A forerunner
 // that has its ticket but does not hold its byte yet is a moment away from
 // it; one that died in that moment is passed after a short while.
-uint16_t WaitForForerunner(const QueueAccess& access, uint64_t forerunner, int64_t deadline) {
+uint16_t WaitForForerunner(const LockQueueAccess& access, uint64_t forerunner, int64_t deadline) {
   const std::atomic<uint64_t>& holder = access.Queue->Holder[forerunner % kQueueBytes];
   auto claimBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kForerunnerClaimMs);
   while (holder.load() < forerunner + 1) {
@@ -430,46 +492,35 @@ uint16_t WaitForForerunner(const QueueAccess& access, uint64_t forerunner, int64
   return kNoError;
 }
 
-// The lock through the file's queue, or without one where there is none.
-// True when the queue's object is no longer the one of its name: the last
-// in line took it away as this one came.
-bool Orphaned(const QueueAccess& queue) {
-  struct stat st;
-  return fstat(queue.Fd, &st) == 0 && st.st_nlink == 0;
-}
-
-uint16_t QueuedLock(int fd, uint64_t device, uint64_t inode, short type, int64_t deadline) {
-  std::string name = QueueName(device, inode);
-  // Waiters keep the queue's name while they wait: without it nobody
-  // waits, and a lock that is free now is the first asker's, had in two
-  // calls rather than the queue's ten.
-  int existing = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
-  if (existing < 0 && errno == ENOENT) {
-    if (SetLock(fd, F_OFD_SETLK, type, 0, kLockedLength) == 0) return kNoError;
-    if (errno != EAGAIN && errno != EACCES) return DosErrorFromErrno(errno);
+// The lock through the file's queue (opened at the first lock that found
+// one, and kept), or without one where there is none.
+uint16_t QueuedLock(int fd, const std::string& name, short type, int64_t deadline,
+                    std::unique_ptr<LockQueueAccess>& queue) {
+  if (queue != nullptr && queue->Owner != getpid()) queue.reset();
+  if (queue == nullptr) {
+    // Whoever waits holds the queue's name: without it nobody waits, and a
+    // lock that is free now is the first asker's, had in two calls.
+    int existing = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (existing < 0 && errno == ENOENT) {
+      if (SetLock(fd, F_OFD_SETLK, type, 0, kLockedLength) == 0) return kNoError;
+      if (errno != EAGAIN && errno != EACCES) return DosErrorFromErrno(errno);
+    }
+    queue = std::make_unique<LockQueueAccess>();
+    if (!OpenQueue(name, existing, *queue)) queue.reset();
   }
-  while (true) {
-    QueueAccess queue;
-    if (!OpenQueue(name, std::exchange(existing, -1), queue)) {
-      return WaitForLock(fd, type, 0, kLockedLength, deadline);
-    }
-    uint64_t ticket = queue.Queue->NextTicket.fetch_add(1);
-    // The byte may still be held by the ticket a whole queue earlier.
-    off_t own = static_cast<off_t>(ticket % kQueueBytes);
-    if (uint16_t err = WaitForLock(queue.Fd, F_WRLCK, own, 1, deadline); err != kNoError) {
-      return err;
-    }
-    queue.Queue->Holder[ticket % kQueueBytes].store(ticket + 1);
-    uint16_t err = ticket > 0 ? WaitForForerunner(queue, ticket - 1, deadline) : kNoError;
-    // The forerunner that took the queue away has done so by now: queue
-    // again in the new one rather than wait in the kernel beside it.
-    if (err == kNoError && Orphaned(queue)) continue;
+  if (queue == nullptr) return WaitForLock(fd, type, 0, kLockedLength, deadline);
+  uint64_t ticket = queue->Queue->NextTicket.fetch_add(1);
+  // The byte may still be held by the ticket a whole queue earlier.
+  off_t own = static_cast<off_t>(ticket % kQueueBytes);
+  uint16_t err = WaitForLock(queue->Fd, F_WRLCK, own, 1, deadline);
+  if (err == kNoError) {
+    queue->Queue->Holder[ticket % kQueueBytes].store(ticket + 1);
+    if (ticket > 0) err = WaitForForerunner(*queue, ticket - 1, deadline);
     if (err == kNoError) err = WaitForLock(fd, type, 0, kLockedLength, deadline);
-    // The last in line takes the queue away, so queues last only while a
-    // file is in demand; who came a moment before it was taken sees that.
-    if (queue.Queue->NextTicket.load() == ticket + 1) shm_unlink(queue.Name.c_str());
-    return err;  // the own byte goes with the queue's descriptor and mapping
   }
+  // The next in line may go on to wait for the lock itself.
+  (void)SetLock(queue->Fd, F_OFD_SETLK, F_UNLCK, own, 1);
+  return err;
 }
 
 }  // namespace
@@ -504,12 +555,15 @@ std::string FullPath(std::string_view path) {
   return error ? std::string(path) : full.string();
 }
 
+File::File() = default;
+
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       device_(other.device_),
       inode_(other.inode_),
       accessFlags_(other.accessFlags_),
-      path_(std::move(other.path_)) {}
+      path_(std::move(other.path_)),
+      queue_(std::move(other.queue_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -519,6 +573,7 @@ File& File::operator=(File&& other) noexcept {
     inode_ = other.inode_;
     accessFlags_ = other.accessFlags_;
     path_ = std::move(other.path_);
+    queue_ = std::move(other.queue_);
   }
   return *this;
 }
@@ -528,6 +583,7 @@ File::~File() {
 }
 
 void File::CloseQuietly() {
+  queue_.reset();
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
@@ -562,14 +618,14 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
   // Opened without waiting (a FIFO or a device in a file's place would
   // hang the open until a writer came) and used only when it is a plain
   // file, on which O_NONBLOCK changes nothing and may stay.
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  FileIdentity opened;
+  if (!Identify(fd, "", opened) || !opened.Regular) {
     ::close(fd);
     return kAccessDenied;
   }
   fd_ = fd;
-  device_ = st.st_dev;
-  inode_ = st.st_ino;
+  device_ = opened.Device;
+  inode_ = opened.Inode;
   accessFlags_ = flags & (O_ACCMODE | O_APPEND);
   path_ = resolved;
   if (share == Share::DenyWrite || share == Share::DenyAll) {
@@ -611,6 +667,7 @@ uint16_t File::OpenAppend(std::string_view path, Share share) {
 }
 
 uint16_t File::Close() {
+  queue_.reset();
   if (fd_ < 0) return kNoError;
   int rc = ::close(fd_);
   fd_ = -1;
@@ -633,9 +690,9 @@ uint16_t File::RenameTo(std::string_view to) {
 
 bool File::Replaced() const {
   if (fd_ < 0) return false;
-  struct stat named;
-  if (stat(path_.c_str(), &named) != 0) return true;
-  return named.st_dev != device_ || named.st_ino != inode_;
+  FileIdentity named;
+  if (!Identify(AT_FDCWD, path_.c_str(), named)) return true;
+  return named.Device != device_ || named.Inode != inode_;
 }
 
 uint16_t File::ReadSomeAt(uint64_t offset, std::span<uint8_t> out, size_t& got) {
@@ -697,9 +754,9 @@ uint16_t File::Append(std::string_view text) {
 uint16_t File::Size(uint64_t& size) const {
   size = 0;
   if (fd_ < 0) return kFileNotOpen;
-  struct stat st;
-  if (fstat(fd_, &st) != 0) return DosErrorFromErrno(errno);
-  size = static_cast<uint64_t>(st.st_size);
+  FileIdentity id;
+  if (!Identify(fd_, "", id)) return DosErrorFromErrno(errno);
+  size = id.Size;
   return kNoError;
 }
 
@@ -724,7 +781,7 @@ uint16_t File::Lock(LockKind kind) {
   short type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
   int64_t deadline = NowMs() + kLockWaitMs;
   Reported(FileOp::LockAsked, path_);
-  uint16_t err = QueuedLock(fd_, device_, inode_, type, deadline);
+  uint16_t err = QueuedLock(fd_, QueueName(device_, inode_), type, deadline, queue_);
   if (err == kNoError) Reported(FileOp::Locked, path_);
   return err;
 }
@@ -847,6 +904,22 @@ uint16_t ReadWholeFile(std::string_view path, std::string& content) {
       0, std::span(reinterpret_cast<uint8_t*>(content.data()), content.size()), got);
   content.resize(got);
   return err;
+}
+
+int RemoveStaleLockQueues() {
+  DIR* dir = opendir("/dev/shm");
+  if (dir == nullptr) return 0;
+  int removed = 0;
+  while (dirent* entry = readdir(dir)) {
+    if (!std::string_view(entry->d_name).starts_with(kQueuePrefix)) continue;
+    std::string name = std::string("/") + entry->d_name;
+    int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0) continue;  // gone meanwhile, or another user's
+    if (RemoveIfUnused(fd, name)) ++removed;
+    ::close(fd);
+  }
+  closedir(dir);
+  return removed;
 }
 
 uint16_t ChangeDirectory(std::string_view path) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,13 +60,15 @@ void ClearOwnDirectory();
 // path itself when that fails.
 std::string FullPath(std::string_view path);
 
+struct LockQueueAccess;
+
 // An open file; closes itself, without a result: whoever wrote to it
 // closes it with Close() to learn whether the data reached the disk.
 // Every operation returns kNoError or a DOS error number, which the caller
 // must look at. Offsets are bytes from the start.
 class File {
  public:
-  File() = default;
+  File();
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
@@ -114,8 +117,9 @@ class File {
   // Advisory lock on the whole file, waiting for other holders (up to a few
   // seconds, then kAccessDenied as a DOS sharing violation would give).
   // Waiters are served in the order they came, across processes (a queue
-  // in shared memory, /dev/shm/plebiscan-lock-*), not whoever asks again
-  // first. A lock held is let go before it is taken again in the other kind.
+  // in shared memory, /dev/shm/plebiscan-queue-*, kept while the file is
+  // open), not whoever asks again first. A lock held is let go before it is
+  // taken again in the other kind.
   [[nodiscard]] uint16_t Lock(LockKind kind);
   [[nodiscard]] uint16_t Unlock();
 
@@ -129,6 +133,7 @@ class File {
   uint64_t inode_ = 0;
   int accessFlags_ = 0;  // O_RDONLY, O_WRONLY or O_RDWR, plus O_APPEND
   std::string path_;
+  std::unique_ptr<LockQueueAccess> queue_;  // from the first lock that queued
 };
 
 // Reads a text file line by line; a line ends in LF, CR LF or at the end of
@@ -165,6 +170,10 @@ bool DirectoryExists(std::string_view path);
 // The whole content of a file.
 [[nodiscard]] uint16_t ReadWholeFile(std::string_view path, std::string& content);
 [[nodiscard]] uint16_t ChangeDirectory(std::string_view path);
+// Takes away the lock queues (File::Lock) that no process has open any
+// more: those of files whose last users were killed, which no later lock
+// of the file takes away as the file is gone. Returns how many went.
+int RemoveStaleLockQueues();
 std::string CurrentDirectory();
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -194,6 +196,28 @@ TEST_F(PackingTest, TheDroppedQuestionsVoterFilesGo) {
     WritePoll(c.poll);
     Pack();
     for (const auto& [file, content] : c.voters) EXPECT_EQ(scratch_.Read(file), content) << file;
+  }
+}
+
+// A node killed while it waited for the lock of a file leaves the file's
+// lock queue in shared memory; the files a pack replaces or drops are
+// never locked again, so the pack takes such queues away.
+TEST_F(PackingTest, LockQueuesLeftForFilesThePackReplacesGo) {
+  WritePoll(kFiveWithTwoAndFourMarked);
+  std::vector<std::string> queues;
+  for (const char* name : {"Plebisc.vb", "Plebisc.U2"}) {
+    struct stat st;
+    ASSERT_EQ(stat((dir_ / name).c_str(), &st), 0);
+    queues.push_back("/plebiscan-queue-" + std::to_string(st.st_dev) + "-" +
+                     std::to_string(st.st_ino));
+    // As the killed node left it: made, and held by nobody.
+    int fd = shm_open(queues.back().c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  Pack();
+  for (const std::string& queue : queues) {
+    EXPECT_FALSE(std::filesystem::exists("/dev/shm" + queue)) << queue;
   }
 }
 

@@ -59,21 +59,26 @@ class PollJournalTest : public ::testing::Test {
   }
 
   // One change over three files: a region rewritten, a file appended to
-  // and a new file.
+  // and a new file, each written through the File it was kept with.
   void ChangeThreeFiles() {
-    PollChange change(dataDir_);
-    change.Keep("Plebisc.vb", 4, 4);
-    change.KeepSize("Plebisc.U1");
-    change.KeepWhole("Plebisc.U2");
+    platform::File journal, vb, u1, u2;
+    for (auto [file, name] :
+         {std::pair{&vb, "Plebisc.vb"}, {&u1, "Plebisc.U1"}, {&u2, "Plebisc.U2"}}) {
+      (void)file->Open(dataDir_ + name, platform::Access::ReadWrite);
+    }
+    PollChange change(dataDir_, journal);
+    change.Keep(vb, "Plebisc.vb", 4, 4);
+    change.KeepSize(u1, "Plebisc.U1");
+    change.KeepWhole(u2, "Plebisc.U2");
     change.Begin();
-    Write("Plebisc.vb", 4, "EFGHIJ");
-    Write("Plebisc.U1", 6, "Bernd\r\n");
-    Write("Plebisc.U2", 0, "Carla\r\n");
+    Write(vb, "Plebisc.vb", 4, "EFGHIJ");
+    Write(u1, "Plebisc.U1", 6, "Bernd\r\n");
+    Write(u2, "Plebisc.U2", 0, "Carla\r\n");
     change.Commit();
   }
-  void Write(const std::string& name, uint64_t offset, std::string_view text) {
-    platform::File file;
-    if (file.Open(dataDir_ + name, platform::Access::ReadWrite) != 0) {
+  void Write(platform::File& file, const std::string& name, uint64_t offset,
+             std::string_view text) {
+    if (!file.IsOpen()) {
       ASSERT_EQ(file.Create(dataDir_ + name), 0);
     }
     ASSERT_EQ(
@@ -164,14 +169,20 @@ TEST_F(PollJournalTest, EachChangeFlushesTheJournalThenTheFilesThenTheMark) {
   // A shorter journal after a longer one is cut to its own end.
   WriteBefore();
   scratch_.Write("Plebisc.U2", std::string(100, 'x'));
-  PollChange whole(dataDir_);
-  whole.KeepWhole("Plebisc.U2");
-  whole.Begin();
-  whole.Commit();
+  {
+    platform::File journal, u2;
+    ASSERT_EQ(u2.Open(dataDir_ + "Plebisc.U2", platform::Access::Read), 0);
+    PollChange whole(dataDir_, journal);
+    whole.KeepWhole(u2, "Plebisc.U2");
+    whole.Begin();
+    whole.Commit();
+  }
   WriteBefore();
   tests::RecordFileSteps();
-  PollChange change(dataDir_);
-  change.KeepSize("Plebisc.U1");
+  platform::File journal, u1;
+  ASSERT_EQ(u1.Open(dataDir_ + "Plebisc.U1", platform::Access::Read), 0);
+  PollChange change(dataDir_, journal);
+  change.KeepSize(u1, "Plebisc.U1");
   change.Begin();
   change.Commit();
   EXPECT_EQ(
@@ -240,10 +251,13 @@ TEST_F(PollJournalTest, TheRecoveryTellsWhatItDid) {
 // Plebisc.vb, Plebisc.U1's size, the missing Plebisc.U2 and a rename.
 TEST_F(PollJournalTest, TheJournalHoldsEachPlaceAtItsOffsets) {
   WriteBefore();
-  PollChange change(dataDir_);
-  change.Keep("Plebisc.vb", 4, 4);
-  change.KeepSize("Plebisc.U1");
-  change.KeepWhole("Plebisc.U2");
+  platform::File journal, vb, u1, missing;
+  ASSERT_EQ(vb.Open(dataDir_ + "Plebisc.vb", platform::Access::Read), 0);
+  ASSERT_EQ(u1.Open(dataDir_ + "Plebisc.U1", platform::Access::Read), 0);
+  PollChange change(dataDir_, journal);
+  change.Keep(vb, "Plebisc.vb", 4, 4);
+  change.KeepSize(u1, "Plebisc.U1");
+  change.KeepWhole(missing, "Plebisc.U2");
   change.KeepRename("Plebisc.U3", "Plebisc.D3");
   change.Begin();
   std::string body =

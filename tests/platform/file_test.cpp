@@ -420,7 +420,7 @@ int BlockedWaitsOn(const std::string& path) {
   struct stat file, queue;
   if (stat(path.c_str(), &file) != 0) return -1;
   std::string shm =
-      "/dev/shm/plebiscan-lock-" + std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino);
+      "/dev/shm/plebiscan-queue-" + std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino);
   bool queued = stat(shm.c_str(), &queue) == 0;
   auto id = [](const struct stat& st) {
     char text[64];
@@ -489,6 +489,70 @@ TEST_F(FileTest, LockWaitersAreServedInTheOrderTheyCame) {
     std::string got;
     ASSERT_EQ(ReadWholeFile(order, got), kNoError);
     EXPECT_EQ(got, "ABC");
+  }
+}
+
+// The queue object of a file, as the file layer names it.
+std::string QueueObject(const std::string& path) {
+  struct stat file;
+  if (stat(path.c_str(), &file) != 0) return "";
+  return "/dev/shm/plebiscan-queue-" + std::to_string(file.st_dev) + "-" +
+         std::to_string(file.st_ino);
+}
+
+// A node that waits in the file's queue until it is killed.
+pid_t QueuedNode(const std::string& path) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    File file;
+    if (file.Open(path, Access::ReadWrite) != kNoError) _exit(1);
+    (void)file.Lock(LockKind::Exclusive);
+    _exit(2);
+  }
+  for (int i = 0; i < 3000 && BlockedWaitsOn(path) < 1; ++i) usleep(1000);
+  return pid;
+}
+
+void Kill(pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// Nodes killed while they waited leave their queue behind: the next node
+// to use the file takes it away with its own, and where the file is gone
+// (a pack dropped it) RemoveStaleLockQueues does; a queue in use stays.
+TEST_F(FileTest, AQueueLeftByAKilledNodeDoesNotStay) {
+  UseRealClock();
+  const std::string path = dir_ + "Plebisc.U1";
+  for (bool fileStays : {true, false}) {
+    SCOPED_TRACE(fileStays ? "the file stays" : "the file is gone");
+    MakeFile("Plebisc.U1", "Anna\r\n");
+    const std::string queue = QueueObject(path);
+    fs::remove(queue);  // one a killed run left for an earlier file of this inode
+    File holder;
+    ASSERT_EQ(holder.Open(path, Access::ReadWrite), kNoError);
+    ASSERT_EQ(holder.Lock(LockKind::Exclusive), kNoError);
+    Kill(QueuedNode(path));
+    ASSERT_TRUE(fs::exists(queue));
+    pid_t waiting = QueuedNode(path);  // queued behind the killed one
+    EXPECT_GE(RemoveStaleLockQueues(), 0);
+    EXPECT_TRUE(fs::exists(queue));  // in use
+    Kill(waiting);
+    ASSERT_EQ(holder.Unlock(), kNoError);
+    ASSERT_EQ(holder.Close(), kNoError);
+    EXPECT_TRUE(fs::exists(queue));
+    if (fileStays) {
+      File next;
+      ASSERT_EQ(next.Open(path, Access::ReadWrite), kNoError);
+      ASSERT_EQ(next.Lock(LockKind::Exclusive), kNoError);
+      ASSERT_EQ(next.Unlock(), kNoError);
+      EXPECT_TRUE(fs::exists(queue));  // kept while the file is open
+      ASSERT_EQ(next.Close(), kNoError);
+    } else {
+      fs::remove(path);
+      EXPECT_GE(RemoveStaleLockQueues(), 1);
+    }
+    EXPECT_FALSE(fs::exists(queue));
   }
 }
 

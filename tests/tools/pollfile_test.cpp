@@ -795,13 +795,23 @@ TEST_F(PollfileCheckTest, DamageIsFoundAndRepairedWithEveryQuestionAndVoteKept) 
       {"an orphan voter file", [&] { WriteText("Plebisc.U7", "Fritz\r\n"); },
        "Plebisc.U7 holds voters of question 7, which does not exist",
        "repaired: Plebisc.U7 deleted (1 voter of a question that does not exist)\n"},
+      {"a dropped question's voter file a stopped pack left",
+       [&] { WriteText("Plebisc.D2", "Fritz\r\nHans\r\n"); },
+       "Plebisc.D2 holds voters of a question a pack dropped; the pack was stopped before it "
+       "removed it",
+       "repaired: Plebisc.D2 deleted (2 voters of a question a pack dropped)\n"},
       {"a change killed half-way",
        [&] {
          pid_t pid = fork();
          if (pid == 0) {
-           PollChange change(DataDirectory());
-           change.KeepWhole(kQuestionFile);
-           change.KeepWhole(kSettingsFile);
+           platform::File journal, vb, df;
+           if (vb.Open(QuestionFileName(), platform::Access::Read) != 0 ||
+               df.Open(SettingsFileName(), platform::Access::Read) != 0) {
+             _exit(1);
+           }
+           PollChange change(DataDirectory(), journal);
+           change.KeepWhole(vb, kQuestionFile);
+           change.KeepWhole(df, kSettingsFile);
            change.Begin();
            std::ofstream(dir_ / "Plebisc.vb", std::ios::binary) << "kaputt";
            _exit(0);  // killed before its commit
@@ -919,15 +929,18 @@ TEST_F(PollfileCheckTest, APackKilledAfterAnyStepIsFoundAndRolledBack) {
       expectPacked();
       break;
     }
-    // Killed: the journal is reported, or nothing is amiss (not begun yet,
+    // Killed: the journal is reported, or the dropped question's voter
+    // file the pack had yet to remove, or nothing is amiss (not begun yet,
     // or done but for the process's end).
-    if (check.ExitCode != 0) {
+    const bool leftAside = check.Output.starts_with("Plebisc.D1 holds voters");
+    if (check.ExitCode != 0 && !leftAside) {
       EXPECT_EQ(check.Output.rfind("Plebisc.jnl: ", 0), 0u) << check.Output;
     }
     tools::ToolRun repair = Pollfile("check --repair " + Dir());
     EXPECT_EQ(repair.ExitCode, 0) << repair.Output;
+    EXPECT_FALSE(HasFile("Plebisc.D1"));
     if (repair.Output.find("sound: 2 questions, 6 votes\n") != std::string::npos) {
-      EXPECT_EQ(check.ExitCode, 0);
+      EXPECT_EQ(check.ExitCode, leftAside ? 1 : 0);
       expectPacked();
     } else {
       EXPECT_NE(repair.Output.find("sound: 3 questions, 8 votes\n"), std::string::npos)

@@ -3,7 +3,8 @@
 // change is rolled back through the door's journal, the count is
 // brought to the question records there are, a partial record and records
 // that are no questions are cut, a total is brought to its answers' votes,
-// and voter files of questions that do not exist are deleted.
+// and voter files of questions that do not exist (and those of dropped
+// questions that a stopped pack left moved aside) are deleted.
 #include "tools/pollfile/check.h"
 
 #include <algorithm>
@@ -135,6 +136,17 @@ std::vector<Fault> FindFaults(const PollSnapshot& poll) {
                         true});
     }
   }
+  // While a change is to be rolled back its journal names them (a pack
+  // moves them back); with a damaged journal they may be what the sysop
+  // needs to put the poll back by hand.
+  if (poll.Journal.State != door::JournalState::Interrupted) {
+    for (int n = 1; n <= kMaxQuestions; ++n) {
+      if (!poll.Dropped[n].Exists) continue;
+      faults.push_back({door::DroppedVoterFile(n) + " holds voters of a question a pack dropped; "
+                                                    "the pack was stopped before it removed it",
+                        poll.Journal.State == door::JournalState::None});
+    }
+  }
   return faults;
 }
 
@@ -154,7 +166,9 @@ std::string Verdict(const PollSnapshot& poll, const std::vector<Fault>& faults) 
 bool Repair(std::vector<std::string>& changes, std::string& error) {
   // First the change a kill interrupted, as every start of the door does:
   // the faults it left behind go with it.
+  bool damagedJournal = false;
   for (std::string& done : door::RecoverPollChange(door::DataDirectory())) {
+    damagedJournal = damagedJournal || done.starts_with(door::kDamagedJournalLine);
     changes.push_back(std::move(done));
   }
   PollLocks locks;
@@ -213,6 +227,16 @@ bool Repair(std::vector<std::string>& changes, std::string& error) {
     changes.push_back("Plebisc.U" + std::to_string(n) + " deleted (" +
                       Plural(poll.Voters[n].Names, "voter", "voters") +
                       " of a question that does not exist)");
+  }
+  for (int n = 1; n <= kMaxQuestions && !damagedJournal; ++n) {
+    if (!poll.Dropped[n].Exists) continue;
+    std::string name = door::DroppedVoterFile(n);
+    if (uint16_t err = platform::DeleteFile(door::DataDirectory() + name);
+        err != platform::kNoError) {
+      return failed(name, err);
+    }
+    changes.push_back(name + " deleted (" + Plural(poll.Dropped[n].Names, "voter", "voters") +
+                      " of a question a pack dropped)");
   }
   return true;
 }

@@ -107,15 +107,18 @@ bool ReadRecords(PollLocks& locks, bool wholeRecords, PollSnapshot& poll, std::s
 }
 
 void ReadVoterFiles(bool locked, PollSnapshot& poll) {
-  for (int n = 1; n <= door::kMaxQuestions; ++n) {
+  auto read = [&](const std::string& name, VoterFile& voters) {
     platform::File file;
-    VoterFile& voters = poll.Voters[n];
     voters = VoterFile{};
-    uint16_t err = file.Open(door::VoterFileName(n), platform::Access::Read,
+    uint16_t err = file.Open(name, platform::Access::Read,
                              locked ? platform::Share::DenyWrite : platform::Share::Compatibility);
-    if (err == platform::kFileNotFound || err == platform::kPathNotFound) continue;
+    if (err == platform::kFileNotFound || err == platform::kPathNotFound) return;
     voters.Exists = true;
     if (err == platform::kNoError) voters.Names = CountNames(file);
+  };
+  for (int n = 1; n <= door::kMaxQuestions; ++n) {
+    read(door::VoterFileName(n), poll.Voters[n]);
+    read(door::DataDirectory() + door::DroppedVoterFile(n), poll.Dropped[n]);
   }
   poll.Journal = door::InspectJournal(door::DataDirectory());
 }

@@ -24,6 +24,9 @@ struct PollSnapshot {
   uint64_t QuestionFileSize = 0;
   std::vector<door::QuestionRecord> Records;                // the whole records, at most 99
   std::array<VoterFile, door::kMaxQuestions + 1> Voters{};  // [n] is voter file n
+  // [n] is the voter file of a question a pack dropped, "Plebisc.D<n>",
+  // which the pack moved aside and had yet to remove when it was stopped.
+  std::array<VoterFile, door::kMaxQuestions + 1> Dropped{};
   door::JournalReport Journal;  // the journal of a change killed half-way, or a damaged one
 
   // The questions the settings count that the file holds.
@@ -51,7 +54,8 @@ struct PollLocks {
 [[nodiscard]] bool ReadRecords(PollLocks& locks, bool wholeRecords, PollSnapshot& poll,
                                std::string& error);
 
-// What the voter files 1 to 99 hold and whether a change's journal is
+// What the voter files 1 to 99 (and those a pack moved aside) hold and
+// whether a change's journal is
 // there, read while the record files' locks are held, so the voters agree
 // with the votes read. With locked, each voter file is read under its
 // shared lock as the door reads one (a change takes a voter file's lock

@@ -141,26 +141,34 @@ int64_t Percentile(std::vector<int64_t>& sorted, double p) {
   return sorted[std::min(at, sorted.size() - 1)];
 }
 
-// One pwrite + fsync of a record's size on a file of the same directory.
-int64_t WriteAndFlush(const std::string& dir, int rounds) {
-  platform::File file;
-  if (file.Create(dir + "/flush.bin") != platform::kNoError) std::exit(2);
-  std::vector<uint8_t> record(door::kQuestionRecordSize, 'x');
-  std::vector<int64_t> times;
-  platform::FileOps.Done = nullptr;
-  for (int i = 0; i < rounds; ++i) {
+// One pwrite + fsync of a record's size on a file of the same directory,
+// made between the votes so that both see the disk as loaded alike.
+class WriteAndFlush {
+ public:
+  explicit WriteAndFlush(const std::string& dir) : path_(dir + "/flush.bin") {
+    if (file_.Create(path_) != platform::kNoError) std::exit(2);
+  }
+  ~WriteAndFlush() {
+    (void)file_.Close();
+    fs::remove(path_);
+  }
+  int64_t Once() {
+    platform::FileOps.Done = nullptr;
     int64_t start = NowNs();
-    if (file.WriteAt(0, record) != platform::kNoError || file.Sync() != platform::kNoError) {
+    if (file_.WriteAt(0, record_) != platform::kNoError || file_.Sync() != platform::kNoError) {
       std::exit(2);
     }
     if (slowDiskMs > 0) usleep(static_cast<useconds_t>(slowDiskMs) * 1000);
-    times.push_back(NowNs() - start);
+    int64_t took = NowNs() - start;
+    platform::FileOps.Done = Observe;
+    return took;
   }
-  platform::FileOps.Done = Observe;
-  (void)file.Close();
-  fs::remove(dir + "/flush.bin");
-  return Median(times);
-}
+
+ private:
+  std::string path_;
+  platform::File file_;
+  std::vector<uint8_t> record_ = std::vector<uint8_t>(door::kQuestionRecordSize, 'x');
+};
 
 struct RoomResult {
   double VotesPerSecond = 0;
@@ -299,16 +307,20 @@ int main(int argc, char** argv) {
   WriteVotePoll(poll);
   UsePoll(poll);
   Vote();  // the first change makes the journal
-  std::vector<int64_t> holds;
+  std::vector<int64_t> holds, flushTimes;
   int flushes = 0;
-  for (int i = 0; i < 200; ++i) {
-    observed.Flushes = 0;
-    holds.push_back(Vote().HoldNs);
-    flushes = observed.Flushes;
+  {
+    WriteAndFlush reference(dir);
+    for (int i = 0; i < 200; ++i) {
+      observed.Flushes = 0;
+      holds.push_back(Vote().HoldNs);
+      flushes = observed.Flushes;
+      flushTimes.push_back(reference.Once());
+    }
   }
   door::CloseDataFiles();
   int64_t hold = Median(holds);
-  int64_t flush = WriteAndFlush(dir, 200);
+  int64_t flush = Median(flushTimes);
   double ratio = static_cast<double>(hold) / static_cast<double>(flush);
   std::printf("exclusive hold of one vote:        %.3f ms (median of 200)\n", Ms(hold));
   std::printf("one pwrite + fsync (%zu bytes):  %.3f ms\n", door::kQuestionRecordSize, Ms(flush));
