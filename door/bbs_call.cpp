@@ -95,7 +95,7 @@ void RefuseCallerWithoutAnsi() {
 }
 
 void ShowSeasonalGreetings() {
-  const TodayRecord today = Today();
+  const CalendarDate today = Today();
   Session.ChristmasEve = today.Month == 12 && today.Day == 24;
   Session.NewYearsEve = today.Month == 12 && today.Day == 31;
   Session.ProgrammerBirthday = today.Month == 6 && today.Day == 12;

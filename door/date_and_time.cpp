@@ -6,10 +6,9 @@
 
 namespace door {
 
-TodayRecord Today() {
+CalendarDate Today() {
   kit::DateTime now = kit::Now();
-  return TodayRecord{static_cast<uint16_t>(now.Year), static_cast<uint16_t>(now.Month),
-                     static_cast<uint16_t>(now.Day), static_cast<uint16_t>(now.DayOfWeek)};
+  return CalendarDate{now.Year, now.Month, now.Day};
 }
 
 std::string TwoDigits(unsigned n) {
@@ -17,11 +16,11 @@ std::string TwoDigits(unsigned n) {
   return n < 10 ? "0" + text : text;
 }
 
-std::string DateText(const TodayRecord& day) {
-  std::string year = TwoDigits(day.Year);
+std::string DateText(const CalendarDate& day) {
+  std::string year = TwoDigits(static_cast<unsigned>(day.Year));
   year = year.size() >= 4 ? year.substr(2, 2) : year;
-  return TwoDigits(day.Day) + " " + std::string(kGermanTexts.MonthNames[day.Month - 1]) + " " +
-         year;
+  return TwoDigits(static_cast<unsigned>(day.Day)) + " " +
+         std::string(kGermanTexts.MonthNames[day.Month - 1]) + " " + year;
 }
 
 std::string TimeText() {

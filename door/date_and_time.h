@@ -3,26 +3,24 @@
 // time of day ("09:05:30"), both read from the kit's clock.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace door {
 
-struct TodayRecord {
-  uint16_t Year = 0;
-  uint16_t Month = 0;  // 1..12
-  uint16_t Day = 0;    // 1..31
-  uint16_t DayOfWeek = 0;
+struct CalendarDate {
+  int Year = 1980;
+  int Month = 1;  // 1..12
+  int Day = 1;    // 1..31
 };
 
 // The date now.
-TodayRecord Today();
+CalendarDate Today();
 
 // Decimal, with a 0 in front below 10.
 std::string TwoDigits(unsigned n);
 // "05 Mar 96", "24 Dez 95": the form the poll files store, with the German
 // month names (ShownDate gives the screen's).
-std::string DateText(const TodayRecord& day);
+std::string DateText(const CalendarDate& day);
 // "09:05:30", now.
 std::string TimeText();
 

@@ -3,15 +3,10 @@
 // month when the text cannot be read.
 #pragma once
 
+#include "door/date_and_time.h"
 #include "door/poll_files.h"
 
 namespace door {
-
-struct CalendarDate {
-  int Year = 1980;
-  int Month = 1;  // 1..12
-  int Day = 1;    // 1..31
-};
 
 // Reads a date text as the door writes it ("24 Dez 95": two-digit day,
 // German month abbreviation, two-digit year read as 1980..2079). False when

@@ -58,8 +58,7 @@ void Notice(std::string_view text, unsigned ms) {
 }
 
 void MarkIfKeptTooLong(int n) {
-  TodayRecord now = Today();
-  CalendarDate today{now.Year, now.Month, now.Day};
+  CalendarDate today = Today();
   if (Question.Deleted == 1 || !RetentionExpired(Question, Settings.DaysToKeep, today)) return;
   ChangeQuestion(n, [](QuestionRecord& q) { q.Deleted = 1; });
 }

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "kit/bbs/door_state.h"
+#include "kit/bbs/ral_file.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
-#include "platform/record_codec.h"
 
 namespace kit {
 
@@ -18,24 +18,17 @@ std::string GetText(uint16_t number) {
   bool failed = false;
   if (number != 0 && number <= DoorState.RalTextCount) {
     platform::File& ral = DoorState.RalFile;
-    uint8_t word[2];
-    failed = ral.ReadAt(2u * number, word) != platform::kNoError;
-    uint16_t position = RalPosition(platform::RecordReader(word).U16(0));
-    uint32_t end = 0;
-    if (number == DoorState.RalTextCount) {
-      uint64_t size = 0;
-      failed = failed || ral.Size(size) != platform::kNoError;
-      end = static_cast<uint32_t>(size + 1);
-    } else {
-      failed = failed || ral.ReadAt(2u * number + 2, word) != platform::kNoError;
-      end = RalPosition(platform::RecordReader(word).U16(0));
-    }
-    auto length = static_cast<uint8_t>(end - position - 1);
-    uint8_t record[256];
-    failed = failed || ral.ReadAt(position, std::span(record, length + 1u)) != platform::kNoError;
+    RalTextPlace place;
+    RalText record;
+    failed = ReadRalPlace(ral, number, DoorState.RalTextCount, place) != platform::kNoError;
+    // The kit reads the last text up to the file's size plus one, and a
+    // text's length as one byte.
+    if (number == DoorState.RalTextCount) ++place.End;
+    auto length = static_cast<uint8_t>(place.End - place.Position - 1);
+    failed = failed || ReadRalText(ral, place.Position, length, record) != platform::kNoError;
     if (!failed) {
-      uint8_t colour = record[0];
-      text.assign(reinterpret_cast<const char*>(record + 1), length);
+      uint8_t colour = record.Colour;
+      text = std::move(record.Text);
       bool marked = text.find('\xFF') != std::string::npos;
       while (!text.empty() && (text.back() == '\0' || text.back() == '\xFF')) text.pop_back();
       if (colour != 0) {

@@ -6,6 +6,7 @@
 
 #include "kit/bbs/bbs_log.h"
 #include "kit/bbs/door_state.h"
+#include "kit/bbs/ral_file.h"
 #include "platform/console_writer.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
@@ -13,7 +14,6 @@
 #include "platform/file.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
-#include "platform/record_codec.h"
 
 namespace kit {
 
@@ -53,9 +53,9 @@ void OpenRalFile() {
       err != platform::kNoError) {
     platform::RunError(err);
   }
-  uint8_t count[2];
-  if (uint16_t err = ral.ReadAt(0, count); err != platform::kNoError) platform::RunError(err);
-  DoorState.RalTextCount = platform::RecordReader(count).U16(0);
+  if (uint16_t err = ReadRalCount(ral, DoorState.RalTextCount); err != platform::kNoError) {
+    platform::RunError(err);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // LANGUAGE.RA, RemoteAccess's list of languages (466-byte records, numbered
-// from 1), and the layout of the .RAL text files it names: a word count,
-// an index word per text (text n at w - (w div 256)), then the texts, each
-// a colour byte and its characters.
+// from 1); the .RAL text files it names are laid out as ral_file.h says.
 #pragma once
 
 #include <array>
@@ -23,8 +21,5 @@ struct LanguageRecord {
 };
 
 void Fields(FieldIo& io, LanguageRecord& r);
-
-// Where a .RAL index word points: w - (w div 256).
-uint16_t RalPosition(uint16_t indexWord);
 
 }  // namespace kit

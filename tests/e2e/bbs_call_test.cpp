@@ -52,6 +52,29 @@ TEST_F(BbsCallE2e, ACallerVotesAndLeavesWithAMessage) {
   EXPECT_LE(MinutesUsed(CallerExitInfo()), 10);  // virtual minutes pass between keys
 }
 
+// A screen file that ends in the terminal's default colours (ESC [0m): the
+// menu over it is white on black with the bar white on blue, on the
+// caller's screen as on the sysop's.
+TEST_F(BbsCallE2e, TheMenuOverAColouredScreenFileHasTheSameColoursOnBothScreens) {
+  WriteNode();
+  WriteFileBytes(Path("PLEBISC.ANS"), "\x1b[2J\x1b[1;33;44m Willkommen \x1b[0m");
+  StartCall();
+  ASSERT_TRUE(caller_.WaitForTextAt(25, 20, " Zur Mailbox zurueckkehren ")) << caller_.ScreenText();
+  ASSERT_TRUE(door_->WaitForTextAt(25, 20, " Zur Mailbox zurueckkehren ")) << door_->ScreenText();
+  door_->Settle(30);
+  caller_.Settle(30);
+  EXPECT_EQ(caller_.Screen().Cell(30, 16).Attr(), 0x1F);
+  EXPECT_EQ(caller_.Screen().Cell(29, 17).Attr(), 0x0F);
+  for (int row = 16; row <= 20; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(caller_.Screen().Cell(column, row).Attr(), door_->Cell(column, row).Attr())
+          << "(" << column << "," << row << ")";
+    }
+  }
+  caller_.Type(kEscape);
+  EXPECT_EQ(door_->WaitForExit(), 0);
+}
+
 // A journal that names a file outside the poll is not trusted: the call
 // starts on the poll as it is, the journal is moved aside and the sysop
 // reads why in the BBS log.

@@ -239,6 +239,9 @@ ScreenCell PcTerminal::Cell(int column, int row) const {
   }
   out.Foreground = PcColour(screen_, cell.fg, true);
   out.Background = PcColour(screen_, cell.bg, false);
+  // Bold brightens the default colour too, as on the PC: after ESC [0m,
+  // ESC [1m is white. libvterm brightens only the eight ANSI colours.
+  if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && cell.attrs.bold) out.Foreground = 15;
   if (cell.attrs.reverse) std::swap(out.Foreground, out.Background);
   out.Blink = cell.attrs.blink;
   return out;

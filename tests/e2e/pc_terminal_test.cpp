@@ -20,6 +20,14 @@ TEST(PcTerminalTest, MapsAnsiColoursToPcNumbers) {
   EXPECT_EQ(term.Cell(3, 1).Attr(), 0x1E);
 }
 
+TEST(PcTerminalTest, BoldInTheDefaultColourIsWhite) {
+  PcTerminal term(false);
+  term.Feed("\x1B[0m\x1B[1mA\x1B[0mB\x1B[1;37mC");
+  EXPECT_EQ(term.Cell(1, 1).Attr(), 0x0F);
+  EXPECT_EQ(term.Cell(2, 1).Attr(), 0x07);
+  EXPECT_EQ(term.Cell(3, 1).Attr(), 0x0F);
+}
+
 TEST(PcTerminalTest, MapsTrueColourToTheNearestPcColour) {
   PcTerminal term(false);
   term.Feed("\x1B[38;2;170;85;0;48;2;0;0;170mX");

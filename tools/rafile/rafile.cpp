@@ -115,13 +115,13 @@ int Show(const Options& options) {
       err != platform::kNoError) {
     return Fail("cannot open " + path + " (DOS error " + std::to_string(err) + ")");
   }
-  if (!ReadFile(file, data, error)) return Fail(error);
   if (type->Shape == Layout::LanguageText) {
     std::vector<RalText> texts;
-    if (!ParseRal(data, texts, error)) return Fail(path + ": " + error);
+    if (!ParseRal(file, texts, error)) return Fail(path + ": " + error);
     ShowRal(texts, options.Json);
     return 0;
   }
+  if (!ReadFile(file, data, error)) return Fail(error);
   size_t count = 0;
   if (!CountRecords(*type, path, data.size(), count, error)) return Fail(error);
   ShowRecords(*type, data, count, options.Json);
@@ -169,16 +169,15 @@ int Set(const Options& options) {
       err != platform::kNoError) {
     return Fail("cannot open " + path + " (DOS error " + std::to_string(err) + ")");
   }
-  if (!ReadFile(file, data, error)) return Fail(error);
   if (type->Shape == Layout::LanguageText) {
     std::vector<RalText> texts;
-    if (!ParseRal(data, texts, error)) return Fail(path + ": " + error);
+    if (!ParseRal(file, texts, error)) return Fail(path + ": " + error);
     if (!ApplyToRal(texts, false, changes, error) || !BuildRal(texts, data, error)) {
       return Fail(error);
     }
   } else {
     size_t count = 0;
-    if (!CountRecords(*type, path, data.size(), count, error) ||
+    if (!ReadFile(file, data, error) || !CountRecords(*type, path, data.size(), count, error) ||
         !ApplyToRecords(*type, data, count, false, changes, error)) {
       return Fail(error);
     }

@@ -1,52 +1,59 @@
 // Reading and laying out .RAL files.
 #include "tools/rafile/ral_texts.h"
 
-#include "kit/bbs/language_ra.h"
+#include "platform/dos_error.h"
 #include "platform/record_codec.h"
 
 namespace rafile {
 
 namespace {
 
-uint16_t WordAt(const std::string& file, size_t offset) {
-  return platform::RecordReader({reinterpret_cast<const uint8_t*>(file.data()), file.size()})
-      .U16(offset);
-}
-
-// The index word for a position: the smallest w with w - (w div 256) = p.
-uint16_t IndexWordFor(uint16_t position) {
-  uint16_t word = position;
-  while (kit::RalPosition(word) != position) {
-    word = static_cast<uint16_t>(position + (word >> 8));
-  }
-  return word;
-}
-
 constexpr size_t kLastPosition = 0xFF00;
+
+std::string ReadFailure(const platform::File& file, uint16_t err) {
+  return "cannot read " + file.Path() + " (DOS error " + std::to_string(err) + ")";
+}
 
 }  // namespace
 
-bool ParseRal(const std::string& file, std::vector<RalText>& texts, std::string& error) {
+bool ParseRal(platform::File& file, std::vector<RalText>& texts, std::string& error) {
   texts.clear();
-  if (file.size() < 2) {
-    error = "too short for a .RAL file (" + std::to_string(file.size()) + " bytes)";
+  uint64_t size = 0;
+  uint16_t count = 0;
+  if (uint16_t err = file.Size(size); err != platform::kNoError) {
+    error = ReadFailure(file, err);
     return false;
   }
-  size_t count = WordAt(file, 0);
-  size_t indexEnd = 2 + 2 * count;
-  if (indexEnd > file.size()) {
+  if (size < 2) {
+    error = "too short for a .RAL file (" + std::to_string(size) + " bytes)";
+    return false;
+  }
+  if (uint16_t err = kit::ReadRalCount(file, count); err != platform::kNoError) {
+    error = ReadFailure(file, err);
+    return false;
+  }
+  uint64_t indexEnd = kit::RalIndexOffset(count + 1u);
+  if (indexEnd > size) {
     error = "the index of " + std::to_string(count) + " texts runs past the end of the file";
     return false;
   }
-  for (size_t n = 1; n <= count; ++n) {
-    size_t position = kit::RalPosition(WordAt(file, 2 * n));
-    size_t end = n < count ? kit::RalPosition(WordAt(file, 2 * n + 2)) : file.size();
-    if (position < indexEnd || end > file.size() || end <= position) {
+  for (uint32_t n = 1; n <= count; ++n) {
+    kit::RalTextPlace place;
+    if (uint16_t err = kit::ReadRalPlace(file, static_cast<uint16_t>(n), count, place);
+        err != platform::kNoError) {
+      error = ReadFailure(file, err);
+      return false;
+    }
+    if (place.Position < indexEnd || place.End > size || place.End <= place.Position) {
       error = "text " + std::to_string(n) + " points outside the file";
       return false;
     }
-    texts.push_back(
-        {static_cast<uint8_t>(file[position]), file.substr(position + 1, end - position - 1)});
+    RalText& text = texts.emplace_back();
+    if (uint16_t err = kit::ReadRalText(file, place.Position, place.End - place.Position - 1, text);
+        err != platform::kNoError) {
+      error = ReadFailure(file, err);
+      return false;
+    }
   }
   return true;
 }
@@ -56,8 +63,8 @@ bool BuildRal(const std::vector<RalText>& texts, std::string& file, std::string&
     error = "too many texts";
     return false;
   }
-  file.assign(2 + 2 * texts.size(), '\0');
-  auto putWord = [&](size_t offset, uint16_t value) {
+  file.assign(kit::RalIndexOffset(static_cast<uint32_t>(texts.size()) + 1), '\0');
+  auto putWord = [&](uint64_t offset, uint16_t value) {
     platform::RecordWriter({reinterpret_cast<uint8_t*>(file.data()), file.size()})
         .U16(offset, value);
   };
@@ -72,7 +79,8 @@ bool BuildRal(const std::vector<RalText>& texts, std::string& file, std::string&
       error = "text " + std::to_string(n) + " is longer than 255 characters";
       return false;
     }
-    putWord(2 * n, IndexWordFor(static_cast<uint16_t>(file.size())));
+    putWord(kit::RalIndexOffset(static_cast<uint32_t>(n)),
+            kit::RalIndexWord(static_cast<uint16_t>(file.size())));
     file += static_cast<char>(text.Colour);
     file += text.Text;
   }

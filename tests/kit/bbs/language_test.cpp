@@ -5,6 +5,7 @@
 #include "bbs_files_fixture.h"
 #include "kit/bbs/date_text.h"
 #include "kit/bbs/language_choice.h"
+#include "kit/bbs/ral_file.h"
 
 namespace kit {
 namespace {
