@@ -133,10 +133,10 @@ void ReadAvailable() {
   }
 }
 
-ssize_t WriteOnce(const char* data, size_t size) {
+ssize_t WriteOnce(const char* data, size_t size, bool more) {
   ++LinePort.WriteCalls;
   if (LinePort.Kind == LineKind::TelnetSocket) {
-    return send(LinePort.OutFd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    return send(LinePort.OutFd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT | (more ? MSG_MORE : 0));
   }
   return write(LinePort.OutFd, data, size);
 }
@@ -148,6 +148,38 @@ bool PeerClosed() {
   constexpr short kGone = POLLHUP | POLLRDHUP | POLLERR | POLLNVAL;
   if (ReadyNow(LinePort.InFd, POLLRDHUP) & kGone) return true;
   return LinePort.OutFd != LinePort.InFd && (ReadyNow(LinePort.OutFd, 0) & kGone);
+}
+
+// Writes what is queued; more: the output goes on at once (a full gather),
+// so the socket may hold a part segment back for what follows, which a
+// wait's flush sends.
+void FlushQueued(bool more) {
+  std::string& out = LinePort.Out;
+  // Bytes meant for a caller whose carrier is gone must not reach the modem
+  // (it would take them for commands).
+  if (LinePort.HasModemLines && !out.empty() && !DeviceCarrier(LinePort.InFd)) {
+    out.clear();
+    LinePort.OutSent = 0;
+  }
+  // The wait for room may run the watchdogs, whose words join the queue
+  // (or even flush it): where the bytes stand is kept in LinePort.
+  while (LinePort.OutSent < out.size() && !LinePort.HungUp) {
+    ssize_t n = WriteOnce(out.data() + LinePort.OutSent, out.size() - LinePort.OutSent, more);
+    if (n > 0) {
+      LinePort.OutSent += static_cast<size_t>(n);
+      LinePort.BytesWritten += static_cast<uint64_t>(n);
+      LinePort.StalledSinceMs = -1;
+      EndSharedReading();  // the write took its time
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      AwaitRoom();
+    } else {
+      HangUp();
+    }
+  }
+  out.clear();
+  LinePort.OutSent = 0;
 }
 
 }  // namespace
@@ -236,40 +268,15 @@ void LineQueueOutput(std::string_view bytes) {
   } else {
     LinePort.Out.append(bytes);
   }
-  if (LinePort.Out.size() >= kOutLimit) LineFlushOutput();
+  if (LinePort.Out.size() >= kOutLimit) FlushQueued(true);
 }
 
 void LineEndOfChunk() {
-  if (LinePort.Out.size() >= kGatherBytes) LineFlushOutput();
+  if (LinePort.Out.size() >= kGatherBytes) FlushQueued(true);
 }
 
 void LineFlushOutput() {
-  std::string& out = LinePort.Out;
-  // Bytes meant for a caller whose carrier is gone must not reach the modem
-  // (it would take them for commands).
-  if (LinePort.HasModemLines && !out.empty() && !DeviceCarrier(LinePort.InFd)) {
-    out.clear();
-    LinePort.OutSent = 0;
-  }
-  // The wait for room may run the watchdogs, whose words join the queue
-  // (or even flush it): where the bytes stand is kept in LinePort.
-  while (LinePort.OutSent < out.size() && !LinePort.HungUp) {
-    ssize_t n = WriteOnce(out.data() + LinePort.OutSent, out.size() - LinePort.OutSent);
-    if (n > 0) {
-      LinePort.OutSent += static_cast<size_t>(n);
-      LinePort.BytesWritten += static_cast<uint64_t>(n);
-      LinePort.StalledSinceMs = -1;
-      EndSharedReading();  // the write took its time
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      AwaitRoom();
-    } else {
-      HangUp();
-    }
-  }
-  out.clear();
-  LinePort.OutSent = 0;
+  FlushQueued(false);
 }
 
 namespace {

@@ -15,22 +15,14 @@ void BlankRow(int row, int left, int right) {
   for (int x = left; x <= right; ++x) CellAt(x, row) = Cell{' ', Screen.TextAttr};
 }
 
+}  // namespace
+
 void ScrollWindowUp() {
   const ScreenWindow& w = Screen.Window;
   for (int y = w.Top; y < w.Bottom; ++y) {
     for (int x = w.Left; x <= w.Right; ++x) CellAt(x, y) = CellAt(x, y + 1);
   }
   BlankRow(w.Bottom, w.Left, w.Right);
-}
-
-}  // namespace
-
-void LineFeed() {
-  if (Screen.CursorY < Screen.Window.Bottom) {
-    ++Screen.CursorY;
-  } else {
-    ScrollWindowUp();
-  }
 }
 
 void ResetLocalScreen() {
@@ -41,25 +33,6 @@ void PutCell(int column, int row, Cell cell) {
   if (column < 0 || column >= kScreenColumns || row < 0 || row >= kScreenRows) return;
   CellAt(column, row) = cell;
   MarkScreenChanged();
-}
-
-void GotoXY(int column, int row) {
-  const ScreenWindow& w = Screen.Window;
-  int x = w.Left + column - 1;
-  int y = w.Top + row - 1;
-  if (column < 1 || row < 1 || x > w.Right || y > w.Bottom) return;
-  Screen.CursorX = x;
-  Screen.CursorY = y;
-  Screen.Wrapped = false;
-  MarkScreenChanged();
-}
-
-int WhereX() {
-  return Screen.CursorX - Screen.Window.Left + 1;
-}
-
-int WhereY() {
-  return Screen.CursorY - Screen.Window.Top + 1;
 }
 
 void SetWindow(int left, int top, int right, int bottom) {
@@ -110,10 +83,6 @@ void SetCursorVisible(bool visible) {
   if (Screen.CursorVisible == visible) return;
   Screen.CursorVisible = visible;
   MarkScreenChanged();
-}
-
-void SetTextAttr(uint8_t attr) {
-  Screen.TextAttr = attr;
 }
 
 void RestoreWindow(const ScreenWindow& window, int cursorX, int cursorY) {

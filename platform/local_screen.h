@@ -62,12 +62,33 @@ void PutCell(int column, int row, Cell cell);
 inline void MarkScreenChanged() {
   ++Screen.Generation;
 }
+// The window's rows one up, its bottom row blank.
+void ScrollWindowUp();
 // The cursor one row down, or the window scrolled up a row at its bottom.
-void LineFeed();
+inline void LineFeed() {
+  if (Screen.CursorY < Screen.Window.Bottom) {
+    ++Screen.CursorY;
+  } else {
+    ScrollWindowUp();
+  }
+}
 // Window-relative, 1-based; a position outside the window is ignored.
-void GotoXY(int column, int row);
-int WhereX();
-int WhereY();
+inline void GotoXY(int column, int row) {
+  const ScreenWindow& w = Screen.Window;
+  int x = w.Left + column - 1;
+  int y = w.Top + row - 1;
+  if (column < 1 || row < 1 || x > w.Right || y > w.Bottom) return;
+  Screen.CursorX = x;
+  Screen.CursorY = y;
+  Screen.Wrapped = false;
+  MarkScreenChanged();
+}
+inline int WhereX() {
+  return Screen.CursorX - Screen.Window.Left + 1;
+}
+inline int WhereY() {
+  return Screen.CursorY - Screen.Window.Top + 1;
+}
 // Absolute, 1-based; an invalid window is ignored.
 void SetWindow(int left, int top, int right, int bottom);
 void ClearWindow();  // blanks in TextAttr, cursor to (1,1)
@@ -76,7 +97,9 @@ void InsertLine();
 void DeleteLine();
 void SetCursorVisible(bool visible);
 // The colour every write uses from now on.
-void SetTextAttr(uint8_t attr);
+inline void SetTextAttr(uint8_t attr) {
+  Screen.TextAttr = attr;
+}
 // A window and cursor (absolute, 0-based) put back as they were saved:
 // unlike SetWindow, the cursor does not go to the window's corner.
 void RestoreWindow(const ScreenWindow& window, int cursorX, int cursorY);
