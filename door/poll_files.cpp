@@ -314,7 +314,7 @@ int ReadShownQuestion(int n) {
 ChangeLocks::ChangeLocks(platform::LockKind settingsKind)
     : settings_(PollFiles.SettingsFile, settingsKind),
       questions_(PollFiles.QuestionFile, platform::LockKind::Exclusive) {
-  TellOfDamagedJournal(RollBackInterruptedChange(DataDir, journal_));
+  TellOfDamagedJournal(RollBackInterruptedChange(DataDir, journal_.File));
 }
 
 std::vector<std::string> RecoverPollChange(const std::string& dataDir) {
@@ -414,7 +414,7 @@ VoteOutcome StoreVote(const QuestionRecord& shown, const Ballot& ballot, Voter v
     }
     AppendVoter(voters, name);
   }
-  change.Commit();
+  change.CommitAndFlushMarkLater();
   Question = fresh;
   return VoteOutcome::Stored;
 }
@@ -441,7 +441,7 @@ int AppendQuestion() {
   // Emptied before the question can be seen, so no vote on it is lost.
   if (Question.OneVoteOnly) platform::CheckIo(voters.Create(VoterFileName(n)));
   platform::CheckIo(WriteSettingsTo(PollFiles.SettingsFile, fresh));
-  change.Commit();
+  change.CommitAndFlushMarkLater();
   Settings.QuestionCount = fresh.QuestionCount;
   return n;
 }

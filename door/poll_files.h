@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/poll_journal.h"
 #include "door/poll_layout.h"
 #include "kit/bbs/record_fields.h"
 #include "platform/file.h"
@@ -154,11 +155,12 @@ void DeleteVoterFile(int n);
 class ChangeLocks {
  public:
   explicit ChangeLocks(platform::LockKind settingsKind);
-  platform::File& Journal() { return journal_; }
+  ChangeJournal& Journal() { return journal_; }
 
  private:
-  // Closed after the locks are let go, not while they are held.
-  platform::File journal_;
+  // Flushed (a mark left to flush) and closed after the locks are let go,
+  // not while they are held.
+  ChangeJournal journal_;
   PollLock settings_;
   PollLock questions_;
 };

@@ -325,10 +325,9 @@ std::string RollBack(const std::string& dataDir, const JournalEntry& entry, bool
 }
 
 // Marks the journal done: the change is made, or rolled back.
-void MarkDone(platform::File& journal) {
+void WriteDoneMark(platform::File& journal) {
   const uint8_t done = kDone;
   platform::CheckIo(journal.WriteAt(kStateAt, std::span(&done, 1)));
-  platform::CheckIo(journal.Sync());
 }
 
 }  // namespace
@@ -393,7 +392,8 @@ std::vector<std::string> RollBackInterruptedChange(const std::string& dataDir,
     platform::CheckIo(platform::DeleteFile(JournalFileName(dataDir)));
     platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir)));
   } else {
-    MarkDone(file);
+    WriteDoneMark(file);
+    platform::CheckIo(file.Sync());
   }
   done.push_back("Plebisc.jnl: interrupted change rolled back");
   return done;
@@ -446,25 +446,36 @@ void PollChange::KeepRename(std::string_view from, std::string_view to) {
 void PollChange::Begin() {
   std::string journal = EncodeJournal(saved_);
   bool made = false;
-  if (!journal_.IsOpen()) {
+  platform::File& file = journal_.File;
+  if (!file.IsOpen()) {
     const std::string name = JournalFileName(dataDir_);
-    uint16_t error = journal_.Open(name, platform::Access::ReadWrite);
+    uint16_t error = file.Open(name, platform::Access::ReadWrite);
     made = error == platform::kFileNotFound;
-    if (made) error = journal_.CreateNew(name);
+    if (made) error = file.CreateNew(name);
     platform::CheckIo(error);
   }
-  platform::CheckIo(journal_.WriteAt(0, Bytes(journal)));
+  platform::CheckIo(file.WriteAt(0, Bytes(journal)));
   // A longer journal of an earlier change would leave bytes after the end
   // mark, which make the journal damaged.
   uint64_t size;
-  platform::CheckIo(journal_.Size(size));
-  if (size > journal.size()) platform::CheckIo(journal_.Truncate(journal.size()));
-  platform::CheckIo(journal_.Sync());
+  platform::CheckIo(file.Size(size));
+  if (size > journal.size()) platform::CheckIo(file.Truncate(journal.size()));
+  platform::CheckIo(file.Sync());
   // Only a new journal's name must reach the disk before the change begins.
   if (made) platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir_)));
 }
 
 void PollChange::Commit() {
+  WriteMark();
+  platform::CheckIo(journal_.File.Sync());
+}
+
+void PollChange::CommitAndFlushMarkLater() {
+  WriteMark();
+  journal_.MarkToFlush = true;
+}
+
+void PollChange::WriteMark() {
   bool entries = renames_;
   for (size_t i = 0; i < saved_.size(); ++i) {
     platform::File* file = files_[i];
@@ -483,7 +494,11 @@ void PollChange::Commit() {
     platform::CheckIo(file->Sync());
   }
   if (entries) platform::CheckIo(platform::SyncDirectory(DirectoryOf(dataDir_)));
-  MarkDone(journal_);
+  WriteDoneMark(journal_.File);
+}
+
+ChangeJournal::~ChangeJournal() {
+  if (MarkToFlush) platform::CheckIo(File.Sync());
 }
 
 }  // namespace door

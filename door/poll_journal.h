@@ -62,6 +62,19 @@ struct JournalEntry {
   std::string NewName;  // a rename's new name, which no file had
 };
 
+// The journal as a change holds it, open from the change's locks on
+// (RollBackInterruptedChange opens it). The mark of a change committed with
+// PollChange::CommitAndFlushMarkLater is flushed as this goes, which its
+// holder lets happen once the change's locks are let go.
+struct ChangeJournal {
+  ChangeJournal() = default;
+  ~ChangeJournal();
+  ChangeJournal(const ChangeJournal&) = delete;
+  ChangeJournal& operator=(const ChangeJournal&) = delete;
+  platform::File File;
+  bool MarkToFlush = false;
+};
+
 // One change to the poll, made while the caller holds the exclusive lock on
 // the question file (which keeps other nodes' changes and recoveries out).
 // Before the first write the old content of every place the change will
@@ -77,7 +90,7 @@ struct JournalEntry {
 // missing, be made through the same File) until Commit.
 class PollChange {
  public:
-  PollChange(std::string dataDir, platform::File& journal)
+  PollChange(std::string dataDir, ChangeJournal& journal)
       : dataDir_(std::move(dataDir)), journal_(journal) {}
 
   // Saves the bytes from offset on, as far as the file holds them, and the
@@ -98,10 +111,19 @@ class PollChange {
   // Flushes every file kept (and the directory where the change made a
   // file or renamed one), then marks the journal done and flushes it.
   void Commit();
+  // As Commit, but the mark is flushed once the locks are let go: the
+  // change is whole on the disk already, and until the mark is there a
+  // power cut rolls it back whole, or the next change's journal, flushed
+  // before that change writes anything, takes the mark's place. For a
+  // change that does nothing more under its locks.
+  void CommitAndFlushMarkLater();
 
  private:
+  // Flushes the files kept and writes the mark.
+  void WriteMark();
+
   std::string dataDir_;
-  platform::File& journal_;
+  ChangeJournal& journal_;
   std::vector<JournalEntry> saved_;
   std::vector<platform::File*> files_;  // of each entry, nullptr for a rename
   bool renames_ = false;

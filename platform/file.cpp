@@ -788,7 +788,9 @@ uint16_t File::Lock(LockKind kind) {
 
 uint16_t File::Unlock() {
   if (fd_ < 0) return kFileNotOpen;
-  return SetLock(fd_, F_OFD_SETLK, F_UNLCK, 0, 0) == 0 ? kNoError : DosErrorFromErrno(errno);
+  if (SetLock(fd_, F_OFD_SETLK, F_UNLCK, 0, 0) != 0) return DosErrorFromErrno(errno);
+  Reported(FileOp::Unlocked, path_);
+  return kNoError;
 }
 
 bool LineReader::Next(std::string& line) {

@@ -22,7 +22,7 @@ enum class LockKind { Shared, Exclusive };
 // What the file layer has done to the disk, for tests and benchmarks: each
 // creation, write, truncation, flush, rename and removal is reported once it
 // is made, with the path it touched (and the new name of a rename), and so
-// are a lock asked for and a lock had. A test records their order or kills
+// are a lock asked for, a lock had and a lock let go. A test records their order or kills
 // the process there, as a power cut would; a benchmark times the locks and
 // makes the flushes slow.
 enum class FileOp {
@@ -34,7 +34,8 @@ enum class FileOp {
   Rename,
   Remove,
   LockAsked,
-  Locked
+  Locked,
+  Unlocked
 };
 struct FileOpsState {
   void (*Done)(FileOp op, std::string_view path, std::string_view to) = nullptr;

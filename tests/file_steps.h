@@ -18,6 +18,7 @@ struct FileStepsState {
   int KillAt = 0;  // the step after which the process dies, or 0
   void (*After)(int step) = nullptr;
   bool Recording = false;
+  bool RecordingUnlocks = false;      // "unlock Plebisc.vb" too, not counted as a step
   std::vector<std::string> Recorded;  // "flush Plebisc.jnl", "rename A B", ...
 };
 
@@ -29,10 +30,16 @@ inline std::string_view BaseName(std::string_view path) {
 }
 
 inline void OnFileStep(platform::FileOp op, std::string_view path, std::string_view to) {
-  if (op == platform::FileOp::LockAsked || op == platform::FileOp::Locked) return;
+  FileStepsState& s = FileSteps;
+  if (op == platform::FileOp::Unlocked && s.RecordingUnlocks) {
+    s.Recorded.push_back("unlock " + std::string(BaseName(path)));
+  }
+  if (op == platform::FileOp::LockAsked || op == platform::FileOp::Locked ||
+      op == platform::FileOp::Unlocked) {
+    return;
+  }
   static constexpr const char* kNames[] = {"create",          "write",  "truncate", "flush",
                                            "flush directory", "rename", "remove"};
-  FileStepsState& s = FileSteps;
   if (s.Recording) {
     std::string line = kNames[static_cast<int>(op)];
     if (op != platform::FileOp::FlushDirectory) line += " " + std::string(BaseName(path));

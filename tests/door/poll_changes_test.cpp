@@ -164,8 +164,10 @@ TEST_F(PollChangesTest, AKillAfterAnyWriteOrFlushLeavesThePollAsBeforeOrAsAfter)
 
 // The steps of each change on the disk, in order, the second time it is
 // made (the journal then in place): the journal flushed before the first
-// write, every file written flushed before the journal is marked done.
-// A vote costs three flushes, four where its voter is recorded.
+// write, every file written flushed before the journal is marked done, the
+// mark flushed only once the locks are let go, so that the question file
+// is held for two flushes (three where the voter is recorded). A vote
+// costs three flushes, four where its voter is recorded.
 TEST_F(PollChangesTest, EachChangeFlushesTheJournalThenItsFilesThenTheMark) {
   struct Case {
     const char* Name;
@@ -178,7 +180,7 @@ TEST_F(PollChangesTest, EachChangeFlushesTheJournalThenItsFilesThenTheMark) {
          StoreVote(Plain(), {3, 1, {}}, Voter::Caller, name);
        },
        {"write Plebisc.jnl", "flush Plebisc.jnl", "write Plebisc.vb", "flush Plebisc.vb",
-        "write Plebisc.jnl", "flush Plebisc.jnl"}},
+        "write Plebisc.jnl", "unlock Plebisc.vb", "unlock Plebisc.df", "flush Plebisc.jnl"}},
       {"a vote on a one-vote question",
        [](const char* name) {
          QuestionRecord shown = OneVote();
@@ -186,8 +188,10 @@ TEST_F(PollChangesTest, EachChangeFlushesTheJournalThenItsFilesThenTheMark) {
          shown = Question;
          StoreVote(shown, {1, 1, {}}, Voter::Caller, name);
        },
-       {"write Plebisc.jnl", "flush Plebisc.jnl", "write Plebisc.vb", "write Plebisc.U1",
-        "flush Plebisc.vb", "flush Plebisc.U1", "write Plebisc.jnl", "flush Plebisc.jnl"}},
+       {"unlock Plebisc.vb", "unlock Plebisc.df",  // ReadQuestion's
+        "write Plebisc.jnl", "flush Plebisc.jnl", "write Plebisc.vb", "write Plebisc.U1",
+        "flush Plebisc.vb", "flush Plebisc.U1", "write Plebisc.jnl", "unlock Plebisc.U1",
+        "unlock Plebisc.vb", "unlock Plebisc.df", "flush Plebisc.jnl"}},
       {"a new question",
        [](const char*) {
          Question = NewQuestion();
@@ -195,13 +199,15 @@ TEST_F(PollChangesTest, EachChangeFlushesTheJournalThenItsFilesThenTheMark) {
        },
        {"write Plebisc.jnl", "flush Plebisc.jnl", "write Plebisc.vb", "create Plebisc.U5",
         "write Plebisc.df", "flush Plebisc.vb", "flush Plebisc.U5", "flush Plebisc.df",
-        "flush directory", "write Plebisc.jnl", "flush Plebisc.jnl"}},
+        "flush directory", "write Plebisc.jnl", "unlock Plebisc.vb", "unlock Plebisc.df",
+        "flush Plebisc.jnl"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     WritePoll();
     c.Change("Erika");
     tests::RecordFileSteps();
+    tests::FileSteps.RecordingUnlocks = true;
     c.Change("Fritz");
     EXPECT_EQ(tests::FileSteps.Recorded, c.Steps);
     platform::FileOps = {};

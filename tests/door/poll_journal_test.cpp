@@ -61,7 +61,8 @@ class PollJournalTest : public ::testing::Test {
   // One change over three files: a region rewritten, a file appended to
   // and a new file, each written through the File it was kept with.
   void ChangeThreeFiles() {
-    platform::File journal, vb, u1, u2;
+    ChangeJournal journal;
+    platform::File vb, u1, u2;
     for (auto [file, name] :
          {std::pair{&vb, "Plebisc.vb"}, {&u1, "Plebisc.U1"}, {&u2, "Plebisc.U2"}}) {
       (void)file->Open(dataDir_ + name, platform::Access::ReadWrite);
@@ -170,7 +171,8 @@ TEST_F(PollJournalTest, EachChangeFlushesTheJournalThenTheFilesThenTheMark) {
   WriteBefore();
   scratch_.Write("Plebisc.U2", std::string(100, 'x'));
   {
-    platform::File journal, u2;
+    ChangeJournal journal;
+    platform::File u2;
     ASSERT_EQ(u2.Open(dataDir_ + "Plebisc.U2", platform::Access::Read), 0);
     PollChange whole(dataDir_, journal);
     whole.KeepWhole(u2, "Plebisc.U2");
@@ -179,7 +181,8 @@ TEST_F(PollJournalTest, EachChangeFlushesTheJournalThenTheFilesThenTheMark) {
   }
   WriteBefore();
   tests::RecordFileSteps();
-  platform::File journal, u1;
+  ChangeJournal journal;
+  platform::File u1;
   ASSERT_EQ(u1.Open(dataDir_ + "Plebisc.U1", platform::Access::Read), 0);
   PollChange change(dataDir_, journal);
   change.KeepSize(u1, "Plebisc.U1");
@@ -251,7 +254,8 @@ TEST_F(PollJournalTest, TheRecoveryTellsWhatItDid) {
 // Plebisc.vb, Plebisc.U1's size, the missing Plebisc.U2 and a rename.
 TEST_F(PollJournalTest, TheJournalHoldsEachPlaceAtItsOffsets) {
   WriteBefore();
-  platform::File journal, vb, u1, missing;
+  ChangeJournal journal;
+  platform::File vb, u1, missing;
   ASSERT_EQ(vb.Open(dataDir_ + "Plebisc.vb", platform::Access::Read), 0);
   ASSERT_EQ(u1.Open(dataDir_ + "Plebisc.U1", platform::Access::Read), 0);
   PollChange change(dataDir_, journal);

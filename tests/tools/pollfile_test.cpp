@@ -804,7 +804,8 @@ TEST_F(PollfileCheckTest, DamageIsFoundAndRepairedWithEveryQuestionAndVoteKept) 
        [&] {
          pid_t pid = fork();
          if (pid == 0) {
-           platform::File journal, vb, df;
+           ChangeJournal journal;
+           platform::File vb, df;
            if (vb.Open(QuestionFileName(), platform::Access::Read) != 0 ||
                df.Open(SettingsFileName(), platform::Access::Read) != 0) {
              _exit(1);

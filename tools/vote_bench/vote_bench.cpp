@@ -60,6 +60,7 @@ struct Observed {
   int Flushes = 0;
   int64_t AskedNs = 0;
   int64_t LockedNs = 0;
+  int64_t UnlockedNs = 0;
 };
 Observed observed;
 
@@ -71,6 +72,7 @@ void Observe(platform::FileOp op, std::string_view path, std::string_view) {
   if (!path.ends_with("Plebisc.vb")) return;
   if (op == platform::FileOp::LockAsked) observed.AskedNs = NowNs();
   if (op == platform::FileOp::Locked) observed.LockedNs = NowNs();
+  if (op == platform::FileOp::Unlocked) observed.UnlockedNs = NowNs();
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
@@ -114,7 +116,7 @@ void UsePoll(const std::string& dir) {
 }
 
 // One vote of a caller on question 1; the time the question file's lock
-// was held, and waited for.
+// was held (from had to let go), and waited for.
 struct VoteTimes {
   int64_t HoldNs = 0;
   int64_t WaitNs = 0;
@@ -123,11 +125,10 @@ struct VoteTimes {
 VoteTimes Vote() {
   door::QuestionRecord shown = Question(1, false);
   shown.OneVoteOnly = 0;
-  observed.AskedNs = observed.LockedNs = 0;
+  observed.AskedNs = observed.LockedNs = observed.UnlockedNs = 0;
   door::VoteOutcome outcome = door::StoreVote(shown, {1, 1, {}}, door::Voter::Caller, "Bench");
-  int64_t end = NowNs();
   if (outcome != door::VoteOutcome::Stored) std::exit(3);
-  return {end - observed.LockedNs, observed.LockedNs - observed.AskedNs};
+  return {observed.UnlockedNs - observed.LockedNs, observed.LockedNs - observed.AskedNs};
 }
 
 int64_t Median(std::vector<int64_t> values) {
