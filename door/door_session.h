@@ -1,5 +1,6 @@
-// The door's own process-wide start-up state: where its files live, which
-// mode it runs in, and the line editor's keys.
+// The door's own process-wide state: its mode and languages, the vote in
+// progress, the helpers' bars and keys, the open log. Where its files live
+// is the poll-file layer's to say (DataDirectory, poll_files.h).
 #pragma once
 
 #include <array>

@@ -24,6 +24,7 @@ struct RalTextPlace {
   uint32_t End = 0;
 };
 
+// Text n's index word; for n = 0, the count.
 constexpr uint64_t RalIndexOffset(uint32_t n) {
   return 2 * uint64_t{n};
 }
