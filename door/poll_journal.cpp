@@ -3,7 +3,8 @@
 // rename it will make, into the journal marked "under way" and flushes it;
 // then it makes its writes and renames, flushes the files (and the
 // directory where it made a file or renamed one) and marks the journal
-// "done" with a one-byte write, flushed. Recovery puts the saved bytes and
+// "done" with a one-byte write, flushed (for a vote or a new question once
+// the locks are let go, see PollChange::CommitAndFlushMarkLater). Recovery puts the saved bytes and
 // names back, so an interrupted change leaves the poll as it was before.
 // The journal is created once (its directory entry flushed then) and never
 // removed, so a change costs no directory flush of its own.
@@ -485,11 +486,8 @@ void PollChange::WriteMark() {
     }
     // Each file once, and only one that is there (a file kept as missing
     // may stay so).
-    if (std::find(files_.begin(), files_.begin() + static_cast<ptrdiff_t>(i), file) !=
-            files_.begin() + static_cast<ptrdiff_t>(i) ||
-        !file->IsOpen()) {
-      continue;
-    }
+    auto earlier = files_.begin() + static_cast<ptrdiff_t>(i);
+    if (std::find(files_.begin(), earlier, file) != earlier || !file->IsOpen()) continue;
     if (!saved_[i].Existed) entries = true;  // made by the change
     platform::CheckIo(file->Sync());
   }

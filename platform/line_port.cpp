@@ -151,8 +151,9 @@ bool PeerClosed() {
 }
 
 // Writes what is queued; more: the output goes on at once (a full gather),
-// so the socket may hold a part segment back for what follows, which a
-// wait's flush sends.
+// so the socket may hold a part segment back for what follows. A flush
+// without more sends that part, with its own bytes or, when it has none,
+// by setting TCP_NODELAY again, which pushes what the socket holds.
 void FlushQueued(bool more) {
   std::string& out = LinePort.Out;
   // Bytes meant for a caller whose carrier is gone must not reach the modem
@@ -166,6 +167,7 @@ void FlushQueued(bool more) {
   while (LinePort.OutSent < out.size() && !LinePort.HungUp) {
     ssize_t n = WriteOnce(out.data() + LinePort.OutSent, out.size() - LinePort.OutSent, more);
     if (n > 0) {
+      LinePort.Corked = more && LinePort.Kind == LineKind::TelnetSocket;
       LinePort.OutSent += static_cast<size_t>(n);
       LinePort.BytesWritten += static_cast<uint64_t>(n);
       LinePort.StalledSinceMs = -1;
@@ -180,6 +182,10 @@ void FlushQueued(bool more) {
   }
   out.clear();
   LinePort.OutSent = 0;
+  if (!more && LinePort.Corked) {
+    if (!LinePort.HungUp) SendWithoutDelay(LinePort.OutFd);
+    LinePort.Corked = false;
+  }
 }
 
 }  // namespace
@@ -380,6 +386,7 @@ void ResetLinePort() {
   LinePort.ReceivedPos = 0;
   LinePort.Out.clear();
   LinePort.OutSent = 0;
+  LinePort.Corked = false;
   LinePort.StalledSinceMs = -1;
   LinePort.Telnet.AfterCr = false;
   LinePort.WriteCalls = LinePort.BytesWritten = 0;

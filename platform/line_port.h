@@ -25,6 +25,7 @@ struct LinePortState {
   size_t ReceivedPos = 0;
   std::string Out;              // bytes of the current chunks
   size_t OutSent = 0;           // how many of them are written
+  bool Corked = false;          // the last write told the socket more follows
   int64_t StalledSinceMs = -1;  // when a write last found no room (NowMs), -1: it moves
   int64_t PeerCheckedNs = 0;    // when the other end's closing was last looked for
   TelnetLink Telnet;

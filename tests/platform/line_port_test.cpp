@@ -2,8 +2,10 @@
 // (standard input/output) and a pty (a device by path).
 #include "platform/line_port.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -141,6 +143,44 @@ TEST_F(TelnetLineTest, ChunksGatherUntilEightKilobytesAndTheWriteEndsTheClockRea
   EXPECT_EQ(LinePort.WriteCalls - before, 1u);
   EXPECT_GT(SharedRealNs(), held);
   EXPECT_EQ(ReadAll(caller_), std::string(8192, 'x'));
+}
+
+// The caller on a TCP connection, where a full gather is written as more
+// to follow.
+class TcpTelnetLineTest : public LinePortTest {
+ protected:
+  void SetUp() override {
+    int listener = Keep(socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t length = sizeof addr;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    caller_ = Keep(socket(AF_INET, SOCK_STREAM, 0));
+    ASSERT_EQ(connect(caller_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    int door = Keep(accept(listener, nullptr, nullptr));
+    LineSetting s;
+    s.Kind = LineKind::TelnetSocket;
+    s.InFd = s.OutFd = door;
+    ASSERT_TRUE(OpenLinePort(s));
+  }
+  int caller_ = -1;
+};
+
+// A wait's flush with nothing queued still sends the gather the socket was
+// told more would follow.
+TEST_F(TcpTelnetLineTest, AFullGatherReachesTheCallerAtTheNextWait) {
+  std::string chunk(128, 'x');
+  for (int i = 0; i < 64; ++i) {
+    LineQueueOutput(chunk);
+    LineEndOfChunk();
+  }
+  EXPECT_TRUE(LinePort.Out.empty());
+  LineFlushOutput();
+  // Held back, the bytes would come a fifth of a second later.
+  EXPECT_EQ(ReadAll(caller_, 50), std::string(8192, 'x'));
 }
 
 TEST_F(TelnetLineTest, CarrierIsLostWhenTheCallerCloses) {
