@@ -19,7 +19,6 @@
 #include "kit/bbs/exit_info.h"
 #include "kit/bbs/language_ra.h"
 #include "kit/bbs/modem_ra.h"
-#include "kit/bbs/terminal_state.h"
 #include "kit/bbs/text_drop_file.h"
 #include "kit/bbs/user_on_record.h"
 #include "platform/file.h"
@@ -152,14 +151,11 @@ struct DoorStateRecord {
   // start-up, terminal/key_input.cpp (off while a sysop key runs), exit.
   bool SysopKeysEnabled = true;
 
-  // Interpreters of the output pipeline. The AVATAR stage's:
-  // terminal/avatar_stage.cpp (AvatarInsertMode also
-  // terminal/terminal_emulation.cpp and terminal/text_device.cpp). Ansi, the local screen's ANSI
-  // interpreter: terminal/local_ansi.cpp.
+  // The AVATAR stage's: terminal/avatar_stage.cpp (AvatarInsertMode also
+  // terminal/terminal_emulation.cpp and terminal/text_device.cpp).
   bool AvatarInsertMode = false;
   std::string AvatarPending;
   bool AvatarRepeating = false;  // a ^V ^Y pattern is being written out
-  AnsiState Ansi;
 
   // Where the terminal side calls the parts around it; empty = nothing.
   // Calls rather than hooks would close circles of includes (the status

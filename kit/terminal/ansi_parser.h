@@ -3,13 +3,22 @@
 // which carries them out (on the local screen, or in a test's record).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "kit/bbs/terminal_state.h"
 #include "platform/console_writer.h"
 
 namespace kit {
+
+inline constexpr int kAnsiMaxParams = 100;
+
+// A sequence under way, so that a sequence may span writes.
+struct AnsiState {
+  bool AnsiInEscape = false;
+  uint8_t AnsiParamCount = 0;
+  std::array<uint8_t, kAnsiMaxParams + 1> AnsiParams{};  // 1-based
+};
 
 // A whole control sequence as the parser found it.
 struct AnsiSequence {

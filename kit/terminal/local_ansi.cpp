@@ -5,12 +5,13 @@
 #include <algorithm>
 
 #include "kit/bbs/door_state.h"
-#include "kit/bbs/terminal_state.h"
 #include "kit/terminal/ansi_parser.h"
 #include "platform/console_writer.h"
 #include "platform/local_screen.h"
 
 namespace kit {
+
+LocalAnsiState LocalAnsi;
 
 namespace {
 
@@ -140,11 +141,11 @@ class ScreenAnsi : public AnsiExecutor {
         SelectGraphics(seq);
         break;
       case 's':
-        DoorState.Ansi.AnsiSavedColumn = static_cast<uint8_t>(Column());
-        DoorState.Ansi.AnsiSavedRow = static_cast<uint8_t>(Row());
+        LocalAnsi.SavedColumn = static_cast<uint8_t>(Column());
+        LocalAnsi.SavedRow = static_cast<uint8_t>(Row());
         break;
       case 'u':
-        platform::GotoXY(DoorState.Ansi.AnsiSavedColumn, DoorState.Ansi.AnsiSavedRow);
+        platform::GotoXY(LocalAnsi.SavedColumn, LocalAnsi.SavedRow);
         break;
       default:
         break;
@@ -158,15 +159,15 @@ ScreenAnsi Screen;
 
 void LocalPutChar(uint8_t b) {
   char c = static_cast<char>(b);
-  FeedAnsi(DoorState.Ansi, std::string_view(&c, 1), Screen);
+  FeedAnsi(LocalAnsi.Parser, std::string_view(&c, 1), Screen);
 }
 
 void LocalWrite(std::string_view bytes) {
-  FeedAnsi(DoorState.Ansi, bytes, Screen);
+  FeedAnsi(LocalAnsi.Parser, bytes, Screen);
 }
 
 platform::ConsoleRun LocalWriteUntilWrap(std::string_view bytes) {
-  return FeedAnsi(DoorState.Ansi, bytes, Screen, true);
+  return FeedAnsi(LocalAnsi.Parser, bytes, Screen, true);
 }
 
 }  // namespace kit

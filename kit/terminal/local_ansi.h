@@ -5,13 +5,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kit/terminal/ansi_parser.h"
 #include "platform/console_writer.h"
 #include "platform/local_screen.h"
 
 namespace kit {
 
-// One byte to the local screen; ANSI sequences in the text are carried out
-// (state in DoorState.Ansi, so a sequence may span writes).
+// The parser's sequence under way and the cursor position ESC [ s saved;
+// written only here.
+struct LocalAnsiState {
+  AnsiState Parser;
+  uint8_t SavedColumn = 1;
+  uint8_t SavedRow = 1;
+};
+extern LocalAnsiState LocalAnsi;
+
+// One byte to the local screen; ANSI sequences in the text are carried out.
 void LocalPutChar(uint8_t b);
 // The same for a run of bytes: text between sequences goes onto the
 // screen's cells as a run.

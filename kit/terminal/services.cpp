@@ -6,6 +6,7 @@
 #include "kit/terminal/caller_charset.h"
 #include "kit/terminal/key_input.h"
 #include "kit/terminal/line.h"
+#include "kit/terminal/local_ansi.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/text_device.h"
 #include "kit/terminal/watchdogs.h"
@@ -88,6 +89,7 @@ void ResetKitState() {
   ResetDoorState();
   ResetTextDevice();
   ResetKeyInput();
+  LocalAnsi = LocalAnsiState{};
   Watchdogs = WatchdogState{};
   StatusLine = StatusLineState{};
   Charset = CallerCharsetState{};

@@ -8,7 +8,6 @@
 #include <iterator>
 #include <vector>
 
-#include "kit/bbs/door_state.h"
 #include "kit/terminal/services.h"
 #include "tests/fuzz/fuzz_targets.h"
 

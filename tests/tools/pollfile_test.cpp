@@ -282,6 +282,7 @@ Screen AnsiTerminalCells(std::string_view bytes) {
 Screen AvatarCells(std::string_view bytes) {
   platform::ResetLocalScreen();
   kit::ResetDoorState();
+  kit::LocalAnsi = kit::LocalAnsiState{};
   for (char c : bytes) {
     for (char out : kit::AvatarStage(static_cast<uint8_t>(c), kit::Write)) {
       kit::LocalPutChar(static_cast<uint8_t>(out));

@@ -46,13 +46,13 @@ TEST_F(LocalAnsiTest, AWholeSequenceActsAsItsBytesOneByOne) {
     for (const std::string& next : {std::string("1mQ"), std::string("A")}) {
       auto start = [] {
         platform::ResetLocalScreen();
-        DoorState.Ansi = AnsiState{};
+        LocalAnsi = LocalAnsiState{};
         platform::GotoXY(3, 4);
       };
       start();
       for (char c : text + next) LocalPutChar(static_cast<uint8_t>(c));
       const platform::LocalScreen byBytes = platform::Screen;
-      const AnsiState stateByBytes = DoorState.Ansi;
+      const AnsiState stateByBytes = LocalAnsi.Parser;
       start();
       LocalWrite(text);
       LocalWrite(next);
@@ -61,9 +61,9 @@ TEST_F(LocalAnsiTest, AWholeSequenceActsAsItsBytesOneByOne) {
       EXPECT_EQ(platform::Screen.CursorX, byBytes.CursorX) << what;
       EXPECT_EQ(platform::Screen.CursorY, byBytes.CursorY) << what;
       EXPECT_EQ(platform::Screen.TextAttr, byBytes.TextAttr) << what;
-      EXPECT_EQ(DoorState.Ansi.AnsiInEscape, stateByBytes.AnsiInEscape) << what;
-      EXPECT_EQ(DoorState.Ansi.AnsiParamCount, stateByBytes.AnsiParamCount) << what;
-      EXPECT_EQ(DoorState.Ansi.AnsiParams, stateByBytes.AnsiParams) << what;
+      EXPECT_EQ(LocalAnsi.Parser.AnsiInEscape, stateByBytes.AnsiInEscape) << what;
+      EXPECT_EQ(LocalAnsi.Parser.AnsiParamCount, stateByBytes.AnsiParamCount) << what;
+      EXPECT_EQ(LocalAnsi.Parser.AnsiParams, stateByBytes.AnsiParams) << what;
     }
   }
 }
