@@ -3,7 +3,8 @@
 // flags, the key queues and abort keys, the door's hooks and the sysop key
 // table. What one room keeps for itself lives in that room (the watchdogs'
 // ticks, the status line's shown values, the caller's character set, the
-// text device's decoders and text codes, the line).
+// AVATAR stage's sequence, the input poll's key decoder, the text device's
+// text codes, the line).
 //
 // Beside each field: the files that write it. Every kit file may read any
 // field; the door writes none directly, only through the services named
@@ -136,10 +137,13 @@ struct DoorStateRecord {
   bool DisplayActive = false;
   uint8_t DisplayMode = 0;
 
-  // The caller's colour (the local one is platform::Screen.TextAttr):
-  // terminal/terminal_emulation.cpp, terminal/avatar_stage.cpp,
-  // terminal/local_ansi.cpp, terminal/text_device.cpp, start-up.
+  // The caller's terminal as the kit last left it, the local screen in
+  // step: the colour (the local one is platform::Screen.TextAttr) and
+  // AVATAR's insert mode. Both: terminal/terminal_emulation.cpp,
+  // terminal/avatar_stage.cpp, terminal/text_device.cpp; the colour also
+  // terminal/local_ansi.cpp and start-up.
   uint8_t RemoteAttr = 7;
+  bool AvatarInsertMode = false;
   // The key queues: terminal/key_input.cpp.
   std::string LocalKeyQueue;
   std::string RemoteKeyQueue;
@@ -150,12 +154,6 @@ struct DoorStateRecord {
   std::string AbortKeys;
   // start-up, terminal/key_input.cpp (off while a sysop key runs), exit.
   bool SysopKeysEnabled = true;
-
-  // The AVATAR stage's: terminal/avatar_stage.cpp (AvatarInsertMode also
-  // terminal/terminal_emulation.cpp and terminal/text_device.cpp).
-  bool AvatarInsertMode = false;
-  std::string AvatarPending;
-  bool AvatarRepeating = false;  // a ^V ^Y pattern is being written out
 
   // Where the terminal side calls the parts around it; empty = nothing.
   // Calls rather than hooks would close circles of includes (the status

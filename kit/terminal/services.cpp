@@ -3,6 +3,7 @@
 #include "kit/terminal/services.h"
 
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/avatar_stage.h"
 #include "kit/terminal/caller_charset.h"
 #include "kit/terminal/key_input.h"
 #include "kit/terminal/line.h"
@@ -90,6 +91,7 @@ void ResetKitState() {
   ResetTextDevice();
   ResetKeyInput();
   LocalAnsi = LocalAnsiState{};
+  AvatarState = AvatarStageState{};
   Watchdogs = WatchdogState{};
   StatusLine = StatusLineState{};
   Charset = CallerCharsetState{};
