@@ -503,7 +503,7 @@ uint16_t QueuedLock(int fd, const std::string& name, short type, int64_t deadlin
     int existing = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (existing < 0 && errno == ENOENT) {
       if (SetLock(fd, F_OFD_SETLK, type, 0, kLockedLength) == 0) return kNoError;
-      if (errno != EAGAIN && errno != EACCES) return DosErrorFromErrno(errno);
+      if (errno != EAGAIN && errno != EACCES && errno != EINTR) return DosErrorFromErrno(errno);
     }
     queue = std::make_unique<LockQueueAccess>();
     if (!OpenQueue(name, existing, *queue)) queue.reset();

@@ -23,6 +23,9 @@ using StoredPoll = std::map<std::string, std::optional<std::string>>;
 class PollDir : public tests::ScratchDir {
  public:
   using ScratchDir::ScratchDir;
+  // The lock queues that nodes killed by the test left for its files go
+  // with the files, as the next pack would take them away.
+  ~PollDir() { platform::RemoveStaleLockQueues(); }
 
   void Write(const std::string& name, std::string_view bytes) const {
     std::ofstream(Path() / name, std::ios::binary) << bytes;

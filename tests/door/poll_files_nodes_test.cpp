@@ -32,7 +32,12 @@ class PollNodesTest : public ::testing::Test {
     ResetProcessState();
     UseDataDirectory(dir_.string() + "/");
   }
-  void TearDown() override { CloseDataFiles(); }
+  void TearDown() override {
+    CloseDataFiles();
+    // What the nodes killed here left of their lock queues goes with the
+    // test's files, as the next pack would take it away.
+    platform::RemoveStaleLockQueues();
+  }
 
   // A poll with the given questions, opened as the door opens it.
   void MakePoll(const std::vector<QuestionRecord>& questions) {
