@@ -62,7 +62,6 @@ bool LoadModemRa() {
   size_t got = ReadPrefix(file, bytes);
   LoadRecord(DoorState.ModemRec, std::span<const uint8_t>(bytes).first(got));
   DoorState.ModemLoaded = true;
-  DoorState.SendBreakOnPurge = DoorState.ModemRec.BreakOnPurge;
   return true;
 }
 

@@ -1,6 +1,6 @@
 // The avatar stage: bytes collected until the parser (avatar_parser.h) has
 // a whole sequence, which the local screen's executor carries out; the
-// state (DoorState.AvatarPending, AvatarInsertMode) spans writes.
+// state (AvatarState, DoorState.AvatarInsertMode) spans writes.
 #include "kit/terminal/avatar_stage.h"
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include "platform/local_screen.h"
 
 namespace kit {
+
+AvatarStageState AvatarState;
 
 namespace {
 
@@ -106,11 +108,11 @@ class ScreenAvatar : public AvatarExecutor {
   // copies make is dropped, and a sequence they leave unfinished ends with
   // them, so no input can nest expansions or swallow the text after them.
   void RepeatPattern(std::string_view pattern, int times) override {
-    if (DoorState.AvatarRepeating) return;
-    DoorState.AvatarRepeating = true;
+    if (AvatarState.Repeating) return;
+    AvatarState.Repeating = true;
     for (int i = 0; i < times; ++i) write_(pattern);
-    DoorState.AvatarRepeating = false;
-    DoorState.AvatarPending.clear();
+    AvatarState.Repeating = false;
+    AvatarState.Pending.clear();
   }
 
  private:
@@ -120,11 +122,11 @@ class ScreenAvatar : public AvatarExecutor {
 }  // namespace
 
 bool AvatarIdle() {
-  return DoorState.AvatarPending.empty();
+  return AvatarState.Pending.empty();
 }
 
 std::string AvatarStage(uint8_t b, PipelineWrite write) {
-  std::string& pending = DoorState.AvatarPending;
+  std::string& pending = AvatarState.Pending;
   if (pending.empty() && !StartsAvatarCode(b)) return std::string(1, static_cast<char>(b));
   pending.push_back(static_cast<char>(b));
   switch (ParseAvatar(pending)) {

@@ -23,4 +23,12 @@ std::string AvatarStage(uint8_t b, PipelineWrite write);
 // No sequence is being collected.
 bool AvatarIdle();
 
+// The sequence being collected, spanning writes, and whether a ^V ^Y
+// pattern's copies are being written out; written only here.
+struct AvatarStageState {
+  std::string Pending;
+  bool Repeating = false;
+};
+extern AvatarStageState AvatarState;
+
 }  // namespace kit

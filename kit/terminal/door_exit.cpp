@@ -14,6 +14,7 @@
 #include "kit/bbs/user_does.h"
 #include "kit/terminal/line.h"
 #include "kit/terminal/status_line.h"
+#include "kit/terminal/watchdogs.h"
 #include "platform/file.h"
 #include "platform/program_exit.h"
 #include "platform/speaker.h"
@@ -41,8 +42,7 @@ std::string SignalName(int sig) {
 }
 
 void StopWatchdogsAndKeys() {
-  DoorState.RunTimeWatchdogHook = nullptr;
-  DoorState.InactivityCheckHook = nullptr;
+  StopWatchdogs();
   DoorState.StatusLineClockHook = nullptr;
   DoorState.MinuteHook = nullptr;
   DoorState.InactivityHook = nullptr;

@@ -48,8 +48,13 @@ bool KeysQueued() {
   return !DoorState.LocalKeyQueue.empty() || !DoorState.RemoteKeyQueue.empty();
 }
 
+// The watchdogs' first and last steps of the input poll.
 void RunWatchdogPass() {
-  if (DoorState.RunTimeWatchdogHook) DoorState.RunTimeWatchdogHook();
+  if (Watchdogs.Armed) RunTimeWatchdog();
+}
+
+void RunInactivityCheck(bool keysQueued) {
+  if (Watchdogs.Armed) CheckInactivity(keysQueued);
 }
 
 // The kit's standing sources of every wait: the caller's line while its
@@ -63,13 +68,13 @@ int CallerLineFd() {
 }
 
 int64_t WatchdogsDue() {
-  if (!DoorState.KitActive || !DoorState.RunTimeWatchdogHook) return -1;
+  if (!DoorState.KitActive || !Watchdogs.Armed) return -1;
   return platform::NowMs() + IdleWaitMs();
 }
 
 void RunWatchdogsInWait() {
   RunWatchdogPass();
-  if (DoorState.InactivityCheckHook) DoorState.InactivityCheckHook(KeysQueued());
+  RunInactivityCheck(KeysQueued());
 }
 
 int64_t CallerKeyDue() {
@@ -168,7 +173,7 @@ void PollAfterOutput(size_t chunkBytes) {
     return;
   }
   RunWatchdogPass();
-  if (DoorState.InactivityCheckHook) DoorState.InactivityCheckHook(KeysQueued());
+  RunInactivityCheck(KeysQueued());
 }
 
 bool PollInput() {
@@ -179,7 +184,7 @@ bool PollInput() {
   PollLocalKeyboard();
   PollCallerLine();
   bool queued = KeysQueued();
-  if (DoorState.InactivityCheckHook) DoorState.InactivityCheckHook(queued);
+  RunInactivityCheck(queued);
   return queued;
 }
 

@@ -15,10 +15,12 @@
 
 namespace kit {
 
+bool LineInUse = false;
+
 namespace {
 
 bool NoPort() {
-  return !DoorState.LineInUse;
+  return !LineInUse;
 }
 
 // Why as well, after the driver message: a door without a line often runs
@@ -49,7 +51,7 @@ void OpenLine() {
 void OpenLineIfRemote() {
   if (DoorState.LocalCall || DoorState.ExitInfo.UserName.empty()) return;
   // Without DORINFO1.DEF the port is COM0, which no line has.
-  DoorState.LineInUse = true;
+  LineInUse = true;
   OpenLine();
 }
 
@@ -89,7 +91,7 @@ void SetDtr(bool on) {
 void PurgeOutput() {
   if (NoPort()) return;
   platform::LinePurgeOutput();
-  if (DoorState.SendBreakOnPurge && platform::LineCanSendBreak()) {
+  if (DoorState.ModemRec.BreakOnPurge && platform::LineCanSendBreak()) {
     platform::LineSetBreak(true);
     platform::Sleep(250);
     platform::LineSetBreak(false);

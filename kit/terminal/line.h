@@ -1,6 +1,6 @@
 // The caller's line as the kit sees it: eight operations and three status
-// bits over the Linux line backends. In a call without the line
-// (DoorState.LineInUse false, a local call) every operation does nothing.
+// bits over the Linux line backends. In a call without the line (LineInUse
+// false, a local call) every operation does nothing.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,11 @@ namespace kit {
 inline constexpr uint16_t kByteWaitingBit = 0x0100;
 inline constexpr uint16_t kOutputEmptyBit = 0x4000;
 inline constexpr uint16_t kCarrierBit = 0x0080;
+
+// The call goes over the line, the one of port DoorState.ComPort (COM1 is
+// port 0 to the line layer); false in a local call. Set where the line is
+// opened for a remote caller.
+extern bool LineInUse;
 
 // Opens the line chosen by the PLEBISCAN_LINE setting, or where that is
 // unset by the drop file (DoorState.DropFileLine); without a usable line

@@ -3,14 +3,17 @@
 #include "kit/terminal/services.h"
 
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/avatar_stage.h"
 #include "kit/terminal/caller_charset.h"
 #include "kit/terminal/key_input.h"
+#include "kit/terminal/line.h"
 #include "kit/terminal/local_ansi.h"
 #include "kit/terminal/status_line.h"
 #include "kit/terminal/text_device.h"
 #include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/line_port.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
 #include "platform/speaker.h"
@@ -88,10 +91,13 @@ void ResetKitState() {
   ResetTextDevice();
   ResetKeyInput();
   LocalAnsi = LocalAnsiState{};
+  AvatarState = AvatarStageState{};
   Watchdogs = WatchdogState{};
   StatusLine = StatusLineState{};
   Charset = CallerCharsetState{};
+  LineInUse = false;
   platform::ResetProgramExit();
+  platform::ResetLinePort();
   platform::ResetLocalScreen();
   platform::ResetLocalKeyboard();
   platform::ResetSpeaker();

@@ -49,8 +49,11 @@ void RedrawStatusLine() {
 }  // namespace
 
 void InstallWatchdogs() {
-  DoorState.RunTimeWatchdogHook = RunTimeWatchdog;
-  DoorState.InactivityCheckHook = CheckInactivity;
+  Watchdogs.Armed = true;
+}
+
+void StopWatchdogs() {
+  Watchdogs.Armed = false;
 }
 
 void RunTimeWatchdog() {

@@ -17,12 +17,15 @@ struct WatchdogState {
   uint16_t IdleTicks = 0;         // since the last key was queued
   uint16_t IdleTicksChecked = 0;  // IdleTicks at the last inactivity check
   bool InactivityWarned = false;  // the caller has been warned in this silence
+  bool Armed = false;             // the input poll runs them
 };
 
 extern WatchdogState Watchdogs;
 
-// Puts the two watchdog passes into the input poll's hook slots.
+// The input poll runs the watchdogs from now on (the time watchdog first,
+// the inactivity check last), until the exit routine stops them.
 void InstallWatchdogs();
+void StopWatchdogs();
 
 // Tick accounting, the carrier watchdog, the time limit (MinuteHook once a
 // minute, status line redrawn) and the status line's clock.

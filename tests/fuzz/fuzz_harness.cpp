@@ -4,7 +4,6 @@
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/services.h"
 #include "platform/clock.h"
-#include "platform/line_port.h"
 #include "platform/program_exit.h"
 
 namespace fuzz {
@@ -17,22 +16,19 @@ struct ProgramEnded {};
   throw ProgramEnded{};
 }
 
-// Part of every input poll: a key wait always ends.
-void PressEnter() {
-  if (kit::DoorState.LocalKeyQueue.empty()) kit::DoorState.LocalKeyQueue = std::string(1, '\r');
-}
+// More Enters than any input waits for: a key wait always ends.
+constexpr size_t kEnters = 1 << 16;
 
 }  // namespace
 
 void StartLocalKit(Caller caller) {
   kit::ResetKitState();
-  platform::ResetLinePort();
   platform::UseVirtualClock(platform::DateTime{2026, 12, 22, 2, 10, 0, 0, 0});
   kit::DoorState.KitActive = true;
   kit::DoorState.LocalCall = true;
   kit::DoorState.AnsiOn = caller != Caller::Plain;
   kit::DoorState.AvatarOn = caller == Caller::Avatar;
-  kit::DoorState.RunTimeWatchdogHook = PressEnter;
+  kit::DoorState.LocalKeyQueue = std::string(kEnters, '\r');
 }
 
 void UntilProgramEnds(void (*f)(std::span<const uint8_t>), std::span<const uint8_t> input) {

@@ -11,8 +11,8 @@
 
 #include "kit/bbs/door_state.h"
 #include "kit/terminal/door_exit.h"
+#include "kit/terminal/services.h"
 #include "platform/file.h"
-#include "platform/program_exit.h"
 #include "platform/speaker.h"
 
 namespace kit {
@@ -21,15 +21,12 @@ namespace {
 class DoorStartUpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::ResetProgramExit();
-    platform::ResetSpeaker();
-    ResetDoorState();
+    ResetKitState();
     start_ = std::filesystem::current_path();
   }
   void TearDown() override {
     std::filesystem::current_path(start_);
-    platform::ResetProgramExit();
-    ResetDoorState();
+    ResetKitState();
   }
   std::filesystem::path start_;
 };

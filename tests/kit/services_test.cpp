@@ -8,7 +8,6 @@
 #include "kit/bbs/door_state.h"
 #include "platform/keyboard.h"
 #include "platform/local_screen.h"
-#include "platform/program_exit.h"
 #include "platform/speaker.h"
 #include "tests/platform/pty_pair.h"
 
@@ -17,13 +16,7 @@ namespace {
 
 class ServicesTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ResetDoorState();
-    platform::ResetProgramExit();
-    platform::ResetLocalScreen();
-    platform::ResetLocalKeyboard();
-    platform::ResetSpeaker();
-  }
+  void SetUp() override { ResetKitState(); }
   void TearDown() override {
     platform::CloseLocalKeyboard();
     platform::ResetLocalKeyboard();

@@ -283,6 +283,7 @@ Screen AvatarCells(std::string_view bytes) {
   platform::ResetLocalScreen();
   kit::ResetDoorState();
   kit::LocalAnsi = kit::LocalAnsiState{};
+  kit::AvatarState = kit::AvatarStageState{};
   for (char c : bytes) {
     for (char out : kit::AvatarStage(static_cast<uint8_t>(c), kit::Write)) {
       kit::LocalPutChar(static_cast<uint8_t>(out));

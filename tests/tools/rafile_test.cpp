@@ -13,6 +13,7 @@
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/language.h"
 #include "kit/bbs/language_choice.h"
+#include "kit/terminal/services.h"
 #include "tests/scratch_dir.h"
 #include "tests/tools/tool_run.h"
 
@@ -145,7 +146,7 @@ TEST_F(RafileTest, RalFilesMadeByTheToolAreReadByTheKit) {
             std::string::npos);
   ASSERT_EQ(Rafile("set test.ral 'Text[2]=zwei'").ExitCode, 0);
 
-  kit::ResetDoorState();
+  kit::ResetKitState();
   kit::DoorState.SystemDir = Dir.string() + "/";
   ASSERT_EQ(Rafile("make LANGUAGE.RA LANGUAGE.RA Name=Deutsch 'TextFile=" + Path("TEST.RAL") + "'")
                 .ExitCode,
@@ -155,7 +156,7 @@ TEST_F(RafileTest, RalFilesMadeByTheToolAreReadByTheKit) {
   EXPECT_EQ(kit::GetText(1), "`A14:T\x81r");
   EXPECT_EQ(kit::GetText(2), "zwei");
   kit::CloseLanguage();
-  kit::ResetDoorState();
+  kit::ResetKitState();
 }
 
 TEST_F(RafileTest, RefusalsSayWhyAndWriteNothing) {

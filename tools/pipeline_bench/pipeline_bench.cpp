@@ -228,7 +228,7 @@ int main() {
   Send(control[1], rawBytes);
   int64_t rawNs = Receive<int64_t>(report[0]) - rawStart;
 
-  kit::DoorState.LineInUse = true;
+  kit::LineInUse = true;
   kit::DoorState.AnsiOn = true;
   kit::DoorState.KitActive = true;
   // The call's watchdogs, with time enough left.

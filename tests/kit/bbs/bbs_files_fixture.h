@@ -90,10 +90,7 @@ class BbsFilesTest : public ::testing::Test {
     DoorState.ExitInfoPath = DoorState.StartDir + "EXITINFO.BBS";
   }
 
-  void TearDown() override {
-    ResetDoorState();
-    platform::UseRealClock();
-  }
+  void TearDown() override { ResetKitState(); }
 
   std::string Node(std::string_view name) const { return (Root / "node" / name).string(); }
   std::string Ra(std::string_view name) const { return (Root / "ra" / name).string(); }

@@ -9,6 +9,7 @@
 #include "kit/bbs/modem_ra.h"
 #include "kit/terminal/door_start_up.h"
 #include "kit/terminal/line.h"
+#include "kit/terminal/watchdogs.h"
 #include "platform/line_port.h"
 #include "platform/termination_signals.h"
 
@@ -63,7 +64,7 @@ TEST_F(DoorCallStartTest, CONFIGRAInTheNodeDirectoryIsFoundWithoutRA) {
   EXPECT_EQ(DoorState.ExitInfo.UserName, "Hans Meier");
   EXPECT_TRUE(DoorState.LocalCall);
   EXPECT_TRUE(DoorState.AnsiOn);
-  EXPECT_NE(DoorState.RunTimeWatchdogHook, nullptr);
+  EXPECT_TRUE(Watchdogs.Armed);
   EXPECT_NE(DoorState.MinuteHook, nullptr);
   EXPECT_NE(DoorState.InactivityHook, nullptr);
 }
@@ -99,7 +100,7 @@ TEST_F(DoorCallStartTest, ALocalCallNeverOpensTheLine) {
   WriteText(Node("DORINFO1.DEF"), "Testbox\r\nSam\r\nSysop\r\nCOM2\r\n");
   StartDoor();
   EXPECT_EQ(DoorState.ComPort, 2);
-  EXPECT_FALSE(DoorState.LineInUse);
+  EXPECT_FALSE(LineInUse);
   EXPECT_FALSE(platform::LinePortOpen());
 }
 
@@ -108,7 +109,7 @@ TEST_F(DoorCallStartTest, ARemoteCallWithoutACallerOpensNoLine) {
   WriteNode(Root / "node", 9600, "");
   EXPECT_EXIT(
       {
-        platform::AddExitProc([] { std::fprintf(stderr, "line=%d\n", DoorState.LineInUse); });
+        platform::AddExitProc([] { std::fprintf(stderr, "line=%d\n", LineInUse); });
         StartDoor();
       },
       testing::ExitedWithCode(0), "^(plebisc: .*MODEM.RA\n)?line=0\n$");

@@ -114,7 +114,6 @@ TEST_F(SystemConfigTest, ReadsTheNodesConfigAndTakesTheSystemDirectoryFromIt) {
   EXPECT_EQ(DoorState.BbsDetectState, 0);
   EXPECT_TRUE(DoorState.ModemLoaded);
   EXPECT_TRUE(DoorState.ModemRec.BreakOnPurge);
-  EXPECT_TRUE(DoorState.SendBreakOnPurge);
 }
 
 TEST_F(SystemConfigTest, TheRaDirectoryIsTriedAfterTheNodesDirectory) {

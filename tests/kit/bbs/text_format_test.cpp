@@ -10,6 +10,7 @@
 
 #include "kit/bbs/date_text.h"
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/services.h"
 #include "platform/clock.h"
 
 namespace kit {
@@ -127,7 +128,7 @@ TEST(TextFormatTest, UpCaseCharLeavesSharpS) {
 }
 
 TEST(TextFormatTest, FormatZeroTakesTheCallersDateFormat) {
-  ResetDoorState();
+  ResetKitState();
   for (auto [callers, want] : {std::pair{0, "31-Dec-95"},
                                {1, "31-12-95 "},
                                {2, "12-31-95 "},
@@ -137,7 +138,7 @@ TEST(TextFormatTest, FormatZeroTakesTheCallersDateFormat) {
     DoorState.ExitInfo.DateFormat = static_cast<uint8_t>(callers);
     EXPECT_EQ(FormatDate("12-31-95", 0), want) << "DateFormat " << callers;
   }
-  ResetDoorState();
+  ResetKitState();
 }
 
 class DateTextTest : public testing::Test {

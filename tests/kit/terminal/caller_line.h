@@ -35,7 +35,7 @@ class CallerLine : public ::testing::Test {
     s.Kind = platform::LineKind::StandardIo;
     s.InFd = s.OutFd = door_;
     ASSERT_TRUE(platform::OpenLinePort(s));
-    DoorState.LineInUse = true;
+    LineInUse = true;
     DoorState.KitActive = true;
     DoorState.AnsiOn = terminal != CallerTerminal::Plain;
     DoorState.AvatarOn = terminal == CallerTerminal::Avatar;
@@ -45,8 +45,7 @@ class CallerLine : public ::testing::Test {
     platform::CloseLinePort();
     close(door_);
     close(caller_);
-    platform::UseRealClock();
-    ResetDoorState();
+    ResetKitState();
   }
 
   // Everything the caller has received so far.

@@ -20,10 +20,7 @@ namespace {
 class DelayAndSoundTest : public testing::Test {
  protected:
   void SetUp() override { ResetKitState(); }
-  void TearDown() override {
-    platform::UseRealClock();
-    ResetDoorState();
-  }
+  void TearDown() override { ResetKitState(); }
   void StartClock(int hour, int minute, int second, int hundredths) {
     platform::UseVirtualClock(
         platform::DateTime{2026, 12, 22, 2, hour, minute, second, hundredths});

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kit/bbs/door_state.h"
+#include "kit/terminal/services.h"
 #include "platform/line_port.h"
 #include "platform/local_screen.h"
 #include "platform/program_exit.h"
@@ -22,8 +23,8 @@ namespace kit {
 namespace {
 
 TEST(LineTest, WithoutAPortEveryOperationDoesNothing) {
-  ResetDoorState();
-  ASSERT_FALSE(DoorState.LineInUse);
+  ResetKitState();
+  ASSERT_FALSE(LineInUse);
   OpenLine();
   EXPECT_FALSE(platform::LinePortOpen());
   EXPECT_EQ(LineStatus(), 0);
@@ -44,11 +45,9 @@ void TellScreen() {
 TEST(LineDeathTest, NoUsableLineEndsTheProgramWithCodeZero) {
   EXPECT_EXIT(
       {
-        ResetDoorState();
-        platform::ResetLocalScreen();
-        platform::ResetSpeaker();
+        ResetKitState();
         platform::AddExitProc(TellScreen);
-        DoorState.LineInUse = true;
+        LineInUse = true;
         setenv("PLEBISCAN_LINE", "/nonexistent/ttyS0", 1);
         OpenLine();
       },
@@ -65,8 +64,8 @@ TEST(LineDeathTest, WhyThereIsNoLineGoesToStandardError) {
         Case{"/nonexistent/ttyS0", "No line: /nonexistent/ttyS0 cannot be opened as a line\n"}}) {
     EXPECT_EXIT(
         {
-          ResetDoorState();
-          DoorState.LineInUse = true;
+          ResetKitState();
+          LineInUse = true;
           setenv("PLEBISCAN_LINE", c.Setting, 1);
           OpenLine();
         },
@@ -76,10 +75,10 @@ TEST(LineDeathTest, WhyThereIsNoLineGoesToStandardError) {
 }
 
 TEST(LineTest, StatusBitsFollowTheSocket) {
-  ResetDoorState();
+  ResetKitState();
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  DoorState.LineInUse = true;
+  LineInUse = true;
   setenv("PLEBISCAN_LINE", ("socket:" + std::to_string(pair[0])).c_str(), 1);
   OpenLine();
   unsetenv("PLEBISCAN_LINE");

@@ -35,7 +35,7 @@ class ReadingCaller {
     s.Kind = kind;
     s.InFd = s.OutFd = door_;
     EXPECT_TRUE(platform::OpenLinePort(s));
-    DoorState.LineInUse = true;
+    LineInUse = true;
     reader_ = std::thread([this] { Read(); });
   }
   ~ReadingCaller() {

@@ -286,7 +286,7 @@ TEST_F(TextCodesTest, BellReachesOnlyTheCallerAndOtherControlsAct) {
 }
 
 TEST_F(TextCodesTest, ControlWPausesOneSecond) {
-  DoorState.LineInUse = false;  // no descriptor to wait on: the clock just moves
+  LineInUse = false;  // no descriptor to wait on: the clock just moves
   int64_t start = platform::NowMs();
   Write("\x17");
   EXPECT_GE(platform::NowMs() - start, 980);  // 18 ticks

@@ -218,7 +218,7 @@ TEST_F(WatchdogsTest, CarrierLossIsLoggedAndEndsTheCall) {
 
 TEST_F(WatchdogsTest, ALocalCallHasNoCarrierToLose) {
   platform::CloseLinePort();
-  DoorState.LineInUse = false;
+  LineInUse = false;
   DoorState.LocalCall = true;
   RunTimeWatchdog();
   Silence(kMinuteMs);
