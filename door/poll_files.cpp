@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "door/door_session.h"
 #include "door/poll_journal.h"
@@ -263,8 +264,12 @@ PollLock::~PollLock() {
   (void)file_.Unlock();
 }
 
-void OpenDataFiles() {
-  platform::CheckIo(PollFiles.SettingsFile.Open(SettingsFileName(), platform::Access::ReadWrite));
+void OpenDataFiles(platform::File settingsFile) {
+  if (settingsFile.IsOpen()) {
+    PollFiles.SettingsFile = std::move(settingsFile);
+  } else {
+    platform::CheckIo(PollFiles.SettingsFile.Open(SettingsFileName(), platform::Access::ReadWrite));
+  }
   platform::CheckIo(PollFiles.QuestionFile.Open(QuestionFileName(), platform::Access::ReadWrite));
   {
     PollLock lock(PollFiles.SettingsFile, platform::LockKind::Shared);

@@ -118,8 +118,9 @@ class PollLock {
 [[nodiscard]] uint16_t WriteSettingsTo(platform::File& file, const SettingsRecord& settings);
 [[nodiscard]] uint16_t WriteQuestionTo(platform::File& file, int n, const QuestionRecord& question);
 
-// Opens both record files and reads the settings.
-void OpenDataFiles();
+// Opens both record files and reads the settings; a settings file already
+// open for reading and writing is taken on instead of opened again.
+void OpenDataFiles(platform::File settingsFile = {});
 // Creates (or truncates) the settings file; the settings follow with
 // WriteSettings once asked.
 void CreateSettingsFile();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "door/activity_log.h"
 #include "door/bbs_call.h"
@@ -63,11 +64,18 @@ void ShowPlebsNotice() {
 
 // An empty settings file is what an abandoned configuration leaves; it
 // leads into configuration mode like a missing one.
-bool SettingsFileHoldsData() {
-  platform::File file;
+// Whether the settings file holds data. Opened for reading and writing,
+// as the run goes on to use it, it is left open in file; one that opens
+// for reading alone is closed again and its reopen reports the fault.
+bool SettingsFileHoldsData(platform::File& file) {
   uint64_t size = 0;
-  if (file.Open(SettingsFileName(), platform::Access::Read) != platform::kNoError) return false;
-  return file.Size(size) == platform::kNoError && size > 0;
+  bool writable = file.Open(SettingsFileName(), platform::Access::ReadWrite) == platform::kNoError;
+  if (!writable && file.Open(SettingsFileName(), platform::Access::Read) != platform::kNoError) {
+    return false;
+  }
+  bool holdsData = file.Size(size) == platform::kNoError && size > 0;
+  if (!holdsData || !writable) (void)file.Close();
+  return holdsData;
 }
 
 void RunLocalStart() {
@@ -145,11 +153,12 @@ void RunDoor(int argc, char** argv) {
     HideCursor();
     RunConfigMode();
   }
-  if (!SettingsFileHoldsData()) {
+  platform::File settingsFile;
+  if (!SettingsFileHoldsData(settingsFile)) {
     Session.FirstRunSetup = true;
     RunConfigMode();
   }
-  OpenDataFiles();
+  OpenDataFiles(std::move(settingsFile));
   if (Session.CommandParam == "/WORK") RunSysopBrowser();
   if (Session.CommandParam == "/LOCAL") RunLocalStart();
   if (!Session.LocalMode) RunBbsCallStart();

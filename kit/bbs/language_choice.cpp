@@ -21,12 +21,20 @@ namespace {
 
 constexpr std::string_view kFallbackRal = "ENGLISH.RAL";
 
-bool CanOpen(std::string_view storedPath) {
-  return platform::FileExists(platform::MapDosPath(storedPath));
+// Opens a language's text file into RalFile; false when there is none. A
+// name that is missing says so in the open itself; after any other failure
+// the directory is asked, and a file that is there but cannot be opened
+// stops the door.
+bool OpenRal(std::string_view storedPath) {
+  std::string path = platform::MapDosPath(storedPath);
+  uint16_t err = DoorState.RalFile.Open(path, platform::Access::Read);
+  if (err == platform::kNoError) return true;
+  if (err == platform::kFileNotFound || !platform::FileExists(path)) return false;
+  platform::RunError(err);
 }
 
 // Record n (from 1) of LANGUAGE.RA into LanguageRec; true when its text
-// file can be opened.
+// file is open.
 bool OpenLanguage(uint32_t n) {
   platform::File file;
   if (file.Open(DoorState.StartDir + "LANGUAGE.RA", platform::Access::Read,
@@ -42,18 +50,12 @@ bool OpenLanguage(uint32_t n) {
     return false;
   }
   DoorState.LanguageRec = DecodeRecord<LanguageRecord>(bytes);
-  return CanOpen(DoorState.LanguageRec.TextFile);
+  return OpenRal(DoorState.LanguageRec.TextFile);
 }
 
-void OpenRalFile() {
-  const std::string& textFile = DoorState.LanguageRec.TextFile;
-  if (textFile.empty()) return;
-  platform::File& ral = DoorState.RalFile;
-  if (uint16_t err = ral.Open(platform::MapDosPath(textFile), platform::Access::Read);
+void ReadRalFileCount() {
+  if (uint16_t err = ReadRalCount(DoorState.RalFile, DoorState.RalTextCount);
       err != platform::kNoError) {
-    platform::RunError(err);
-  }
-  if (uint16_t err = ReadRalCount(ral, DoorState.RalTextCount); err != platform::kNoError) {
     platform::RunError(err);
   }
 }
@@ -72,7 +74,7 @@ void SelectLanguage() {
       exitInfo.LanguageNumber = 0;
       DoorState.LanguageRec.Name = "Default";
       DoorState.LanguageRec.TextFile = kFallbackRal;
-      if (!CanOpen(kFallbackRal)) {
+      if (!OpenRal(kFallbackRal)) {
         constexpr std::string_view kWarning =
             "WARNING: Unable to open any .RAL file. Some text may be suppressed!";
         platform::ConsoleWrite(std::string(kWarning) + "\r\n");
@@ -82,7 +84,7 @@ void SelectLanguage() {
       }
     }
   }
-  OpenRalFile();
+  ReadRalFileCount();
 }
 
 void CloseLanguage() {

@@ -2,6 +2,8 @@
 // fallback chain and the built-in English table.
 #include "kit/bbs/language.h"
 
+#include <sys/stat.h>
+
 #include "bbs_files_fixture.h"
 #include "kit/bbs/date_text.h"
 #include "kit/bbs/language_choice.h"
@@ -190,6 +192,25 @@ TEST_F(LanguageTest, TruncatedOrEmptyFilesAreNotUsed) {
   WriteFile(Ra("EMPTY.RAL"), Bytes{});
   DoorState.ExitInfo.LanguageNumber = 1;
   EXPECT_EXIT(SelectLanguage(), ::testing::ExitedWithCode(100), "");
+}
+
+// A language's text file that is there but is no file to read: a directory
+// counts as none and the next language is tried; anything else in its
+// place stops the door with the open's error.
+TEST_F(LanguageTest, ATextFileThatCannotBeOpenedIsSkippedOnlyWhenItIsADirectory) {
+  WriteFile(Ra("ONE.RAL"), RalFile({{0, "eins"}, {0, "last"}}));
+  WriteFile(Ra("LANGUAGE.RA"), LanguageRa({Ra("ONE.RAL"), Ra("TWO.RAL")}));
+  DoorState.ExitInfo.LanguageNumber = 2;
+  std::filesystem::create_directory(Ra("TWO.RAL"));
+  SelectLanguage();
+  EXPECT_EQ(GetText(1), "eins");
+  EXPECT_EQ(ScreenRow(0), "Unable to use requested .RAL file. Trying language 1.");
+
+  CloseLanguage();
+  std::filesystem::remove(Ra("TWO.RAL"));
+  ASSERT_EQ(mkfifo(Ra("TWO.RAL").c_str(), 0666), 0);
+  DoorState.ExitInfo.LanguageNumber = 2;
+  EXPECT_EXIT(SelectLanguage(), ::testing::ExitedWithCode(5), "");
 }
 
 TEST(BuiltInTextTest, TheEnglishTableIsComplete) {
