@@ -18,8 +18,10 @@
 //      (uint32) and length (uint32) of the saved bytes and the bytes;
 //   1, a rename: the old name and the new name, each as a uint8 length and
 //      the name.
-// The checksum tells a journal whose write a power cut broke off (the
-// change had not begun) from one to roll back.
+// The checksum tells whether the journal can be trusted to roll back: one
+// whose write a power cut broke off, or one damaged since, is moved aside
+// as "Plebisc.jnx" and nothing is put back (after a broken-off write the
+// change had not begun, so nothing was lost).
 //
 // Journals of the door's earlier releases ("PLEBJNL1", the entries of the
 // body without their kind byte, then "END!"; written as "Plebisc.jn$",

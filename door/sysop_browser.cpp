@@ -69,7 +69,10 @@ std::string_view YesNo(bool yes) {
 
 // Field n (from 1) of the record: its number, name and value.
 void FieldRow(int n, std::string_view value) {
-  Put(kLabelColour, "[" + std::to_string(n) + "]");
+  std::string label = "[";
+  label += std::to_string(n);
+  label += ']';
+  Put(kLabelColour, label);
   Put(kYellow, Texts().FieldNames[n - 1]);
   Put(kLightGreen, value);
 }

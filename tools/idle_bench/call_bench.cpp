@@ -317,34 +317,43 @@ int RunCallBench(int seconds) {
   EndCall(call);
   std::filesystem::remove_all(node);
 
+  // Each line says whether its own targets are met; the exit status
+  // whether all are.
   double startTimes = doorStartMs / trivialStartMs;
-  bool startOk = startMs <= kStartTargetMs && startTimes <= kStartTargetTimesTrivial &&
-                 doorCalls <= kSystemCallTarget;
-  bool ok = startOk && cpuPerSecond <= kCpuTargetMsPerSecond &&
-            wakeUpsPerSecond <= kWakeUpTargetPerSecond + 0.05 && answerMs <= kKeyTargetMs &&
-            watchedWakeUps <= kWakeUpTargetPerSecond + 0.05 &&
-            watcherWakeUps <= kWakeUpTargetPerSecond + 0.05;
-  std::printf("BBS call: start to the caller's menu %.1f ms (target %.0f ms)\n", startMs,
-              kStartTargetMs);
+  bool startOk = startMs <= kStartTargetMs;
+  bool timesOk = startTimes <= kStartTargetTimesTrivial;
+  bool callsOk = doorCalls <= kSystemCallTarget;
+  bool idleOk =
+      cpuPerSecond <= kCpuTargetMsPerSecond && wakeUpsPerSecond <= kWakeUpTargetPerSecond + 0.05;
+  bool watchOk = watchedWakeUps <= kWakeUpTargetPerSecond + 0.05 &&
+                 watcherWakeUps <= kWakeUpTargetPerSecond + 0.05;
+  bool keyOk = answerMs <= kKeyTargetMs;
+  auto verdict = [](bool met) { return met ? "ok" : "MISSED"; };
+  std::printf("BBS call: start to the caller's menu %.1f ms (target %.0f ms): %s\n", startMs,
+              kStartTargetMs, verdict(startOk));
   std::printf(
       "start to the caller's menu, median of %d: the door %.2f ms, a trivial C program %.2f ms, "
-      "%.2f times (target at most %.0f)\n",
-      kStartRounds, doorStartMs, trivialStartMs, startTimes, kStartTargetTimesTrivial);
+      "%.2f times (target at most %.0f): %s\n",
+      kStartRounds, doorStartMs, trivialStartMs, startTimes, kStartTargetTimesTrivial,
+      verdict(timesOk));
   std::printf(
       "system calls from start to the caller's menu: the door %ld (target at most %ld), a trivial "
       "C program %ld: %s\n",
-      doorCalls, kSystemCallTarget, trivialCalls, startOk ? "ok" : "TOO MANY");
+      doorCalls, kSystemCallTarget, trivialCalls, verdict(callsOk));
   std::printf(
-      "waiting %.1f s for the caller: CPU %.3f ms/s (target %.0f), %.2f wake-ups/s (target %.0f)\n",
-      idleSeconds, cpuPerSecond, kCpuTargetMsPerSecond, wakeUpsPerSecond, kWakeUpTargetPerSecond);
+      "waiting %.1f s for the caller: CPU %.3f ms/s (target %.0f), %.2f wake-ups/s (target %.0f): "
+      "%s\n",
+      idleSeconds, cpuPerSecond, kCpuTargetMsPerSecond, wakeUpsPerSecond, kWakeUpTargetPerSecond,
+      verdict(idleOk));
   std::printf(
       "the same with plebisc --watch attached (%.1f s): the door %.2f wake-ups/s, the watcher "
-      "%.2f wake-ups/s (target %.0f each)\n",
-      watchSeconds, watchedWakeUps, watcherWakeUps, kWakeUpTargetPerSecond);
+      "%.2f wake-ups/s (target %.0f each): %s\n",
+      watchSeconds, watchedWakeUps, watcherWakeUps, kWakeUpTargetPerSecond, verdict(watchOk));
   std::printf(
       "a caller's cursor key answered in %.3f ms (median of %d; target for the key to reach "
       "GetKey %.0f ms): %s\n",
-      answerMs, kKeyRounds, kKeyTargetMs, ok ? "ok" : "TOO SLOW");
+      answerMs, kKeyRounds, kKeyTargetMs, verdict(keyOk));
+  bool ok = startOk && timesOk && callsOk && idleOk && watchOk && keyOk;
   return ok ? 0 : 1;
 }
 
