@@ -70,9 +70,9 @@ void SetBbsName(std::string_view name);
 const std::string& SysopName();
 
 // Tests: the kit's and the platform's process-wide state back to its start
-// values, every room's (DoorState, the text device, the watchdogs, the
-// status line, the caller's character set; no program exit armed, no line,
-// a blank local screen, no keys, the speaker off, the real clock).
+// values: DoorState and what each room of the kit keeps for itself, no
+// program exit armed, no line, a blank local screen, no keys, the speaker
+// off, the real clock.
 void ResetKitState();
 
 }  // namespace kit
