@@ -5,6 +5,7 @@
 #include "kit/bbs/system_config.h"
 
 #include <span>
+#include <utility>
 
 #include "kit/bbs/door_state.h"
 #include "kit/bbs/text_format.h"
@@ -41,11 +42,12 @@ std::string DirectoryText(std::string_view stored) {
   return dir.empty() ? dir : AddBackslash(platform::MapDosPath(dir));
 }
 
-bool LoadConfigRa() {
-  platform::File file;
-  if (!OpenShared(file, DoorState.StartDir + "CONFIG.RA", DoorState.SystemDir + "CONFIG.RA")) {
-    return false;
-  }
+bool OpenConfigRa(platform::File& file) {
+  return OpenShared(file, DoorState.StartDir + "CONFIG.RA", DoorState.SystemDir + "CONFIG.RA");
+}
+
+bool LoadConfigRa(platform::File& file) {
+  if (!file.IsOpen()) return false;
   ConfigBytes bytes{};
   size_t got = ReadPrefix(file, bytes);
   LoadRecord(DoorState.ConfigRec, std::span<const uint8_t>(bytes).first(got));
@@ -73,7 +75,14 @@ std::string EnvironmentSystemDir() {
 
 void ReadSystemConfig() {
   DoorState.SystemDir = EnvironmentSystemDir();
-  if (!LoadConfigRa()) platform::SysopNotice("\xFE Error opening CONFIG.RA!");
+  platform::File config;
+  OpenConfigRa(config);
+  ReadSystemConfigFrom(std::move(config));
+}
+
+void ReadSystemConfigFrom(platform::File config) {
+  DoorState.SystemDir = EnvironmentSystemDir();
+  if (!LoadConfigRa(config)) platform::SysopNotice("\xFE Error opening CONFIG.RA!");
 
   DoorState.SystemDir = DirectoryText(DoorState.ConfigRec.SystemDir);
   if (!DoorState.ConfigRec.MultiLine) {
@@ -88,7 +97,7 @@ void ReadSystemConfig() {
 
 void ReadOptionalSystemConfig() {
   DoorState.SystemDir = EnvironmentSystemDir();
-  if (LoadConfigRa()) {
+  if (platform::File config; OpenConfigRa(config) && LoadConfigRa(config)) {
     if (std::string dir = DirectoryText(DoorState.ConfigRec.SystemDir); !dir.empty()) {
       DoorState.SystemDir = dir;
     }

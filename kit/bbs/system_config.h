@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/file.h"
+
 namespace kit {
 
 // The RemoteAccess system directory the RA setting names, with its
@@ -12,8 +14,12 @@ namespace kit {
 std::string EnvironmentSystemDir();
 
 // Sets SystemDir, ConfigRec, ExitInfoPath and ModemRec; a CONFIG.RA below
-// version 0x0200 sets BbsDetectState to 2.
+// version 0x0200 sets BbsDetectState to 2. CONFIG.RA is looked for in the
+// node's directory, then in the RA directory.
 void ReadSystemConfig();
+// The same from a CONFIG.RA already looked for: config is closed when it
+// could not be opened.
+void ReadSystemConfigFrom(platform::File config);
 
 // For a foreign drop file the same files are optional: CONFIG.RA (a small
 // one made with rafile serves) and MODEM.RA are read where they are found,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "kit/bbs/caller_drop_file.h"
 #include "kit/bbs/config_ra.h"
@@ -29,6 +30,7 @@
 #include "kit/terminal/watchdog_warnings.h"
 #include "kit/terminal/watchdogs.h"
 #include "platform/clock.h"
+#include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/local_screen.h"
 #include "platform/local_terminal.h"
@@ -54,8 +56,14 @@ constexpr uint16_t kTextChatStart = 69, kTextChatEnd = 71, kTextChat72 = 72, kTe
 // door puts its own text there next.
 constexpr std::string_view kStartBanner = "Entering a door";
 
-bool ConfigRaIn(const std::string& dir) {
-  return platform::FileExists(dir + "CONFIG.RA");
+// Whether dir holds CONFIG.RA, opened into config when it can be. A name
+// missing in the open says so at once; after any other failure the
+// directory is asked, as a file there that cannot be opened still counts.
+bool ConfigRaIn(const std::string& dir, platform::File& config) {
+  std::string path = dir + "CONFIG.RA";
+  uint16_t err = config.Open(path, platform::Access::Read, platform::Share::DenyWrite);
+  return err == platform::kNoError ||
+         (err != platform::kFileNotFound && platform::FileExists(path));
 }
 
 void DetectBbs() {
@@ -66,9 +74,17 @@ void DetectBbs() {
   }
   DoorState.BbsDetectState = 2;
   std::string raDir = EnvironmentSystemDir();
-  if (ConfigRaIn(DoorState.StartDir) || (!raDir.empty() && ConfigRaIn(raDir))) {
+  platform::File config;
+  bool found = ConfigRaIn(DoorState.StartDir, config);
+  if (found && !config.IsOpen()) {
+    // The node's own cannot be opened: the RA directory's is read instead.
+    (void)config.Open(raDir + "CONFIG.RA", platform::Access::Read, platform::Share::DenyWrite);
+  } else if (!found && !raDir.empty()) {
+    found = ConfigRaIn(raDir, config);
+  }
+  if (found) {
     DoorState.BbsDetectState = 0;
-    ReadSystemConfig();
+    ReadSystemConfigFrom(std::move(config));
   }
   if (DoorState.BbsDetectState == 2) {
     platform::SysopNotice(DoorState.ConfigLoaded ? " \xFE Incompatible Remote Access version"

@@ -1,5 +1,7 @@
 // StartDoor on hand-laid BBS files: detection, the drop files, when the
 // line is opened and when not, a second start, a deep node directory.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +96,24 @@ TEST_F(DoorCallStartTest, CONFIGRAIsFoundInADosFormRA) {
   unsetenv("PLEBISCAN_DRIVE_C");
   EXPECT_EQ(DoorState.BbsDetectState, 0);
   EXPECT_EQ(DoorState.ConfigRec.SystemName, "Dosbox");
+}
+
+// A CONFIG.RA in the node directory that is there but cannot be read (a
+// FIFO in its place) hands over to the RA directory's.
+TEST_F(DoorCallStartTest, AnUnopenableNodeCONFIGRAFallsBackToTheRADirectory) {
+  std::filesystem::remove(Node("CONFIG.RA"));
+  ASSERT_EQ(mkfifo(Node("CONFIG.RA").c_str(), 0666), 0);
+  Bytes config(6331);
+  PutU16(config, 0, 0x0200);
+  PutStr(config, 1056, Ra(""));
+  PutStr(config, 1258, "Rabox");
+  config[1538] = 1;
+  WriteFile(Ra("CONFIG.RA"), config);
+  setenv("RA", Ra("").c_str(), 1);
+  StartDoor();
+  unsetenv("RA");
+  EXPECT_EQ(DoorState.BbsDetectState, 0);
+  EXPECT_EQ(DoorState.ConfigRec.SystemName, "Rabox");
 }
 
 TEST_F(DoorCallStartTest, ALocalCallNeverOpensTheLine) {
