@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/date_and_time.h"
 #include "door/door_session.h"
@@ -121,10 +122,13 @@ void RunBbsCallStart() {
   kit::WriteUserDoes(log.UserIsVoting);
   if (!kit::CallerHasAnsi()) RefuseCallerWithoutAnsi();
   ShowSeasonalGreetings();
-  kit::WriteLog(log.BbsLogStarted);
-  if (!Session.JournalNotice.empty()) kit::WriteLog(Session.JournalNotice);
-  kit::WriteLog(std::string(log.BbsLogOnlineBefore) + kit::UserName() +
-                std::string(log.BbsLogOnlineAfter));
+  // The start's lines go to the BBS log in one append.
+  std::string online =
+      std::string(log.BbsLogOnlineBefore) + kit::UserName() + std::string(log.BbsLogOnlineAfter);
+  std::vector<std::string_view> lines = {log.BbsLogStarted};
+  if (!Session.JournalNotice.empty()) lines.push_back(Session.JournalNotice);
+  lines.push_back(online);
+  kit::WriteLog(lines);
   if (Session.CommandParam == "/FORCE") RunForcedVoting();
 }
 

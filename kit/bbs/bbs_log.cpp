@@ -28,19 +28,23 @@ std::string LogFilePath() {
 }
 
 void WriteLog(std::string_view text) {
+  WriteLog(std::span(&text, 1));
+}
+
+void WriteLog(std::span<const std::string_view> texts) {
   std::string path = LogFilePath();
   if (path.empty()) return;
   bool shortLines = DoorState.ConfigRec.ShortLogLines;
-  std::string line = "> ";
-  if (!shortLines) line += FormatDate(TodayText(), 4).substr(0, 6) + " ";
-  line += ClockText(true, false) + " ";
-  line += shortLines ? " " : "RA" + PadLeft(NumberText(DoorState.NodeNumber), 2, '0') + " ";
-  line += LineText(text);
-  line += "\r\n";
+  std::string head = "> ";
+  if (!shortLines) head += FormatDate(TodayText(), 4).substr(0, 6) + " ";
+  head += ClockText(true, false) + " ";
+  head += shortLines ? " " : "RA" + PadLeft(NumberText(DoorState.NodeNumber), 2, '0') + " ";
+  std::string lines;
+  for (std::string_view text : texts) lines += head + LineText(text) + "\r\n";
   platform::File file;
   if (file.OpenAppend(path, platform::Share::DenyWrite) != platform::kNoError) return;
   // The BBS's log is a record for the sysop; the call goes on without it.
-  (void)file.Append(line);
+  (void)file.Append(lines);
   (void)file.Close();
 }
 

@@ -2,6 +2,7 @@
 // log lines "> 13:07:42  text", appended to CONFIG.RA's log file.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,7 @@ std::string LogFilePath();
 
 // One line of the BBS log; every I/O error is ignored.
 void WriteLog(std::string_view text);
+// Lines of the BBS log, appended together.
+void WriteLog(std::span<const std::string_view> texts);
 
 }  // namespace kit

@@ -24,6 +24,17 @@ TEST_F(BbsLogTest, ALineCarriesDateTimeAndNode) {
             "> 05-Jan 13:07:42 RA03 Plebiscan gestartet\r\n> 05-Jan 13:07:42 RA03 zweite\r\n");
 }
 
+// Lines written together follow one another, each with its own head,
+// after what the log already held.
+TEST_F(BbsLogTest, LinesWrittenTogetherEachCarryTheirHead) {
+  WriteLog("erste");
+  const std::string_view lines[] = {"zweite", "dritte"};
+  WriteLog(lines);
+  EXPECT_EQ(ReadText(Ra("RA.LOG")),
+            "> 05-Jan 13:07:42 RA03 erste\r\n> 05-Jan 13:07:42 RA03 zweite\r\n"
+            "> 05-Jan 13:07:42 RA03 dritte\r\n");
+}
+
 TEST_F(BbsLogTest, ShortLogLinesHaveTheTimeOnly) {
   DoorState.ConfigRec.ShortLogLines = true;
   WriteLog("text");
