@@ -87,7 +87,7 @@ bool ParseSettings(std::span<const tools::Assignment> changes, door::SettingsRec
         error = change.Field + "=" + change.Value + ": expected true or false";
         return false;
       }
-      change.Value = change.Value == "true" ? "1" : "0";
+      change.Value.assign(1, change.Value == "true" ? '1' : '0');
     }
     if (!tools::AssignField(*kit::FindField(fields, change.Field), bytes, change, error)) {
       return false;
