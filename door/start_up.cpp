@@ -62,11 +62,11 @@ void ShowPlebsNotice() {
   kit::SetForeground(kLightGrey);
 }
 
-// An empty settings file is what an abandoned configuration leaves; it
-// leads into configuration mode like a missing one.
-// Whether the settings file holds data. Opened for reading and writing,
-// as the run goes on to use it, it is left open in file; one that opens
-// for reading alone is closed again and its reopen reports the fault.
+// Whether the settings file holds data: an empty one is what an abandoned
+// configuration leaves, and it leads into configuration mode like a missing
+// one. Opened for reading and writing, as the run goes on to use it, it is
+// left open in file; one that opens for reading alone is closed again and
+// its reopen reports the fault.
 bool SettingsFileHoldsData(platform::File& file) {
   uint64_t size = 0;
   bool writable = file.Open(SettingsFileName(), platform::Access::ReadWrite) == platform::kNoError;
