@@ -360,5 +360,8 @@ int main(int argc, char** argv) {
         kPackMemoryTargetMb, memoryOk ? "" : "  MISSED");
   }
   if (madeDir) fs::remove_all(dir);
+  // The nodes ended without closing their files, and their poll is gone:
+  // no later user of those files takes their lock queues away.
+  platform::RemoveStaleLockQueues();
   return missed ? 1 : 0;
 }
