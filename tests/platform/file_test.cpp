@@ -518,6 +518,13 @@ void Kill(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+// Whether the queue object is gone, or goes within a second: a test that
+// runs meanwhile may be holding it for a moment as it takes it away itself.
+bool QueueGoes(const std::string& queue) {
+  for (int i = 0; i < 1000 && fs::exists(queue); ++i) usleep(1000);
+  return !fs::exists(queue);
+}
+
 // Nodes killed while they waited leave their queue behind: the next node
 // to use the file takes it away with its own, and where the file is gone
 // (a pack dropped it) RemoveStaleLockQueues does; a queue in use stays.
@@ -549,7 +556,7 @@ TEST_F(FileTest, AQueueLeftByAKilledNodeDoesNotStay) {
       fs::remove(path);
       RemoveStaleLockQueues();
     }
-    EXPECT_FALSE(fs::exists(queue));
+    EXPECT_TRUE(QueueGoes(queue));
   }
 }
 
