@@ -4,8 +4,9 @@
 // then it makes its writes and renames, flushes the files (and the
 // directory where it made a file or renamed one) and marks the journal
 // "done" with a one-byte write, flushed (for a vote or a new question once
-// the locks are let go, see PollChange::CommitAndFlushMarkLater). Recovery puts the saved bytes and
-// names back, so an interrupted change leaves the poll as it was before.
+// the locks are let go, see PollChange::CommitAndFlushMarkLater). Recovery
+// puts the saved bytes and names back, so an interrupted change leaves the
+// poll as it was before.
 // The journal is created once (its directory entry flushed then) and never
 // removed, so a change costs no directory flush of its own.
 //
@@ -469,16 +470,16 @@ void PollChange::Begin() {
 }
 
 void PollChange::Commit() {
-  WriteMark();
+  FlushKeptFilesAndWriteMark();
   platform::CheckIo(journal_.File.Sync());
 }
 
 void PollChange::CommitAndFlushMarkLater() {
-  WriteMark();
+  FlushKeptFilesAndWriteMark();
   journal_.MarkToFlush = true;
 }
 
-void PollChange::WriteMark() {
+void PollChange::FlushKeptFilesAndWriteMark() {
   bool entries = renames_;
   for (size_t i = 0; i < saved_.size(); ++i) {
     platform::File* file = files_[i];

@@ -120,7 +120,7 @@ class PollChange {
 
  private:
   // Flushes the files kept and writes the mark.
-  void WriteMark();
+  void FlushKeptFilesAndWriteMark();
 
   std::string dataDir_;
   ChangeJournal& journal_;
