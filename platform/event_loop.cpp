@@ -76,6 +76,32 @@ int64_t NoteDueTimes(int64_t until) {
   return until;
 }
 
+using Polls = std::array<pollfd, kMaxDescriptors>;
+using SourceOf = std::array<size_t, kMaxDescriptors>;
+
+// Adds the descriptors of the standing sources that take input now after
+// the first count of polls; the new count.
+size_t AddSourceFds(Polls& polls, SourceOf& sourceOf, size_t count) {
+  for (size_t i = 0; i < Loop.Count && count < kMaxDescriptors; ++i) {
+    const WaitSource& source = Loop.Sources[i].Handlers;
+    int fd = source.Fd && source.OnReadable && !Loop.Sources[i].Running ? source.Fd() : -1;
+    if (fd < 0) continue;
+    sourceOf[count] = i;
+    polls[count++] = pollfd{fd, POLLIN, 0};
+  }
+  return count;
+}
+
+// After a poll that answered: the sources from polls[first] on take what
+// came, or hear that nothing did.
+void HandSourcesWhatCame(const Polls& polls, const SourceOf& sourceOf, size_t first, size_t count) {
+  for (size_t i = first; i < count; ++i) {
+    Source& source = Loop.Sources[sourceOf[i]];
+    RunGuarded(source,
+               polls[i].revents != 0 ? source.Handlers.OnReadable : source.Handlers.OnQuiet);
+  }
+}
+
 void BeforeSleep() {
   if (Loop.BeforeSleep) Loop.BeforeSleep();
 }
@@ -106,8 +132,8 @@ WaitEnd WaitCounting(const WaitFor& what, int& ownReady) {
     CheckTermination();
     RunDue();
   }
-  std::array<pollfd, kMaxDescriptors> polls{};
-  std::array<size_t, kMaxDescriptors> sourceOf{};
+  Polls polls{};
+  SourceOf sourceOf{};
   size_t count = 0;
   for (int fd : what.Readable) {
     if (count < kMaxDescriptors) polls[count++] = pollfd{fd, POLLIN, 0};
@@ -118,13 +144,7 @@ WaitEnd WaitCounting(const WaitFor& what, int& ownReady) {
   const size_t own = count;
   int64_t until = what.UntilMs;
   if (!what.Bare) {
-    for (size_t i = 0; i < Loop.Count && count < kMaxDescriptors; ++i) {
-      const WaitSource& source = Loop.Sources[i].Handlers;
-      int fd = source.Fd && source.OnReadable && !Loop.Sources[i].Running ? source.Fd() : -1;
-      if (fd < 0) continue;
-      sourceOf[count] = i;
-      polls[count++] = pollfd{fd, POLLIN, 0};
-    }
+    count = AddSourceFds(polls, sourceOf, count);
     until = NoteDueTimes(until);
   }
 
@@ -160,15 +180,10 @@ WaitEnd WaitCounting(const WaitFor& what, int& ownReady) {
     BeforeSleep();  // a signal (a resized terminal) may want a new frame
     return WaitEnd::Other;
   }
-  for (size_t i = 0; i < count && ready > 0; ++i) {
-    if (polls[i].revents == 0) continue;
-    if (i < own) {
-      ++ownReady;
-    } else {
-      Source& source = Loop.Sources[sourceOf[i]];
-      RunGuarded(source, source.Handlers.OnReadable);
-    }
+  for (size_t i = 0; i < own && ready > 0; ++i) {
+    if (polls[i].revents != 0) ++ownReady;
   }
+  if (ready >= 0) HandSourcesWhatCame(polls, sourceOf, own, count);
   if (!what.Bare) RunDue();
   if (ownReady > 0) return WaitEnd::Ready;
   if (what.UntilMs >= 0 && NowMs() >= what.UntilMs) return WaitEnd::Deadline;
@@ -195,6 +210,15 @@ void SetBeforeSleep(BeforeSleepHook hook) {
 WaitEnd Wait(const WaitFor& what) {
   int ownReady;
   return WaitCounting(what, ownReady);
+}
+
+void LookAtSources() {
+  CheckTermination();
+  Polls polls{};
+  SourceOf sourceOf{};
+  size_t count = AddSourceFds(polls, sourceOf, 0);
+  if (count == 0) return;
+  if (poll(polls.data(), count, 0) >= 0) HandSourcesWhatCame(polls, sourceOf, 0, count);
 }
 
 short ReadyNow(int fd, short events) {

@@ -42,14 +42,16 @@ enum class WaitEnd : uint8_t {
 inline constexpr int kVirtualIdleRealMs = 100;
 
 // A source every wait watches (ae's file and time events). Fd says which
-// descriptor to watch now (-1: none), OnReadable takes what it has; Due
-// says when OnDue should run (-1: not at all). Either half may be null.
-// A handler never runs inside itself.
+// descriptor to watch now (-1: none), OnReadable takes what it has, OnQuiet
+// (may be null) hears that a poll found nothing on it; Due says when OnDue
+// should run (-1: not at all). Either half may be null. A handler never runs
+// inside itself.
 struct WaitSource {
   int (*Fd)() = nullptr;
   void (*OnReadable)() = nullptr;
   int64_t (*Due)() = nullptr;
   void (*OnDue)() = nullptr;
+  void (*OnQuiet)() = nullptr;
 };
 
 // Adds a standing source for the rest of the program; the same source
@@ -64,6 +66,11 @@ void SetBeforeSleep(BeforeSleepHook hook);
 // a termination signal comes. A pending termination signal ends the program
 // through its exit procedures (once they run, the wait goes on).
 WaitEnd Wait(const WaitFor& what);
+
+// The standing sources' descriptors looked at once, without waiting: one
+// poll, and the handlers of those with input take it. Acts on a pending
+// termination signal first. What it finds is as fresh as a wait's.
+void LookAtSources();
 
 // The events of fd that are there now (a look, no wait); 0 for none.
 short ReadyNow(int fd, short events);

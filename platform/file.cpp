@@ -908,6 +908,15 @@ uint16_t ReadWholeFile(std::string_view path, std::string& content) {
   return err;
 }
 
+uint16_t WriteWholeFile(std::string_view path, std::string_view content, Share share) {
+  File file;
+  if (uint16_t err = file.OpenWith(path, O_RDWR | O_CREAT, share); err != kNoError) return err;
+  auto bytes = std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+  if (uint16_t err = file.WriteAt(0, bytes); err != kNoError) return err;
+  if (uint16_t err = file.Truncate(content.size()); err != kNoError) return err;
+  return file.Close();
+}
+
 int RemoveStaleLockQueues() {
   DIR* dir = opendir("/dev/shm");
   if (dir == nullptr) return 0;

@@ -125,6 +125,7 @@ class File {
   [[nodiscard]] uint16_t Unlock();
 
  private:
+  friend uint16_t WriteWholeFile(std::string_view path, std::string_view content, Share share);
   [[nodiscard]] uint16_t OpenWith(std::string_view path, int flags, Share share);
   // Closes without a result: the destructor, a replaced or failed open.
   void CloseQuietly();
@@ -170,6 +171,12 @@ bool DirectoryExists(std::string_view path);
 [[nodiscard]] uint16_t SyncDirectory(std::string_view dir);
 // The whole content of a file.
 [[nodiscard]] uint16_t ReadWholeFile(std::string_view path, std::string& content);
+// Makes content the whole of a file (created if missing) in one open: it is
+// written over the old bytes and the rest is cut off. A file cut to nothing
+// and written again would have ext4 start writing it out at its close, as
+// for a file replaced that way, which costs a write to the disk each time.
+[[nodiscard]] uint16_t WriteWholeFile(std::string_view path, std::string_view content,
+                                      Share share = Share::Compatibility);
 [[nodiscard]] uint16_t ChangeDirectory(std::string_view path);
 // Takes away the lock queues (File::Lock) that no process has open any
 // more: those of files whose last users were killed, which no later lock

@@ -63,10 +63,12 @@ void LoseKeyboard() {
   Keyboard.Decoder = KeyDecoder{};
 }
 
-// Reads and decodes whatever the terminal has sent, without waiting.
-void ReadTerminal() {
+// Reads and decodes whatever the terminal has sent, without waiting; ready:
+// a poll has just found input there.
+void ReadTerminal(bool ready) {
   while (Keyboard.Fd >= 0) {
-    if ((ReadyNow(Keyboard.Fd, POLLIN) & (POLLIN | POLLHUP | POLLERR)) == 0) break;
+    if (!ready && (ReadyNow(Keyboard.Fd, POLLIN) & (POLLIN | POLLHUP | POLLERR)) == 0) break;
+    ready = false;
     uint8_t bytes[256];
     ssize_t n = read(Keyboard.Fd, bytes, sizeof bytes);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -76,13 +78,20 @@ void ReadTerminal() {
     }
     if (Keyboard.KeepBytes) {
       Keyboard.Bytes.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
-      continue;
+    } else {
+      int64_t now = NowMs();
+      for (ssize_t i = 0; i < n; ++i) DecodeKeyByte(Keyboard.Decoder, bytes[i], now, Keyboard.Keys);
+      ForgetKeyWatcher();  // a program these keys start is this terminal's
     }
-    int64_t now = NowMs();
-    for (ssize_t i = 0; i < n; ++i) DecodeKeyByte(Keyboard.Decoder, bytes[i], now, Keyboard.Keys);
-    ForgetKeyWatcher();  // a program these keys start is this terminal's
+    // A read that leaves room took all there was; what comes after it is
+    // for the next look.
+    if (static_cast<size_t>(n) < sizeof bytes) break;
   }
   ExpireKeyDecoder(Keyboard.Decoder, NowMs(), Keyboard.Keys);
+}
+
+void ReadReadyTerminal() {
+  ReadTerminal(true);
 }
 
 // The keyboard as a standing source of every wait: its bytes are read as
@@ -125,7 +134,7 @@ bool OpenLocalKeyboard(int fd) {
   }
   AddRestoreHook(RestoreMode);
   RestoreTerminalOnSignals(RestoreMode);
-  AddWaitSource(WaitSource{WatchedFd, ReadTerminal, LoneKeyDue, DeliverLoneKey});
+  AddWaitSource(WaitSource{WatchedFd, ReadReadyTerminal, LoneKeyDue, DeliverLoneKey});
   return true;
 }
 
@@ -151,9 +160,14 @@ int LocalKeyboardFd() {
 bool LocalKeyPressed() {
   CheckTermination();  // the input poll runs here even while the door only writes
   if (Keyboard.Queued.empty() && Keyboard.Keys.empty()) {
-    ReadTerminal();
+    ReadTerminal(false);
     ReadWatchers();
   }
+  return !Keyboard.Queued.empty() || !Keyboard.Keys.empty();
+}
+
+bool LocalKeyTaken() {
+  ExpireKeyDecoder(Keyboard.Decoder, NowMs(), Keyboard.Keys);
   return !Keyboard.Queued.empty() || !Keyboard.Keys.empty();
 }
 
@@ -187,7 +201,7 @@ void KeepLocalBytes(bool keep) {
 }
 
 std::string TakeLocalBytes() {
-  ReadTerminal();
+  ReadTerminal(false);
   std::string bytes;
   bytes.swap(Keyboard.Bytes);
   return bytes;

@@ -27,6 +27,9 @@ int LocalKeyboardFd();
 // True when a key is waiting (never blocks). Acts on a pending termination
 // signal first.
 bool LocalKeyPressed();
+// The same for the keys read so far, reading nothing: after a wait or a
+// look at the standing sources, which read the terminal.
+bool LocalKeyTaken();
 
 // The next key byte. Waits in the event loop when none is waiting (the
 // wait draws the screen first). With no keyboard and no queued keys no key can ever

@@ -111,8 +111,8 @@ void Take(std::string_view bytes) {
 }
 
 // Reads whatever the caller has sent so far; EOF or an error is the other
-// end going away.
-void ReadAvailable() {
+// end going away. ready: a poll has just found input there.
+void ReadAvailable(bool ready) {
   if (LinePort.Kind == LineKind::None || LinePort.HungUp) return;
   if (LinePort.ReceivedPos == LinePort.Received.size()) {
     LinePort.Received.clear();
@@ -123,7 +123,7 @@ void ReadAvailable() {
   if (LinePort.Kind == LineKind::TelnetSocket) {
     n = recv(LinePort.InFd, buffer, sizeof buffer, MSG_DONTWAIT);
   } else {
-    if (ReadyNow(LinePort.InFd, POLLIN) == 0) return;
+    if (!ready && ReadyNow(LinePort.InFd, POLLIN) == 0) return;
     n = read(LinePort.InFd, buffer, sizeof buffer);
   }
   if (n > 0) {
@@ -255,8 +255,12 @@ void LineAskCharacterMode() {
 }
 
 bool LineByteWaiting() {
-  if (LinePort.ReceivedPos < LinePort.Received.size()) return true;
-  ReadAvailable();
+  if (LineByteTaken()) return true;
+  ReadAvailable(false);
+  return LineByteTaken();
+}
+
+bool LineByteTaken() {
   return LinePort.ReceivedPos < LinePort.Received.size();
 }
 
@@ -368,7 +372,13 @@ int LineReadFd() {
 }
 
 void LineReadAvailable() {
-  ReadAvailable();
+  ReadAvailable(true);
+}
+
+void LineFoundQuiet() {
+  // A closed peer would have made the descriptor readable (EOF); the output
+  // side is the same descriptor or is looked at on its own.
+  if (LinePort.OutFd == LinePort.InFd) LinePort.PeerCheckedNs = SharedRealNs();
 }
 
 int LineInputFd() {

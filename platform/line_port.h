@@ -52,6 +52,9 @@ void LineAskCharacterMode();
 
 // True when a byte from the caller is waiting (reads what has arrived).
 bool LineByteWaiting();
+// The same for the bytes read so far, reading nothing: after a wait or a
+// look at the standing sources, which read the line.
+bool LineByteTaken();
 // The next byte, 0 when none is waiting.
 uint8_t LineReceiveByte();
 
@@ -81,8 +84,12 @@ void LineSetBreak(bool on);
 int LineInputFd();
 // The same while every byte read is taken: what a standing wait watches.
 int LineReadFd();
-// Reads what the caller has sent so far (the line's descriptor is readable).
+// Reads what the caller has sent so far (a poll found the line's
+// descriptor readable).
 void LineReadAvailable();
+// A poll found nothing on the line's descriptor: as good as a look for the
+// other end's closing.
+void LineFoundQuiet();
 
 void ResetLinePort();
 

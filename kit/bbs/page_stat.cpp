@@ -40,15 +40,11 @@ uint8_t ReadPageStatus() {
 }
 
 void SetPageStatus(uint8_t status) {
-  platform::File file;
-  if (uint16_t err = file.Create(PageStatPath(), platform::Share::DenyAll);
+  if (uint16_t err = platform::WriteWholeFile(PageStatPath(), std::to_string(status) + "\r\n",
+                                              platform::Share::DenyAll);
       err != platform::kNoError) {
     platform::RunError(err);
   }
-  if (uint16_t err = file.Append(std::to_string(status) + "\r\n"); err != platform::kNoError) {
-    platform::RunError(err);
-  }
-  if (uint16_t err = file.Close(); err != platform::kNoError) platform::RunError(err);
 }
 
 }  // namespace kit

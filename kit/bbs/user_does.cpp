@@ -26,12 +26,9 @@ std::string UserDoesPath() {
 void WriteUserDoes(std::string_view text) {
   LastText = text.substr(0, kUserDoesLength);
   if (!DoorState.ConfigRec.MultiLine) return;
-  platform::File file;
-  if (file.Create(UserDoesPath(), platform::Share::DenyAll) != platform::kNoError) return;
   std::string line = LineText(text.substr(0, kUserDoesLength)) + "\r\n";
   // The other nodes' view of this caller: a failure changes nothing here.
-  (void)file.Append(line);
-  (void)file.Close();
+  (void)platform::WriteWholeFile(UserDoesPath(), line, platform::Share::DenyAll);
 }
 
 const std::string& UserDoesText() {

@@ -88,8 +88,8 @@ void DeliverCallerKey() {
 
 void WatchInEveryWait() {
   static const bool added = [] {
-    platform::AddWaitSource(
-        {CallerLineFd, platform::LineReadAvailable, CallerKeyDue, DeliverCallerKey});
+    platform::AddWaitSource({CallerLineFd, platform::LineReadAvailable, CallerKeyDue,
+                             DeliverCallerKey, platform::LineFoundQuiet});
     platform::AddWaitSource({nullptr, nullptr, WatchdogsDue, RunWatchdogsInWait});
     return true;
   }();
@@ -120,8 +120,9 @@ void LocalExtendedKey(uint8_t scan) {
   }
 }
 
+// The keys the look at the sources read (and those queued before).
 void PollLocalKeyboard() {
-  if (DoorState.LocalKeyQueue.size() >= kKeyQueueLimit || !platform::LocalKeyPressed()) return;
+  if (DoorState.LocalKeyQueue.size() >= kKeyQueueLimit || !platform::LocalKeyTaken()) return;
   uint8_t key = platform::ReadLocalKey();
   if (key != 0) {
     DoorState.LocalKeyQueue.push_back(static_cast<char>(key));
@@ -130,15 +131,16 @@ void PollLocalKeyboard() {
   }
 }
 
-// One key from the caller per poll: the bytes of a key sequence are taken
-// together as far as they have come; the rest of one comes at later polls,
-// and the wait's standing source delivers a lone ESC on time.
+// One key from the caller per poll, of the bytes the look at the sources
+// read: the bytes of a key sequence are taken together as far as they have
+// come; the rest of one comes at later polls, and the wait's standing
+// source delivers a lone ESC on time.
 void PollCallerLine() {
   if (DoorState.LocalCall || DoorState.RemoteKeyQueue.size() >= kKeyQueueLimit) return;
-  if (CallerKeys.Step == CallerKeyStep::Ground && !ByteWaiting()) return;
+  if (CallerKeys.Step == CallerKeyStep::Ground && !ByteTaken()) return;
   std::string keys;
   int64_t now = platform::NowMs();
-  while (keys.empty() && ByteWaiting()) FeedCallerByte(CallerKeys, ReceiveByte(), now, keys);
+  while (keys.empty() && ByteTaken()) FeedCallerByte(CallerKeys, ReceiveByte(), now, keys);
   ExpireCallerKeys(CallerKeys, now, keys);
   DoorState.RemoteKeyQueue += keys;
 }
@@ -180,6 +182,9 @@ bool PollInput() {
   if (!DoorState.KitActive) return platform::LocalKeyPressed();
   WatchInEveryWait();
   BytesSincePoll = 0;
+  // One poll reads the keyboard and the line and, when the line has
+  // nothing, stands for the carrier watchdog's look at it too.
+  platform::LookAtSources();
   RunWatchdogPass();
   PollLocalKeyboard();
   PollCallerLine();
@@ -192,8 +197,9 @@ uint8_t DeviceGetKey() {
   if (!DoorState.KitActive) return platform::ReadLocalKey();
   while (!PollInput()) {
     GiveUpTimeSlice();
-    // A key the poll skipped (a status line key) may have more behind it.
-    if (!platform::LocalKeyPressed() && !ByteWaiting()) WaitForKitInput(IdleWaitMs());
+    // A key the poll skipped (a status line key) may have more behind it;
+    // what comes meanwhile wakes the wait at once.
+    if (!platform::LocalKeyTaken() && !ByteTaken()) WaitForKitInput(IdleWaitMs());
   }
   std::string& remote = DoorState.RemoteKeyQueue;
   std::string& local = DoorState.LocalKeyQueue;

@@ -99,15 +99,28 @@ void PurgeOutput() {
   }
 }
 
-bool ByteWaiting() {
+namespace {
+
+// lineByte: whether the line has a byte for the next LineReceiveByte.
+bool TypedByteWaiting(bool (*lineByte)()) {
   if (NoPort()) return false;
-  if (!Utf8Caller()) return platform::LineByteWaiting();
+  if (!Utf8Caller()) return lineByte();
   // A UTF-8 caller's character is one CP437 byte once it is whole.
   CallerCharsetState& typed = Charset;
-  while (typed.TypedReady < 0 && platform::LineByteWaiting()) {
+  while (typed.TypedReady < 0 && lineByte()) {
     typed.TypedReady = FeedTypedUtf8(typed, platform::LineReceiveByte());
   }
   return typed.TypedReady >= 0;
+}
+
+}  // namespace
+
+bool ByteWaiting() {
+  return TypedByteWaiting(platform::LineByteWaiting);
+}
+
+bool ByteTaken() {
+  return TypedByteWaiting(platform::LineByteTaken);
 }
 
 // The carrier bit alone: asked on every poll, it must not read the line.

@@ -35,6 +35,9 @@ void SetDtr(bool on);
 void PurgeOutput();
 
 bool ByteWaiting();
+// The same for the bytes the line has read so far, reading nothing: after a
+// wait or a look at the standing sources, which read the line.
+bool ByteTaken();
 bool CarrierPresent();
 void SendString(std::string_view s);
 void WaitOutputDrained();

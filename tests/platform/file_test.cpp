@@ -273,6 +273,27 @@ TEST_F(FileTest, RefusedCreateLeavesTheOtherNodesFileAlone) {
   EXPECT_EQ(content, "");
 }
 
+// Written over what was there, a shorter text leaves nothing of the longer
+// one behind; a refused write leaves the other node's text alone.
+TEST_F(FileTest, WriteWholeFileLeavesOnlyTheNewContent) {
+  std::string content;
+  ASSERT_EQ(WriteWholeFile(dir_ + "UserDoes.1", "Entering a door\r\n", Share::DenyAll), kNoError);
+  ASSERT_EQ(WriteWholeFile(dir_ + "USERDOES.1", "Voting\r\n", Share::DenyAll), kNoError);
+  EXPECT_EQ(ReadWholeFile(dir_ + "UserDoes.1", content), kNoError);
+  EXPECT_EQ(content, "Voting\r\n");
+  EXPECT_FALSE(fs::exists(dir_ + "USERDOES.1")) << "the existing spelling is written";
+  ASSERT_EQ(WriteWholeFile(dir_ + "UserDoes.1", "Reading the results\r\n"), kNoError);
+  EXPECT_EQ(ReadWholeFile(dir_ + "UserDoes.1", content), kNoError);
+  EXPECT_EQ(content, "Reading the results\r\n");
+
+  File reader;
+  ASSERT_EQ(reader.Open(dir_ + "UserDoes.1", Access::Read, Share::DenyWrite), kNoError);
+  EXPECT_EQ(WriteWholeFile(dir_ + "UserDoes.1", "x\r\n", Share::DenyAll), kAccessDenied);
+  EXPECT_EQ(ReadWholeFile(dir_ + "UserDoes.1", content), kNoError);
+  EXPECT_EQ(content, "Reading the results\r\n");
+  EXPECT_EQ(WriteWholeFile(dir_ + "nodir/UserDoes.1", "x\r\n"), kPathNotFound);
+}
+
 // On the real clock a waiter blocks until the lock is free, and gives up at
 // the same limit as on the virtual clock.
 TEST_F(FileTest, ABlockedWaitForALockStopsAtTheLimit) {

@@ -108,6 +108,13 @@ TEST_F(InputPollTest, CursorKeysFromTheCallerArriveAsExtendedKeys) {
   EXPECT_EQ(GetKey(), 'x');
 }
 
+TEST_F(InputPollTest, WhatComesAfterAPollThatFoundNothingIsTakenByTheNextOne) {
+  EXPECT_FALSE(PollInput());
+  CallerTypes("a");
+  EXPECT_TRUE(PollInput());
+  EXPECT_EQ(GetKey(), 'a');
+}
+
 TEST_F(InputPollTest, ALoneEscIsDeliveredAfterAbout100Ms) {
   CallerTypes("\x1b");
   int64_t start = platform::NowMs();

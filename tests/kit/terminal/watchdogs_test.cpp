@@ -216,6 +216,18 @@ TEST_F(WatchdogsTest, CarrierLossIsLoggedAndEndsTheCall) {
   EXPECT_EQ(MaskedLog(), "> hh:mm:ss  Carrier lost.\r\n");
 }
 
+TEST_F(WatchdogsTest, ACallerGoneJustAfterAPollIsNoticedByTheNextOne) {
+  PollInput();  // finds the line quiet, which stands for a look at the carrier
+  close(caller_);
+  caller_ = -1;
+  // As though the carrier had been looked at a moment ago, however long the
+  // test takes: the next poll must see the line's end before the watchdog
+  // asks.
+  platform::LinePort.PeerCheckedNs = platform::SharedRealNs() + 60'000'000'000;
+  EXPECT_EXIT(PollInput(), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(MaskedLog(), "> hh:mm:ss  Carrier lost.\r\n");
+}
+
 TEST_F(WatchdogsTest, ALocalCallHasNoCarrierToLose) {
   platform::CloseLinePort();
   LineInUse = false;
