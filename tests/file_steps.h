@@ -42,8 +42,8 @@ inline void OnFileStep(platform::FileOp op, std::string_view path, std::string_v
                                            "flush directory", "rename", "remove"};
   if (s.Recording) {
     std::string line = kNames[static_cast<int>(op)];
-    if (op != platform::FileOp::FlushDirectory) line += " " + std::string(BaseName(path));
-    if (!to.empty()) line += " " + std::string(BaseName(to));
+    if (op != platform::FileOp::FlushDirectory) line.append(" ").append(BaseName(path));
+    if (!to.empty()) line.append(" ").append(BaseName(to));
     s.Recorded.push_back(line);
   }
   ++s.Done;

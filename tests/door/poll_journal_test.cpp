@@ -344,7 +344,7 @@ TEST_F(PollJournalTest, ADamagedJournalIsMovedAsideAndRollsNothingBack) {
        "its end mark is missing"},
       {"new, bytes after the end mark", Journal("\x01\x00\x00"s + vb) + "!",
        "bytes follow its end mark"},
-      {"new, broken checksum", Journal("\x01\x00\x00"s + vb).replace(20, 1, "Q"),
+      {"new, broken checksum", Journal("\x01\x00\x00"s + vb).replace(20, 1, 1, 'Q'),
        "its checksum does not match"},
       {"new, longer than it is", Journal("\x01\x00\x00"s + vb).substr(0, 30), "it ends early"},
       {"new, a rename out of the directory", Journal("\x01\x00\x01\x0APlebisc.U1\x04..\\x"s),

@@ -21,12 +21,13 @@ class RecordingExecutor : public AnsiExecutor {
       WrapAfter = SIZE_MAX;
     }
     printed_ += run.Written;
-    Log += "\"" + std::string(text.substr(0, run.Written)) + "\"";
+    Log.append("\"").append(text.substr(0, run.Written)).append("\"");
     return run;
   }
   void Execute(const AnsiSequence& seq) override {
-    Log += "<" + std::string(1, static_cast<char>(seq.Command));
-    for (int i = 1; i <= seq.Count; ++i) Log += (i == 1 ? " " : ";") + std::to_string(seq.Param(i));
+    Log.append("<").push_back(static_cast<char>(seq.Command));
+    for (int i = 1; i <= seq.Count; ++i)
+      Log.append(i == 1 ? " " : ";").append(std::to_string(seq.Param(i)));
     Log += ">";
   }
 

@@ -71,7 +71,7 @@ class RecordingExecutor : public AvatarExecutor {
   void Add(const std::string& what, std::initializer_list<int> values = {}) {
     if (!Log.empty()) Log += ", ";
     Log += what;
-    for (int v : values) Log += " " + std::to_string(v);
+    for (int v : values) Log.append(" ").append(std::to_string(v));
   }
 };
 
