@@ -1,13 +1,14 @@
 // The event loop: the one place where the program blocks. Each wait gathers
-// its own descriptors and the standing sources' into one ppoll, sleeps until
+// its own descriptors and the standing sources' into one poll, sleeps until
 // the earliest deadline, then hands what came to the sources' handlers.
-// Termination signals are held back except inside ppoll, so that one coming
-// just before the wait still wakes it.
+// A termination signal's handler writes to a pipe every such poll watches,
+// so that one coming just before the wait still wakes it.
 #include "platform/event_loop.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -33,6 +34,7 @@ struct EventLoopState {
   std::array<Source, kMaxSources> Sources{};
   size_t Count = 0;
   BeforeSleepHook BeforeSleep = nullptr;
+  int Wake[2] = {-1, -1};  // the termination signals' pipe: read end, write end
 };
 
 EventLoopState Loop;
@@ -76,7 +78,8 @@ int64_t NoteDueTimes(int64_t until) {
   return until;
 }
 
-using Polls = std::array<pollfd, kMaxDescriptors>;
+// One more than the descriptors: the termination signals' pipe.
+using Polls = std::array<pollfd, kMaxDescriptors + 1>;
 using SourceOf = std::array<size_t, kMaxDescriptors>;
 
 // Adds the descriptors of the standing sources that take input now after
@@ -106,22 +109,44 @@ void BeforeSleep() {
   if (Loop.BeforeSleep) Loop.BeforeSleep();
 }
 
-// One ppoll with the termination signals let in only while it blocks;
-// -1 with EINTR when a signal came.
-int BlockIn(pollfd* polls, size_t count, int timeoutMs) {
-  const sigset_t termination = TerminationSignalSet();
-  sigset_t open;
-  pthread_sigmask(SIG_BLOCK, &termination, &open);
+// A forked child's signals are its own: it makes a pipe of its own.
+void ForgetWakePipe() {
+  WakeOnTerminationSignal(-1);
+  for (int& fd : Loop.Wake) {
+    close(fd);
+    fd = -1;
+  }
+}
+
+// The end of the pipe a termination signal's handler writes to, made at
+// the first wait that blocks; -1 when none could be made.
+int WakeFd() {
+  if (Loop.Wake[0] < 0 && pipe2(Loop.Wake, O_NONBLOCK | O_CLOEXEC) == 0) {
+    static const bool forgotten = pthread_atfork(nullptr, nullptr, ForgetWakePipe) == 0;
+    (void)forgotten;
+    WakeOnTerminationSignal(Loop.Wake[1]);
+  }
+  return Loop.Wake[0];
+}
+
+// One poll of the first count of polls that a termination signal ends;
+// -1 with EINTR when a signal came. The poll also watches the pipe the
+// signal's handler writes to, so that one coming after the check and before
+// the poll blocks still wakes it (no signal mask to change at every wait).
+int BlockIn(Polls& polls, size_t count, int timeoutMs) {
   if (PendingTerminationSignal() != 0) {
-    pthread_sigmask(SIG_SETMASK, &open, nullptr);
     errno = EINTR;
     return -1;
   }
-  timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-  int ready = ppoll(polls, count, timeoutMs < 0 ? nullptr : &limit, &open);
-  int err = errno;
-  pthread_sigmask(SIG_SETMASK, &open, nullptr);
-  errno = err;
+  polls[count] = pollfd{WakeFd(), POLLIN, 0};
+  int ready = poll(polls.data(), count + 1, timeoutMs);
+  if ((ready < 0 && errno == EINTR) || polls[count].revents != 0) {
+    char bytes[16];
+    while (read(Loop.Wake[0], bytes, sizeof bytes) > 0) {
+    }
+    errno = EINTR;
+    return -1;
+  }
   return ready;
 }
 
@@ -165,7 +190,7 @@ WaitEnd WaitCounting(const WaitFor& what, int& ownReady) {
   int64_t realStarted = RealNs() / 1'000'000;
   // The sysop sees the screen as it is whenever the program waits.
   if (!what.Bare && (until < 0 || until > started)) BeforeSleep();
-  int ready = BlockIn(polls.data(), count, timeoutMs);
+  int ready = BlockIn(polls, count, timeoutMs);
   bool signalled = ready < 0 && errno == EINTR;
   if (ClockIsVirtual()) {
     if (ready == 0 && skip) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "platform/clock.h"
@@ -21,6 +22,7 @@ SignalSafeRestore Restores[kMaxRestores];
 volatile sig_atomic_t RestoreCount = 0;
 volatile sig_atomic_t Deferred = 0;       // EndOnTerminationSignals was called
 volatile sig_atomic_t PendingSignal = 0;  // noted
+volatile sig_atomic_t WakeFd = -1;        // written to when one is noted
 bool Acted = false;                       // CheckTermination has acted on it
 TerminationHandler Handler = nullptr;
 
@@ -39,6 +41,12 @@ void OnTerminationSignal(int sig) {
   if (!Deferred || PendingSignal != 0) DieOf(sig);
   PendingSignal = sig;
   alarm(kTerminationGraceSeconds);
+  if (WakeFd >= 0) {
+    int saved = errno;
+    char byte = 0;
+    (void)!write(WakeFd, &byte, 1);
+    errno = saved;
+  }
 }
 
 // The grace time is over: the program did not reach a wait or a poll.
@@ -93,11 +101,8 @@ int PendingTerminationSignal() {
   return Acted ? 0 : PendingSignal;
 }
 
-sigset_t TerminationSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : kTerminationSignals) sigaddset(&set, sig);
-  return set;
+void WakeOnTerminationSignal(int fd) {
+  WakeFd = fd;
 }
 
 void CheckTermination() {

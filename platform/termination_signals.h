@@ -41,8 +41,9 @@ int PendingTerminationSignal();
 // wait and input poll calls it.
 void CheckTermination();
 
-// The termination signals, for a wait that holds them back from its check
-// until it blocks, so that one coming in between still wakes it.
-sigset_t TerminationSignalSet();
+// A noted signal also writes a byte to fd (non-blocking; -1: none): a wait
+// polls the other end, so that one coming between its check and its block
+// still wakes it.
+void WakeOnTerminationSignal(int fd);
 
 }  // namespace platform

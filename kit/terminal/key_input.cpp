@@ -145,6 +145,17 @@ void PollCallerLine() {
   DoorState.RemoteKeyQueue += keys;
 }
 
+// The input poll's steps after a look at the sources (or a wait, which
+// looks at them too): the watchdogs, the keys read into the queues.
+bool TakeInput() {
+  RunWatchdogPass();
+  PollLocalKeyboard();
+  PollCallerLine();
+  bool queued = KeysQueued();
+  RunInactivityCheck(queued);
+  return queued;
+}
+
 // A key taken while abort keys are watched: a key of the set is put back
 // at the end of its queue for the viewer to read.
 bool TakeAbortKey() {
@@ -185,17 +196,14 @@ bool PollInput() {
   // One poll reads the keyboard and the line and, when the line has
   // nothing, stands for the carrier watchdog's look at it too.
   platform::LookAtSources();
-  RunWatchdogPass();
-  PollLocalKeyboard();
-  PollCallerLine();
-  bool queued = KeysQueued();
-  RunInactivityCheck(queued);
-  return queued;
+  return TakeInput();
 }
 
 uint8_t DeviceGetKey() {
   if (!DoorState.KitActive) return platform::ReadLocalKey();
-  while (!PollInput()) {
+  // A wait looks at the keyboard and the line as the poll would: after one
+  // the poll takes what it read.
+  for (bool queued = PollInput(); !queued; queued = TakeInput()) {
     GiveUpTimeSlice();
     // A key the poll skipped (a status line key) may have more behind it;
     // what comes meanwhile wakes the wait at once.

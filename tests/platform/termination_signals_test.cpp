@@ -3,6 +3,7 @@
 // in the middle of the exit procedures, and at once on a second signal.
 #include "platform/termination_signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -84,6 +85,27 @@ TEST_F(TerminationDeathTest, WakesAWaitThatBlocksOnInput) {
         _exit(2);
       },
       testing::ExitedWithCode(128 + SIGHUP), "exit chain ran");
+}
+
+// What wakes a wait's poll when the signal comes after the wait's check;
+// a write that fails leaves the interrupted code's errno alone.
+TEST_F(TerminationDeathTest, ANotedSignalWritesAByteForTheWaitToWakeOn) {
+  for (bool writable : {true, false}) {
+    EXPECT_EXIT(
+        {
+          EndOnTerminationSignals();
+          int fds[2];
+          if (pipe2(fds, O_NONBLOCK) != 0) _exit(1);
+          WakeOnTerminationSignal(writable ? fds[1] : fds[0]);
+          errno = 0;
+          std::raise(SIGTERM);
+          if (errno != 0) _exit(2);
+          char byte;
+          _exit(read(fds[0], &byte, 1) == 1 ? 3 : 4);
+        },
+        testing::ExitedWithCode(writable ? 3 : 4), "")
+        << writable;
+  }
 }
 
 TEST_F(TerminationDeathTest, TheInputPollActsOnItWhileTheProgramOnlyWrites) {
