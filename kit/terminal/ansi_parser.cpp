@@ -49,30 +49,28 @@ bool ParseByte(AnsiState& s, uint8_t b) {
 // when the sequence is not whole in bytes or leaves the plain form (a
 // parameter over 255, too many, ESC or '[' inside): the byte parser then
 // takes it from the ESC, which sets the state the same way again.
-size_t WholeSequence(AnsiState& s, std::string_view bytes, uint8_t& command) {
-  if (bytes.size() < 3 || bytes[1] != '[') return 0;
-  // The parameter under way (1-based) and its value so far; none is given
-  // until a digit or ';' comes.
-  int param = 1, value = 0;
-  bool given = false;
-  for (size_t i = 2; i < bytes.size(); ++i) {
-    auto b = static_cast<uint8_t>(bytes[i]);
+size_t WholeSequence(AnsiState& s, const uint8_t* bytes, size_t size, uint8_t& command) {
+  if (size < 3 || bytes[1] != '[') return 0;
+  // The parameter under way (1-based) and its value so far.
+  int param = 1;
+  unsigned value = 0;
+  for (size_t i = 2; i < size; ++i) {
+    unsigned b = bytes[i];
     if (unsigned digit = b - '0'; digit <= 9) {
-      given = true;
-      value = value * 10 + static_cast<int>(digit);
+      value = value * 10 + digit;
       if (value > 255) return 0;
     } else if (b == ';') {
       if (param == kAnsiMaxParams) return 0;
-      given = true;
       s.AnsiParams[param++] = static_cast<uint8_t>(value);
       value = 0;
     } else if (b == kEsc || b == '[') {
       return 0;
     } else {
-      // The last parameter, or the first one cleared as '[' does.
+      // The last parameter, or the first one cleared as '[' does; none is
+      // given without a digit or ';'.
       s.AnsiParams[param] = static_cast<uint8_t>(value);
-      s.AnsiParamCount = static_cast<uint8_t>(given ? param : 0);
-      command = b;
+      s.AnsiParamCount = static_cast<uint8_t>(i > 2 ? param : 0);
+      command = static_cast<uint8_t>(b);
       return i + 1;
     }
   }
@@ -81,35 +79,37 @@ size_t WholeSequence(AnsiState& s, std::string_view bytes, uint8_t& command) {
 
 }  // namespace
 
-platform::ConsoleRun FeedAnsi(AnsiState& s, std::string_view bytes, AnsiExecutor& executor,
+platform::ConsoleRun FeedAnsi(AnsiState& s, std::string_view text, AnsiExecutor& executor,
                               bool untilWrap) {
-  platform::ConsoleRun run;
-  while (run.Written < bytes.size() && !run.Wrapped) {
-    const char* rest = bytes.data() + run.Written;
-    size_t size = bytes.size() - run.Written;
-    auto first = static_cast<uint8_t>(*rest);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t size = text.size();
+  size_t at = 0;
+  while (at < size) {
+    uint8_t first = bytes[at];
     if (s.AnsiInEscape) {
-      ++run.Written;
+      ++at;
       if (ParseByte(s, first)) executor.Execute(Sequence(s, first));
     } else if (first == kEsc) {
       uint8_t command = 0;
-      size_t taken = WholeSequence(s, std::string_view(rest, size), command);
+      size_t taken = WholeSequence(s, bytes + at, size - at, command);
       if (taken == 0) {
         s.AnsiInEscape = true;
-        taken = 1;
+        ++at;
       } else {
+        at += taken;
         executor.Execute(Sequence(s, command));
       }
-      run.Written += taken;
     } else {
-      const void* esc = std::memchr(rest, kEsc, size);
-      size_t text = esc ? static_cast<size_t>(static_cast<const char*>(esc) - rest) : size;
-      platform::ConsoleRun printed = executor.Print(std::string_view(rest, text), untilWrap);
-      run.Written += printed.Written;
-      run.Wrapped = printed.Wrapped;
+      const void* esc = std::memchr(bytes + at, kEsc, size - at);
+      size_t length =
+          esc ? static_cast<size_t>(static_cast<const uint8_t*>(esc) - bytes) - at : size - at;
+      platform::ConsoleRun printed =
+          executor.Print(std::string_view(text.data() + at, length), untilWrap);
+      at += printed.Written;
+      if (printed.Wrapped) return {at, true};
     }
   }
-  return run;
+  return {at, false};
 }
 
 }  // namespace kit

@@ -36,14 +36,17 @@ void SetBackgroundBits(uint8_t& attr, int colour) {
 }
 
 void SelectGraphics(const AnsiSequence& seq) {
-  uint8_t attr = platform::Screen.TextAttr;
-  int count = seq.Count == 0 ? 1 : seq.Count;
-  for (int i = 1; i <= count && i <= kAnsiMaxParams; ++i) {
-    int p = seq.Param(i);
+  uint8_t attr = seq.Count == 0 ? 7 : platform::Screen.TextAttr;
+  for (int i = 1; i <= seq.Count; ++i) {
+    int p = seq.Values[i];
     if (p == 0) {
       attr = 7;  // blink goes off with the rest, as on every ANSI terminal
     } else if (p == 1) {
       attr |= 8;
+    } else if (p >= 30 && p <= 37) {
+      SetForegroundBits(attr, platform::kAnsiColour[p - 30]);
+    } else if (p >= 40 && p <= 47) {
+      SetBackgroundBits(attr, platform::kAnsiColour[p - 40]);
     } else if (p == 2 || p == 22) {
       attr &= static_cast<uint8_t>(~8);
     } else if (p == 4) {
@@ -63,10 +66,6 @@ void SelectGraphics(const AnsiSequence& seq) {
     } else if (p == 27) {
       SetForegroundBits(attr, 7);
       SetBackgroundBits(attr, 0);
-    } else if (p >= 30 && p <= 37) {
-      SetForegroundBits(attr, platform::kAnsiColour[p - 30]);
-    } else if (p >= 40 && p <= 47) {
-      SetBackgroundBits(attr, platform::kAnsiColour[p - 40]);
     }
   }
   platform::SetTextAttr(attr);
@@ -105,20 +104,19 @@ class ScreenAnsi : public AnsiExecutor {
   }
 
   void Execute(const AnsiSequence& seq) override {
-    int n = seq.CountOrOne();
     switch (seq.Command) {
       case 'A':
-        if (n < Row()) platform::GotoXY(Column(), Row() - n);
+        if (int n = seq.CountOrOne(); n < Row()) platform::GotoXY(Column(), Row() - n);
         break;
       case 'B':
         // Down and right stop at the window's edge, as ANSI terminals do.
-        platform::GotoXY(Column(), std::min(Row() + n, WindowHeight()));
+        platform::GotoXY(Column(), std::min(Row() + seq.CountOrOne(), WindowHeight()));
         break;
       case 'C':
-        platform::GotoXY(std::min(Column() + n, WindowWidth()), Row());
+        platform::GotoXY(std::min(Column() + seq.CountOrOne(), WindowWidth()), Row());
         break;
       case 'D':
-        if (n < Column()) platform::GotoXY(Column() - n, Row());
+        if (int n = seq.CountOrOne(); n < Column()) platform::GotoXY(Column() - n, Row());
         break;
       case 'H':
       case 'f':
@@ -132,10 +130,10 @@ class ScreenAnsi : public AnsiExecutor {
         platform::ClearToEndOfLine();
         break;
       case 'L':
-        for (int i = 0; i < n; ++i) platform::InsertLine();
+        for (int i = seq.CountOrOne(); i > 0; --i) platform::InsertLine();
         break;
       case 'M':
-        for (int i = 0; i < n; ++i) platform::DeleteLine();
+        for (int i = seq.CountOrOne(); i > 0; --i) platform::DeleteLine();
         break;
       case 'm':
         SelectGraphics(seq);

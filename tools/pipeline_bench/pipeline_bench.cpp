@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -53,6 +54,13 @@ int64_t ClockNs(clockid_t clock) {
 
 int64_t MonotonicNs() {
   return ClockNs(CLOCK_MONOTONIC);
+}
+
+// The door's CPU time in user space so far.
+int64_t UserCpuNs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<int64_t>(usage.ru_utime.tv_sec) * 1000000000 + usage.ru_utime.tv_usec * 1000;
 }
 
 // Door-like output: coloured, positioned lines of German text, each one
@@ -137,7 +145,7 @@ double MbPerSecond(uint64_t bytes, int64_t ns) {
 
 struct Phase {
   uint64_t Bytes = 0, Chunks = 0, Allocations = 0, WriteCalls = 0;
-  int64_t WallNs = 0, DoorNs = 0, CpuNs = 0;
+  int64_t WallNs = 0, DoorNs = 0, CpuNs = 0, UserNs = 0;
   double Rate() const { return MbPerSecond(Bytes, WallNs); }
   double CpuRate() const { return MbPerSecond(Bytes, CpuNs); }
 };
@@ -150,6 +158,7 @@ Phase RunPipeline(const std::vector<std::string>& writes, size_t roundBytes, int
   uint64_t sentBefore = platform::LinePort.BytesWritten;
   uint64_t writesBefore = platform::LinePort.WriteCalls;
   int64_t start = MonotonicNs(), cpuStart = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
+  int64_t userStart = UserCpuNs();
   allocations = 0;
   countAllocations = true;
   while (MonotonicNs() - start < kMinRunNs) {
@@ -161,6 +170,7 @@ Phase RunPipeline(const std::vector<std::string>& writes, size_t roundBytes, int
   countAllocations = false;
   p.DoorNs = MonotonicNs() - start;
   p.CpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+  p.UserNs = UserCpuNs() - userStart;
   p.Allocations = allocations;
   p.WriteCalls = platform::LinePort.WriteCalls - writesBefore;
   Send(control, platform::LinePort.BytesWritten - sentBefore);
@@ -176,8 +186,8 @@ void PrintPhase(const char* caller, const Phase& p, double raw) {
               p.Rate(), MbPerSecond(p.Bytes, p.DoorNs));
   std::printf("  pipeline / raw: %.3f\n", p.Rate() / raw);
   // On a busy machine the door's own CPU time is the steadier measure.
-  std::printf("  door CPU: %.1f ms, %.1f MB per CPU second\n", static_cast<double>(p.CpuNs) / 1e6,
-              p.CpuRate());
+  std::printf("  door CPU: %.1f ms (%.1f ms of it in user space), %.1f MB per CPU second\n",
+              static_cast<double>(p.CpuNs) / 1e6, static_cast<double>(p.UserNs) / 1e6, p.CpuRate());
   std::printf("  heap allocations: %llu, %.3f per chunk\n",
               static_cast<unsigned long long>(p.Allocations),
               static_cast<double>(p.Allocations) / chunks);
