@@ -90,18 +90,18 @@ size_t AddSourceFds(Polls& polls, SourceOf& sourceOf, size_t count) {
     int fd = source.Fd && source.OnReadable && !Loop.Sources[i].Running ? source.Fd() : -1;
     if (fd < 0) continue;
     sourceOf[count] = i;
-    polls[count++] = pollfd{fd, POLLIN, 0};
+    polls[count++] = pollfd{fd, POLLIN | POLLRDHUP, 0};
   }
   return count;
 }
 
-// After a poll that answered: the sources from polls[first] on take what
-// came, or hear that nothing did.
+// After a poll that answered: the sources from polls[first] on hear what it
+// found and take what came.
 void HandSourcesWhatCame(const Polls& polls, const SourceOf& sourceOf, size_t first, size_t count) {
   for (size_t i = first; i < count; ++i) {
     Source& source = Loop.Sources[sourceOf[i]];
-    RunGuarded(source,
-               polls[i].revents != 0 ? source.Handlers.OnReadable : source.Handlers.OnQuiet);
+    if (source.Handlers.OnPolled) source.Handlers.OnPolled(polls[i].revents);
+    if (polls[i].revents != 0) RunGuarded(source, source.Handlers.OnReadable);
   }
 }
 

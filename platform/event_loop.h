@@ -42,16 +42,17 @@ enum class WaitEnd : uint8_t {
 inline constexpr int kVirtualIdleRealMs = 100;
 
 // A source every wait watches (ae's file and time events). Fd says which
-// descriptor to watch now (-1: none), OnReadable takes what it has, OnQuiet
-// (may be null) hears that a poll found nothing on it; Due says when OnDue
-// should run (-1: not at all). Either half may be null. A handler never runs
-// inside itself.
+// descriptor to watch now (-1: none), for input and for its other end's
+// closing; OnPolled (may be null) hears what a poll found there (poll's
+// revents, 0 for nothing) and OnReadable then takes what it has. Due says
+// when OnDue should run (-1: not at all). Either half may be null. A handler
+// never runs inside itself.
 struct WaitSource {
   int (*Fd)() = nullptr;
   void (*OnReadable)() = nullptr;
   int64_t (*Due)() = nullptr;
   void (*OnDue)() = nullptr;
-  void (*OnQuiet)() = nullptr;
+  void (*OnPolled)(short revents) = nullptr;
 };
 
 // Adds a standing source for the rest of the program; the same source

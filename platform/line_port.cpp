@@ -37,6 +37,8 @@ constexpr size_t kGatherBytes = 8192;
 // The other end's closing is looked for at most this often (the carrier
 // is asked on every poll; a failed read or write shows it at once).
 constexpr int64_t kPeerCheckNs = 1'000'000;
+// What poll says of a line whose other end is gone.
+constexpr short kGone = POLLHUP | POLLRDHUP | POLLERR | POLLNVAL;
 // A drain looks at the kernel's output queue this often.
 constexpr int64_t kDrainLookMs = 10;
 
@@ -145,7 +147,6 @@ bool PeerClosed() {
   int64_t now = SharedRealNs();
   if (now - LinePort.PeerCheckedNs < kPeerCheckNs) return false;
   LinePort.PeerCheckedNs = now;
-  constexpr short kGone = POLLHUP | POLLRDHUP | POLLERR | POLLNVAL;
   if (ReadyNow(LinePort.InFd, POLLRDHUP) & kGone) return true;
   return LinePort.OutFd != LinePort.InFd && (ReadyNow(LinePort.OutFd, 0) & kGone);
 }
@@ -375,10 +376,14 @@ void LineReadAvailable() {
   ReadAvailable(true);
 }
 
-void LineFoundQuiet() {
-  // A closed peer would have made the descriptor readable (EOF); the output
-  // side is the same descriptor or is looked at on its own.
-  if (LinePort.OutFd == LinePort.InFd) LinePort.PeerCheckedNs = SharedRealNs();
+void LineLookedAt(short revents) {
+  if (LinePort.HasModemLines) return;  // the carrier is the modem's
+  if (revents & kGone) {
+    LinePort.HungUp = true;
+  } else if (LinePort.OutFd == LinePort.InFd) {
+    // The output side is the same descriptor or is looked at on its own.
+    LinePort.PeerCheckedNs = SharedRealNs();
+  }
 }
 
 int LineInputFd() {

@@ -87,9 +87,10 @@ int LineReadFd();
 // Reads what the caller has sent so far (a poll found the line's
 // descriptor readable).
 void LineReadAvailable();
-// A poll found nothing on the line's descriptor: as good as a look for the
-// other end's closing.
-void LineFoundQuiet();
+// What a poll for input and the other end's closing found on the line's
+// descriptor: a closing is the carrier's loss (what came before it is not
+// read), and none stands for the carrier's own look.
+void LineLookedAt(short revents);
 
 void ResetLinePort();
 

@@ -89,7 +89,7 @@ void DeliverCallerKey() {
 void WatchInEveryWait() {
   static const bool added = [] {
     platform::AddWaitSource({CallerLineFd, platform::LineReadAvailable, CallerKeyDue,
-                             DeliverCallerKey, platform::LineFoundQuiet});
+                             DeliverCallerKey, platform::LineLookedAt});
     platform::AddWaitSource({nullptr, nullptr, WatchdogsDue, RunWatchdogsInWait});
     return true;
   }();

@@ -217,7 +217,8 @@ TEST_F(WatchdogsTest, CarrierLossIsLoggedAndEndsTheCall) {
 }
 
 TEST_F(WatchdogsTest, ACallerGoneJustAfterAPollIsNoticedByTheNextOne) {
-  PollInput();  // finds the line quiet, which stands for a look at the carrier
+  PollInput();       // finds the line quiet, which stands for a look at the carrier
+  CallerTypes("x");  // the last key comes with the hang-up
   close(caller_);
   caller_ = -1;
   // As though the carrier had been looked at a moment ago, however long the
