@@ -1,8 +1,10 @@
 // pipeline_bench: pushes door-like ANSI output through the whole pipeline
 // (avatar stage, text codes, local screen, line, the call's watchdogs in
 // the input poll) into a TCP socket read by another process for at least a
-// second, after writing the same bytes raw into the same socket for a
-// reference, once for a CP437 caller and once for a UTF-8 caller; then
+// second, once for a CP437 caller and once for a UTF-8 caller, and writes
+// the same bytes raw into the same socket for a reference; the three take
+// turns of a fifth of a second, so that a machine whose speed changes
+// under other load slows them alike. Then
 // measures how long a key the caller sends takes to reach GetKey while the
 // door waits. Prints the rates and their ratios against the targets, heap
 // allocations and write system calls per chunk and the key latencies.
@@ -33,7 +35,8 @@
 namespace {
 
 constexpr size_t kRoundBytes = 1 << 20;
-constexpr int64_t kMinRunNs = 1'000'000'000;
+constexpr int kTurns = 5;
+constexpr int64_t kMinTurnNs = 200'000'000;
 constexpr size_t kRawWrite = 8192;  // what the line gathers into one write
 constexpr int kKeyRounds = 20;
 // The door's CPU rate for a CP437 caller, against its own and the raw
@@ -127,7 +130,7 @@ void ReadPhase(int s, int control, int report, std::vector<char>& buffer) {
   int one = 1;
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   std::vector<char> buffer(1 << 16);
-  for (int phase = 0; phase < 3; ++phase) ReadPhase(s, control, report, buffer);
+  for (int phase = 0; phase < 3 * kTurns; ++phase) ReadPhase(s, control, report, buffer);
   for (int i = 0; i < kKeyRounds; ++i) {
     usleep(20000);
     int64_t sent = MonotonicNs();
@@ -150,32 +153,53 @@ struct Phase {
   double CpuRate() const { return MbPerSecond(Bytes, CpuNs); }
 };
 
-// The writes through the pipeline for a second, until the caller has
+// One turn of the writes through the pipeline, until the caller has
 // received every byte the line sent.
-Phase RunPipeline(const std::vector<std::string>& writes, size_t roundBytes, int control,
-                  int report) {
-  Phase p;
+void RunPipeline(const std::vector<std::string>& writes, size_t roundBytes, int control, int report,
+                 Phase& p) {
   uint64_t sentBefore = platform::LinePort.BytesWritten;
   uint64_t writesBefore = platform::LinePort.WriteCalls;
   int64_t start = MonotonicNs(), cpuStart = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
   int64_t userStart = UserCpuNs();
   allocations = 0;
   countAllocations = true;
-  while (MonotonicNs() - start < kMinRunNs) {
+  while (MonotonicNs() - start < kMinTurnNs) {
     for (const std::string& w : writes) kit::Write(w);
     p.Bytes += roundBytes;
     p.Chunks += writes.size();
   }
   kit::FlushLine();  // as every wait for a key does
   countAllocations = false;
-  p.DoorNs = MonotonicNs() - start;
-  p.CpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
-  p.UserNs = UserCpuNs() - userStart;
-  p.Allocations = allocations;
-  p.WriteCalls = platform::LinePort.WriteCalls - writesBefore;
+  p.DoorNs += MonotonicNs() - start;
+  p.CpuNs += ClockNs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+  p.UserNs += UserCpuNs() - userStart;
+  p.Allocations += allocations;
+  p.WriteCalls += platform::LinePort.WriteCalls - writesBefore;
   Send(control, platform::LinePort.BytesWritten - sentBefore);
-  p.WallNs = Receive<int64_t>(report) - start;
-  return p;
+  p.WallNs += Receive<int64_t>(report) - start;
+}
+
+// One turn of the reference: the same bytes written raw, in the line's
+// gathers, on the socket as it was before the line took it (the line
+// sends without delay).
+void RunRaw(int line, const std::string& round, int control, int report, uint64_t& bytes,
+            int64_t& ns) {
+  int delay = 0;
+  setsockopt(line, IPPROTO_TCP, TCP_NODELAY, &delay, sizeof delay);
+  uint64_t sent = 0;
+  int64_t start = MonotonicNs();
+  while (MonotonicNs() - start < kMinTurnNs) {
+    for (size_t at = 0; at < round.size(); at += kRawWrite) {
+      size_t n = std::min(kRawWrite, round.size() - at);
+      Check(write(line, round.data() + at, n) == static_cast<ssize_t>(n), "raw write");
+    }
+    sent += round.size();
+  }
+  Send(control, sent);
+  ns += Receive<int64_t>(report) - start;
+  bytes += sent;
+  int noDelay = 1;
+  setsockopt(line, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
 }
 
 void PrintPhase(const char* caller, const Phase& p, double raw) {
@@ -225,19 +249,6 @@ int main() {
   int line = accept(listener, nullptr, nullptr);
   Check(line >= 0, "accept");
 
-  // The reference: the same bytes written raw, in the line's gathers.
-  uint64_t rawBytes = 0;
-  int64_t rawStart = MonotonicNs();
-  while (MonotonicNs() - rawStart < kMinRunNs) {
-    for (size_t at = 0; at < round.size(); at += kRawWrite) {
-      size_t n = std::min(kRawWrite, round.size() - at);
-      Check(write(line, round.data() + at, n) == static_cast<ssize_t>(n), "raw write");
-    }
-    rawBytes += round.size();
-  }
-  Send(control[1], rawBytes);
-  int64_t rawNs = Receive<int64_t>(report[0]) - rawStart;
-
   kit::LineInUse = true;
   kit::DoorState.AnsiOn = true;
   kit::DoorState.KitActive = true;
@@ -249,9 +260,16 @@ int main() {
   setting.InFd = setting.OutFd = line;
   Check(platform::OpenLinePort(setting), "line");
 
-  Phase cp437 = RunPipeline(writes, round.size(), control[1], report[0]);
-  kit::Charset.Charset = kit::CallerCharset::Utf8;
-  Phase utf8 = RunPipeline(writes, round.size(), control[1], report[0]);
+  uint64_t rawBytes = 0;
+  int64_t rawNs = 0;
+  Phase cp437, utf8;
+  for (int turn = 0; turn < kTurns; ++turn) {
+    RunRaw(line, round, control[1], report[0], rawBytes, rawNs);
+    kit::Charset.Charset = kit::CallerCharset::Cp437;
+    RunPipeline(writes, round.size(), control[1], report[0], cp437);
+    kit::Charset.Charset = kit::CallerCharset::Utf8;
+    RunPipeline(writes, round.size(), control[1], report[0], utf8);
+  }
 
   double raw = MbPerSecond(rawBytes, rawNs);
   std::printf("raw socket: %llu bytes in %.1f ms, %.1f MB/s\n",
