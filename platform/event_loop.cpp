@@ -129,8 +129,8 @@ int WakeFd() {
   return Loop.Wake[0];
 }
 
-// One poll of the first count of polls that a termination signal ends;
-// -1 with EINTR when a signal came. The poll also watches the pipe the
+// One poll of polls[0, count) that a termination signal ends; -1 with
+// EINTR when a signal came. The poll also watches the pipe the
 // signal's handler writes to, so that one coming after the check and before
 // the poll blocks still wakes it (no signal mask to change at every wait).
 int BlockIn(Polls& polls, size_t count, int timeoutMs) {

@@ -182,7 +182,7 @@ void EndOutermost() {
 // Waits until the caller has all of the display, unless a hot key comes.
 void WaitShown(bool hotKeys) {
   FlushLine();
-  while ((LineStatus() & (kOutputEmptyBit | kCarrierBit)) == kCarrierBit) {
+  while (OutputUnderWay()) {
     if (hotKeys && AbortRequested()) return;
     platform::LineAwaitOutput();
   }

@@ -143,12 +143,15 @@ void SendString(std::string_view s) {
   platform::LineQueueOutput(translated);
 }
 
+bool OutputUnderWay() {
+  if (NoPort() || !platform::LinePortOpen()) return false;
+  return !platform::LineOutputEmpty() && platform::LineCarrier();
+}
+
 void WaitOutputDrained() {
   if (NoPort()) return;
   platform::LineFlushOutput();
-  while ((LineStatus() & (kOutputEmptyBit | kCarrierBit)) == kCarrierBit) {
-    platform::LineAwaitOutput();
-  }
+  while (OutputUnderWay()) platform::LineAwaitOutput();
 }
 
 void FlushLine() {

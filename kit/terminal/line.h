@@ -40,6 +40,9 @@ bool ByteWaiting();
 bool ByteTaken();
 bool CarrierPresent();
 void SendString(std::string_view s);
+// Output still on its way to a caller who is there: what a drain waits
+// for (reads nothing from the line; the drain's waits do).
+bool OutputUnderWay();
 void WaitOutputDrained();
 
 // Writes the bytes queued so far with one system call (before every wait).
