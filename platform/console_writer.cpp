@@ -46,8 +46,9 @@ ByteMask Controls(const ByteBlock& bytes) {
   return bytes == 7 || bytes == 8 || bytes == 10 || bytes == 13;
 }
 
-// A block of characters onto sixteen cells in the attribute.
-void StoreBlock(Cell* cells, const ByteBlock& chars, uint8_t attr) {
+// The first `count` characters of a block onto as many cells in the
+// attribute; the rest of its sixteen cells stay as they are.
+void StoreBlock(Cell* cells, const ByteBlock& chars, uint8_t attr, size_t count) {
   namespace stdx = std::experimental;
   using Pairs = stdx::fixed_size_simd<uint16_t, 16>;
   static_assert(sizeof(Cell) == 2 && sizeof(Pairs::value_type) == 2);
@@ -56,6 +57,12 @@ void StoreBlock(Cell* cells, const ByteBlock& chars, uint8_t attr) {
   Pairs wide = stdx::static_simd_cast<Pairs>(chars);
   Pairs pairs = kLittle ? wide | Pairs(static_cast<uint16_t>(attr << 8)) : wide << 8 | Pairs(attr);
   std::array<uint16_t, 16> values;
+  if (count < values.size()) {
+    std::memcpy(values.data(), static_cast<const void*>(cells), sizeof values);
+    Pairs index([](auto i) { return static_cast<uint16_t>(i); });
+    stdx::where(index >= static_cast<uint16_t>(count), pairs) =
+        Pairs(values.data(), stdx::element_aligned);
+  }
   pairs.copy_to(values.data(), stdx::element_aligned);
   std::memcpy(static_cast<void*>(cells), values.data(), sizeof values);
 }
@@ -70,21 +77,21 @@ size_t CharacterRun(const uint8_t* data, size_t size) {
   size_t end = std::min(room, size);
   Cell* cells = &CellAt(Screen.CursorX, Screen.CursorY);
   uint8_t attr = Screen.TextAttr;
-  // Sixteen at a time; the last block of a long run ends with the run,
-  // reaching back over cells it writes again the same.
-  size_t n = 0, length = end;
-  while (n < end && end >= 16) {
-    size_t block = std::min(n, end - 16);
-    ByteBlock chars = LoadBlock(data + block);
-    size_t control = static_cast<size_t>(FirstMarked(Controls(chars)));
-    if (control < 16) {
-      length = block + control;
-      break;
+  size_t n = 0;
+  if (end >= 16) {
+    // Sixteen at a time up to the first control byte; the last block ends
+    // with the run, reaching back over cells it writes again the same.
+    while (n < end) {
+      size_t block = std::min(n, end - 16);
+      ByteBlock chars = LoadBlock(data + block);
+      size_t control = static_cast<size_t>(FirstMarked(Controls(chars)));
+      StoreBlock(cells + block, chars, attr, control);
+      n = block + control;
+      if (control < 16) break;
     }
-    StoreBlock(cells + block, chars, attr);
-    n = block + 16;
+  } else {
+    for (; n < end && !IsConsoleControl(data[n]); ++n) cells[n] = Cell{data[n], attr};
   }
-  for (; n < length && !IsConsoleControl(data[n]); ++n) cells[n] = Cell{data[n], attr};
   Screen.CursorX += static_cast<int>(n);
   Screen.Wrapped = Screen.CursorX > w.Right;
   if (Screen.Wrapped) {
