@@ -85,22 +85,27 @@ bool MovesTheCursorOnly(uint8_t b) {
   return b == 7 || b == 8 || b == 9 || b == 10 || b == 13;
 }
 
-// The local screen as the ANSI executor: text through the console writer
-// (in AVATAR insert mode a character at a time, each making room), commands
-// on the screen's cursor, window and colour.
+// Text in AVATAR insert mode, a character at a time, each making room;
+// out of line, so that the common path costs no more than a call.
+[[gnu::noinline]] platform::ConsoleRun PrintInserting(std::string_view text, bool untilWrap) {
+  platform::ConsoleRun run;
+  while (run.Written < text.size() && !run.Wrapped) {
+    auto b = static_cast<uint8_t>(text[run.Written++]);
+    bool wasWrapped = platform::Screen.Wrapped;
+    if (!MovesTheCursorOnly(b)) MakeRoom();
+    platform::ConsoleWrite(b);
+    run.Wrapped = untilWrap && !wasWrapped && platform::Screen.Wrapped;
+  }
+  return run;
+}
+
+// The local screen as the ANSI executor: text through the console writer,
+// commands on the screen's cursor, window and colour.
 class ScreenAnsi : public AnsiExecutor {
  public:
   platform::ConsoleRun Print(std::string_view text, bool untilWrap) override {
-    if (!DoorState.AvatarInsertMode) return platform::ConsoleWriteRun(text, untilWrap);
-    platform::ConsoleRun run;
-    while (run.Written < text.size() && !run.Wrapped) {
-      auto b = static_cast<uint8_t>(text[run.Written++]);
-      bool wasWrapped = platform::Screen.Wrapped;
-      if (!MovesTheCursorOnly(b)) MakeRoom();
-      platform::ConsoleWrite(b);
-      run.Wrapped = untilWrap && !wasWrapped && platform::Screen.Wrapped;
-    }
-    return run;
+    if (DoorState.AvatarInsertMode) return PrintInserting(text, untilWrap);
+    return platform::ConsoleWriteRun(text, untilWrap);
   }
 
   void Execute(const AnsiSequence& seq) override {
