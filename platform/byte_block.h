@@ -4,21 +4,25 @@
 // has not).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <experimental/simd>
 
 namespace platform {
 
-using ByteBlock = std::experimental::fixed_size_simd<uint8_t, 16>;
+inline constexpr size_t kBlockBytes = 16;
+using ByteBlock = std::experimental::fixed_size_simd<uint8_t, kBlockBytes>;
 using ByteMask = ByteBlock::mask_type;
 
 inline ByteBlock LoadBlock(const uint8_t* bytes) {
   return ByteBlock(bytes, std::experimental::element_aligned);
 }
 
-// The index of the first byte the mask marks, 16 for none.
-inline int FirstMarked(const ByteMask& mask) {
-  return std::experimental::any_of(mask) ? std::experimental::find_first_set(mask) : 16;
+// The index of the first byte the mask marks, kBlockBytes for none.
+inline size_t FirstMarked(const ByteMask& mask) {
+  return std::experimental::any_of(mask)
+             ? static_cast<size_t>(std::experimental::find_first_set(mask))
+             : kBlockBytes;
 }
 
 }  // namespace platform

@@ -50,13 +50,13 @@ ByteMask Controls(const ByteBlock& bytes) {
 // attribute; the rest of its sixteen cells stay as they are.
 void StoreBlock(Cell* cells, const ByteBlock& chars, uint8_t attr, size_t count) {
   namespace stdx = std::experimental;
-  using Pairs = stdx::fixed_size_simd<uint16_t, 16>;
+  using Pairs = stdx::fixed_size_simd<uint16_t, kBlockBytes>;
   static_assert(sizeof(Cell) == 2 && sizeof(Pairs::value_type) == 2);
   // A cell's two bytes as one 16-bit value, the character first in memory.
   constexpr bool kLittle = std::endian::native == std::endian::little;
   Pairs wide = stdx::static_simd_cast<Pairs>(chars);
   Pairs pairs = kLittle ? wide | Pairs(static_cast<uint16_t>(attr << 8)) : wide << 8 | Pairs(attr);
-  std::array<uint16_t, 16> values;
+  std::array<uint16_t, kBlockBytes> values;
   if (count < values.size()) {
     std::memcpy(values.data(), static_cast<const void*>(cells), sizeof values);
     Pairs index([](auto i) { return static_cast<uint16_t>(i); });
@@ -78,16 +78,16 @@ size_t CharacterRun(const uint8_t* data, size_t size) {
   Cell* cells = &CellAt(Screen.CursorX, Screen.CursorY);
   uint8_t attr = Screen.TextAttr;
   size_t n = 0;
-  if (end >= 16) {
+  if (end >= kBlockBytes) {
     // Sixteen at a time up to the first control byte; the last block ends
     // with the run, reaching back over cells it writes again the same.
     while (n < end) {
-      size_t block = std::min(n, end - 16);
+      size_t block = std::min(n, end - kBlockBytes);
       ByteBlock chars = LoadBlock(data + block);
-      size_t control = static_cast<size_t>(FirstMarked(Controls(chars)));
+      size_t control = FirstMarked(Controls(chars));
       StoreBlock(cells + block, chars, attr, control);
       n = block + control;
-      if (control < 16) break;
+      if (control < kBlockBytes) break;
     }
   } else {
     for (; n < end && !IsConsoleControl(data[n]); ++n) cells[n] = Cell{data[n], attr};

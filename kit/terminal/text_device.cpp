@@ -70,23 +70,24 @@ size_t PlainRun(std::string_view bytes) {
   if (!OutputStagesIdle()) return 0;
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t size = bytes.size();
-  if (size < 16) {
+  if (size < platform::kBlockBytes) {
     size_t run = 0;
     while (run < size && !kStageBytes[data[run]]) ++run;
     return run;
   }
-  // Sixteen bytes at a time, the last block ending with the bytes. Every
-  // stage byte is a backtick or below 27 (ESC, which no stage takes, is
-  // the first byte above them): only those are looked up.
-  for (size_t at = 0;;) {
-    size_t block = std::min(at, size - 16);
+  // A block at a time, the last one ending with the bytes (it looks again
+  // at some it has seen). Every stage byte is a backtick or below 27 (ESC,
+  // which no stage takes, is the first byte above them): only those are
+  // looked up.
+  for (size_t block = 0;;
+       block = std::min(block + platform::kBlockBytes, size - platform::kBlockBytes)) {
     platform::ByteBlock b = platform::LoadBlock(data + block);
     platform::ByteMask candidates = b < 27 || b == static_cast<uint8_t>('`');
-    for (int k; (k = platform::FirstMarked(candidates)) < 16; candidates[k] = false) {
-      if (block + k >= at && kStageBytes[data[block + k]]) return block + k;
+    for (size_t k; (k = platform::FirstMarked(candidates)) < platform::kBlockBytes;
+         candidates[k] = false) {
+      if (kStageBytes[data[block + k]]) return block + k;
     }
-    if (block + 16 == size) return size;
-    at = block + 16;
+    if (block + platform::kBlockBytes == size) return size;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/speaker.h"
 
@@ -111,6 +112,63 @@ TEST_F(LocalScreenTest, WindowConfinesWritingAndScrolling) {
   EXPECT_EQ(Text(1), "#");
   SetWindow(0, 1, 80, 25);  // invalid: ignored
   EXPECT_EQ(Screen.Window.Left, 10);
+}
+
+// A text written at once goes onto the screen as its characters do one at
+// a time: runs of every length around the writer's blocks, control bytes
+// anywhere in them, the row's end within a block, the bottom-right scroll,
+// a narrow window and a cursor left right of the window.
+TEST_F(LocalScreenTest, ARunActsAsItsCharactersOneAtATime) {
+  struct Case {
+    int Column, Row;
+    ScreenWindow Window;
+  };
+  const Case starts[] = {
+      {1, 1, {}},
+      {7, 3, {}},
+      {60, 5, {}},
+      {65, 25, {}},
+      {80, 25, {}},
+      {1, 1, {4, 2, 30, 6}},
+      {3, 4, {4, 2, 30, 6}},
+      {40, 2, {4, 2, 30, 6}},
+  };
+  std::vector<std::string> texts;
+  std::string letters;
+  for (int i = 0; i < 70; ++i) letters.push_back(static_cast<char>('!' + i));
+  for (size_t length : {1, 7, 15, 16, 17, 31, 32, 33, 47, 70}) {
+    texts.push_back(letters.substr(0, length));
+    for (size_t at : {size_t{0}, length / 2, length - 1}) {
+      for (char control : {'\r', '\n', '\b', '\a'}) {
+        std::string text = letters.substr(0, length);
+        text[at] = control;
+        texts.push_back(text);
+      }
+    }
+  }
+  texts.push_back("\x84\x01\x1b\x0e\x09\x0b\x0c\xff" + letters);
+  for (const Case& start : starts) {
+    for (const std::string& text : texts) {
+      auto begin = [&] {
+        ResetLocalScreen();
+        Screen.Window = start.Window;
+        Screen.CursorX = start.Window.Left + start.Column - 1;
+        Screen.CursorY = start.Window.Top + start.Row - 1;
+        Screen.TextAttr = 0x1E;
+      };
+      begin();
+      for (char c : text) ConsoleWrite(static_cast<uint8_t>(c));
+      const LocalScreen byCharacters = Screen;
+      begin();
+      ConsoleWrite(text);
+      std::string what = std::to_string(start.Column) + "," + std::to_string(start.Row) + ": " +
+                         std::to_string(text.size()) + " bytes";
+      EXPECT_EQ(Screen.Cells, byCharacters.Cells) << what;
+      EXPECT_EQ(Screen.CursorX, byCharacters.CursorX) << what;
+      EXPECT_EQ(Screen.CursorY, byCharacters.CursorY) << what;
+      EXPECT_EQ(Screen.Wrapped, byCharacters.Wrapped) << what;
+    }
+  }
 }
 
 TEST_F(LocalScreenTest, ClearToEndOfLineKeepsTheCursor) {

@@ -18,6 +18,27 @@ TEST_F(TextDeviceTest, ChunksAreWrittenWholeAndTogether) {
   EXPECT_EQ(platform::LinePort.WriteCalls - before, 1u);  // gathered until the caller is waited for
 }
 
+// A code is found wherever it stands in a chunk, before, in and after the
+// blocks the plain text around it is looked through in.
+TEST_F(TextDeviceTest, ACodeActsWhereverItStandsInAChunk) {
+  for (size_t at = 0; at <= 60; ++at) {
+    for (const std::string& code : {std::string("`F14:"), std::string("\x16\x01\x0e")}) {
+      MoveCursor(1, 3);
+      platform::SetTextAttr(7);
+      platform::ClearToEndOfLine();
+      Write(std::string(at, 'x') + code + "y" + std::string(60 - at, 'z'));
+      std::string what = std::to_string(at) + (code[0] == '`' ? " backtick" : " avatar");
+      EXPECT_EQ(Row(3), std::string(at, 'x') + "y" + std::string(60 - at, 'z')) << what;
+      int column = static_cast<int>(at) + 1;  // the y's
+      if (at > 0) {
+        EXPECT_EQ(CellAt(column - 1, 3).Attr & 15, 7) << what;
+      }
+      EXPECT_EQ(CellAt(column, 3).Attr & 15, 14) << what;
+    }
+  }
+  Received();
+}
+
 TEST_F(TextDeviceTest, ACentredWriteStartsWhereItsVisibleTextIsCentred) {
   struct Case {
     std::string Text;
