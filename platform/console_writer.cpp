@@ -5,9 +5,11 @@
 #include "platform/console_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
+#include "platform/byte_block.h"
 #include "platform/local_screen.h"
 #include "platform/speaker.h"
 
@@ -39,30 +41,23 @@ bool ControlByte(uint8_t byte) {
   return true;
 }
 
-// Whether eight bytes may hold a control byte (all of them are below 14).
-bool MayHoldControl(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
-  return ((word - kOnes * 14) & ~word & kHigh) != 0;
+// The console's control bytes in a block.
+ByteMask Controls(const ByteBlock& bytes) {
+  return bytes == 7 || bytes == 8 || bytes == 10 || bytes == 13;
 }
 
-// Four characters (the low 32 bits) as four cells in the attribute, the
-// first character's cell first in memory on either byte order.
-uint64_t FourCells(uint64_t chars, uint8_t attr) {
+// A block of characters onto sixteen cells in the attribute.
+void StoreBlock(Cell* cells, const ByteBlock& chars, uint8_t attr) {
+  namespace stdx = std::experimental;
+  using Pairs = stdx::fixed_size_simd<uint16_t, 16>;
+  static_assert(sizeof(Cell) == 2 && sizeof(Pairs::value_type) == 2);
+  // A cell's two bytes as one 16-bit value, the character first in memory.
   constexpr bool kLittle = std::endian::native == std::endian::little;
-  chars = (chars | chars << 16) & 0x0000FFFF0000FFFF;
-  chars = (chars | chars << 8) & 0x00FF00FF00FF00FF;
-  uint64_t attrs = 0x0001000100010001 * attr;
-  return kLittle ? chars | attrs << 8 : chars << 8 | attrs;
-}
-
-// Eight characters onto eight cells.
-void StoreEight(Cell* cells, uint64_t word, uint8_t attr) {
-  static_assert(sizeof(Cell) == 2);
-  constexpr bool kLittle = std::endian::native == std::endian::little;
-  uint64_t first = FourCells(kLittle ? word & 0xFFFFFFFF : word >> 32, attr);
-  uint64_t second = FourCells(kLittle ? word >> 32 : word & 0xFFFFFFFF, attr);
-  std::memcpy(static_cast<void*>(cells), &first, 8);
-  std::memcpy(static_cast<void*>(cells + 4), &second, 8);
+  Pairs wide = stdx::static_simd_cast<Pairs>(chars);
+  Pairs pairs = kLittle ? wide | Pairs(static_cast<uint16_t>(attr << 8)) : wide << 8 | Pairs(attr);
+  std::array<uint16_t, 16> values;
+  pairs.copy_to(values.data(), stdx::element_aligned);
+  std::memcpy(static_cast<void*>(cells), values.data(), sizeof values);
 }
 
 // Characters from the start of text up to the next control byte or the
@@ -75,14 +70,21 @@ size_t CharacterRun(const uint8_t* data, size_t size) {
   size_t end = std::min(room, size);
   Cell* cells = &CellAt(Screen.CursorX, Screen.CursorY);
   uint8_t attr = Screen.TextAttr;
-  size_t n = 0;
-  // Eight at a time while they hold no control byte.
-  for (uint64_t word; n + 8 <= end; n += 8) {
-    std::memcpy(&word, data + n, 8);
-    if (MayHoldControl(word)) break;
-    StoreEight(cells + n, word, attr);
+  // Sixteen at a time; the last block of a long run ends with the run,
+  // reaching back over cells it writes again the same.
+  size_t n = 0, length = end;
+  while (n < end && end >= 16) {
+    size_t block = std::min(n, end - 16);
+    ByteBlock chars = LoadBlock(data + block);
+    size_t control = static_cast<size_t>(FirstMarked(Controls(chars)));
+    if (control < 16) {
+      length = block + control;
+      break;
+    }
+    StoreBlock(cells + block, chars, attr);
+    n = block + 16;
   }
-  for (; n < end && !IsConsoleControl(data[n]); ++n) cells[n] = Cell{data[n], attr};
+  for (; n < length && !IsConsoleControl(data[n]); ++n) cells[n] = Cell{data[n], attr};
   Screen.CursorX += static_cast<int>(n);
   Screen.Wrapped = Screen.CursorX > w.Right;
   if (Screen.Wrapped) {

@@ -21,6 +21,7 @@
 #include "kit/terminal/node_messages.h"
 #include "kit/terminal/terminal_emulation.h"
 #include "kit/terminal/text_codes.h"
+#include "platform/byte_block.h"
 #include "platform/clock.h"
 #include "platform/console_writer.h"
 #include "platform/local_screen.h"
@@ -64,27 +65,29 @@ std::array<bool, 256> StageBytes() {
 }
 const std::array<bool, 256> kStageBytes = StageBytes();
 
-// Whether eight bytes may hold a stage byte: every one is a backtick or
-// below 27 (ESC, which no stage takes, is the first byte above them).
-bool MayHoldStageByte(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
-  uint64_t below27 = (word - kOnes * 27) & ~word & kHigh;
-  uint64_t backtick = word ^ (kOnes * '`');
-  return (below27 | ((backtick - kOnes) & ~backtick & kHigh)) != 0;
-}
-
 // The length of the run at the start of bytes that no stage changes.
 size_t PlainRun(std::string_view bytes) {
   if (!OutputStagesIdle()) return 0;
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  size_t run = 0;
-  // Eight bytes at a time: stage bytes are rare, line ends in most chunks.
-  for (uint64_t word; run + 8 <= bytes.size(); run += 8) {
-    std::memcpy(&word, data + run, 8);
-    if (MayHoldStageByte(word)) break;
+  const size_t size = bytes.size();
+  if (size < 16) {
+    size_t run = 0;
+    while (run < size && !kStageBytes[data[run]]) ++run;
+    return run;
   }
-  while (run < bytes.size() && !kStageBytes[data[run]]) ++run;
-  return run;
+  // Sixteen bytes at a time, the last block ending with the bytes. Every
+  // stage byte is a backtick or below 27 (ESC, which no stage takes, is
+  // the first byte above them): only those are looked up.
+  for (size_t at = 0;;) {
+    size_t block = std::min(at, size - 16);
+    platform::ByteBlock b = platform::LoadBlock(data + block);
+    platform::ByteMask candidates = b < 27 || b == static_cast<uint8_t>('`');
+    for (int k; (k = platform::FirstMarked(candidates)) < 16; candidates[k] = false) {
+      if (block + k >= at && kStageBytes[data[block + k]]) return block + k;
+    }
+    if (block + 16 == size) return size;
+    at = block + 16;
+  }
 }
 
 // Bytes to the caller and onto the local screen. The PC wraps as soon as a
