@@ -5,6 +5,7 @@
 #include "kit/terminal/caller_line.h"
 #include "kit/terminal/services.h"
 #include "kit/terminal/text_device.h"
+#include "platform/event_loop.h"
 
 namespace kit {
 namespace {
@@ -113,6 +114,20 @@ TEST_F(InputPollTest, WhatComesAfterAPollThatFoundNothingIsTakenByTheNextOne) {
   CallerTypes("a");
   EXPECT_TRUE(PollInput());
   EXPECT_EQ(GetKey(), 'a');
+}
+
+// The key wait's poll finds nothing; the key comes as its wait blocks.
+TEST_F(InputPollTest, AKeyComingDuringTheKeyWaitIsTakenAtOnce) {
+  static int caller;
+  caller = caller_;
+  platform::SetBeforeSleep([] {
+    EXPECT_EQ(write(caller, "k", 1), 1);
+    platform::SetBeforeSleep(nullptr);
+  });
+  int64_t before = platform::NowMs();
+  EXPECT_EQ(GetKey(), 'k');
+  EXPECT_LT(platform::NowMs() - before, 1000);  // the wait did not run to its end
+  platform::SetBeforeSleep(nullptr);
 }
 
 TEST_F(InputPollTest, ALoneEscIsDeliveredAfterAbout100Ms) {
