@@ -90,6 +90,7 @@ void ReadTerminal(bool ready) {
   ExpireKeyDecoder(Keyboard.Decoder, NowMs(), Keyboard.Keys);
 }
 
+// The standing source's handler: the wait's poll found input.
 void ReadReadyTerminal() {
   ReadTerminal(true);
 }

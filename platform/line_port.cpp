@@ -381,7 +381,7 @@ void LineLookedAt(short revents) {
   if (revents & kGone) {
     LinePort.HungUp = true;
   } else if (LinePort.OutFd == LinePort.InFd) {
-    // The output side is the same descriptor or is looked at on its own.
+    // An output side of its own is left to the carrier's own look.
     LinePort.PeerCheckedNs = SharedRealNs();
   }
 }
