@@ -17,6 +17,8 @@ struct ClockState {
   int SharedReadings = 0;            // SharedClockReading objects alive
   bool SharedValid = false;          // SharedNs holds the shared reading
   int64_t SharedNs = 0;
+  int64_t SharedTicksNs = -1;  // the reading SharedTicks were worked out for
+  uint32_t SharedTicks = 0;
 };
 
 ClockState Clock;
@@ -116,7 +118,14 @@ int64_t SharedRealNs() {
 }
 
 uint32_t SharedTickCount() {
-  return Clock.Virtual ? VirtualTicks() : RealTicks(SharedRealNs() / 1'000'000);
+  if (Clock.Virtual) return VirtualTicks();
+  // Asked after every output chunk: worked out once for each reading.
+  int64_t ns = SharedRealNs();
+  if (ns != Clock.SharedTicksNs) {
+    Clock.SharedTicksNs = ns;
+    Clock.SharedTicks = RealTicks(ns / 1'000'000);
+  }
+  return Clock.SharedTicks;
 }
 
 void UseVirtualClock(const DateTime& start) {

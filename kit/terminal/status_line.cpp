@@ -246,7 +246,8 @@ void RefreshStatusClock() {
       DrawTimeAndChat();
     }
   } else if (r.StatusLineMode == 4) {
-    uint32_t now = platform::TickCount();
+    // Run after every output chunk: the chunks' shared clock reading.
+    uint32_t now = platform::SharedTickCount();
     if (now > shown.LastClockRefresh + kTicksPerMinute || now < shown.LastClockRefresh) {
       shown.LastClockRefresh = now;
       WriteInColour(68, 24, ClockField(), StatusColour());
