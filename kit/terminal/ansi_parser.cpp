@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/byte_block.h"
+
 namespace kit {
 
 namespace {
@@ -77,6 +79,22 @@ size_t WholeSequence(AnsiState& s, const uint8_t* bytes, size_t size, uint8_t& c
   return 0;
 }
 
+// The length of the text at the start of bytes, up to an ESC: a block at a
+// time where the bytes reach a block's length, the last block ending with
+// them.
+size_t TextLength(const uint8_t* bytes, size_t size) {
+  if (size < platform::kBlockBytes) {
+    const void* esc = std::memchr(bytes, kEsc, size);
+    return esc ? static_cast<size_t>(static_cast<const uint8_t*>(esc) - bytes) : size;
+  }
+  for (size_t block = 0;;
+       block = std::min(block + platform::kBlockBytes, size - platform::kBlockBytes)) {
+    size_t esc = platform::FirstMarked(platform::LoadBlock(bytes + block) == kEsc);
+    if (esc < platform::kBlockBytes) return block + esc;
+    if (block + platform::kBlockBytes == size) return size;
+  }
+}
+
 }  // namespace
 
 platform::ConsoleRun FeedAnsi(AnsiState& s, std::string_view text, AnsiExecutor& executor,
@@ -100,9 +118,7 @@ platform::ConsoleRun FeedAnsi(AnsiState& s, std::string_view text, AnsiExecutor&
         executor.Execute(Sequence(s, command));
       }
     } else {
-      const void* esc = std::memchr(bytes + at, kEsc, size - at);
-      size_t length =
-          esc ? static_cast<size_t>(static_cast<const uint8_t*>(esc) - bytes) - at : size - at;
+      size_t length = TextLength(bytes + at, size - at);
       platform::ConsoleRun printed =
           executor.Print(std::string_view(text.data() + at, length), untilWrap);
       at += printed.Written;
