@@ -1,6 +1,6 @@
 // A BBS call of the real binary measured from outside: the time from its
 // start to the caller's menu and the system calls it makes on the way
-// (counted through ptrace in a start of their own), both held against a
+// (counted through ptrace in starts of their own), both held against a
 // trivial C program started the same way; the door's CPU time and its
 // wake-ups (the scheduler's count of times it ran) from /proc/PID/schedstat
 // while it waits for the caller; and how soon a caller's key is answered.
@@ -247,6 +247,19 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The median of kStartRounds counts: a directory's listing is read again
+// when it changed in the clock tick it was read in, so a count varies by a
+// few calls with where the start falls in its ticks. -1 when one failed.
+long MedianSystemCalls(const std::string& node, const char* program) {
+  std::vector<double> counts;
+  for (int i = 0; i < kStartRounds; ++i) {
+    long count = CountSystemCalls(node, program);
+    if (count < 0) return -1;
+    counts.push_back(static_cast<double>(count));
+  }
+  return static_cast<long>(Median(counts));
+}
+
 }  // namespace
 
 int RunCallBench(int seconds) {
@@ -258,8 +271,8 @@ int RunCallBench(int seconds) {
     trivialStarts.push_back(StartToMenuMs(node, TRIVIAL_DOOR_PATH));
   }
   double doorStartMs = Median(doorStarts), trivialStartMs = Median(trivialStarts);
-  long doorCalls = CountSystemCalls(node, PLEBISC_PATH);
-  long trivialCalls = CountSystemCalls(node, TRIVIAL_DOOR_PATH);
+  long doorCalls = MedianSystemCalls(node, PLEBISC_PATH);
+  long trivialCalls = MedianSystemCalls(node, TRIVIAL_DOOR_PATH);
   if (doorStartMs < 0 || trivialStartMs < 0 || doorCalls < 0 || trivialCalls < 0) {
     std::fprintf(stderr, "idle_bench: a start never showed the menu\n");
     return 2;
@@ -337,9 +350,9 @@ int RunCallBench(int seconds) {
       kStartRounds, doorStartMs, trivialStartMs, startTimes, kStartTargetTimesTrivial,
       verdict(timesOk));
   std::printf(
-      "system calls from start to the caller's menu: the door %ld (target at most %ld), a trivial "
-      "C program %ld: %s\n",
-      doorCalls, kSystemCallTarget, trivialCalls, verdict(callsOk));
+      "system calls from start to the caller's menu, median of %d: the door %ld (target at most "
+      "%ld), a trivial C program %ld: %s\n",
+      kStartRounds, doorCalls, kSystemCallTarget, trivialCalls, verdict(callsOk));
   std::printf(
       "waiting %.1f s for the caller: CPU %.3f ms/s (target %.0f), %.2f wake-ups/s (target %.0f): "
       "%s\n",
