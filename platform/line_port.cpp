@@ -251,8 +251,10 @@ bool LinePortOpen() {
 
 void LineAskCharacterMode() {
   if (LinePort.Kind != LineKind::TelnetSocket) return;
+  // Queued: the request goes out ahead of the door's first output, in the
+  // same write, rather than in a write (and a wake-up of the caller's side)
+  // of its own.
   NegotiateCharacterMode(LinePort.Telnet, LinePort.Out);
-  LineFlushOutput();
 }
 
 bool LineByteWaiting() {

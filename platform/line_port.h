@@ -47,7 +47,8 @@ extern LinePortState LinePort;
 void CloseLinePort();
 bool LinePortOpen();
 // On a telnet socket, asks the caller's client for character mode (single
-// keys, no local echo) as a BBS does before it starts a door.
+// keys, no local echo) as a BBS does before it starts a door; the request
+// leaves with the next output.
 void LineAskCharacterMode();
 
 // True when a byte from the caller is waiting (reads what has arrived).

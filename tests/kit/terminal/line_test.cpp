@@ -82,7 +82,9 @@ TEST(LineTest, StatusBitsFollowTheSocket) {
   setenv("PLEBISCAN_LINE", ("socket:" + std::to_string(pair[0])).c_str(), 1);
   OpenLine();
   unsetenv("PLEBISCAN_LINE");
-  // A telnet line asks for character mode first: WILL ECHO, WILL SGA, DO SGA.
+  // A telnet line asks for character mode first: WILL ECHO, WILL SGA, DO SGA,
+  // sent with the first output.
+  FlushLine();
   char asked[9];
   ASSERT_EQ(read(pair[1], asked, sizeof asked), 9);
   EXPECT_EQ(std::string(asked, 9), "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03");
