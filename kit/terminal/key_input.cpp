@@ -53,6 +53,27 @@ void RunWatchdogPass() {
   if (Watchdogs.Armed) RunTimeWatchdog();
 }
 
+// What the watchdogs after a chunk of output saw last: the clock reading
+// the chunks share until the line writes, and the ticks (which the virtual
+// clock moves without a new reading).
+struct OutputPassSeen {
+  int64_t ReadingNs = -1;
+  uint32_t Ticks = 0;
+};
+OutputPassSeen LastOutputPass;
+
+// True when the watchdogs would see what they saw after the chunk before:
+// no new clock reading, and a carrier that only a write or a poll changes
+// (a modem's is asked of the port each time, so it is always looked at).
+bool WatchdogsSawThisAlready() {
+  const platform::LinePortState& line = platform::LinePort;
+  OutputPassSeen now{platform::SharedRealNs(), platform::SharedTickCount()};
+  bool same = now.ReadingNs == LastOutputPass.ReadingNs && now.Ticks == LastOutputPass.Ticks &&
+              !line.HungUp && !line.HasModemLines;
+  LastOutputPass = now;
+  return same;
+}
+
 void RunInactivityCheck(bool keysQueued) {
   if (Watchdogs.Armed) CheckInactivity(keysQueued);
 }
@@ -176,6 +197,7 @@ bool TakeAbortKey() {
 void ResetKeyInput() {
   CallerKeys = CallerKeyDecoder{};
   BytesSincePoll = 0;
+  LastOutputPass = {};
 }
 
 void PollAfterOutput(size_t chunkBytes) {
@@ -185,6 +207,7 @@ void PollAfterOutput(size_t chunkBytes) {
     PollInput();
     return;
   }
+  if (WatchdogsSawThisAlready()) return;
   RunWatchdogPass();
   RunInactivityCheck(KeysQueued());
 }

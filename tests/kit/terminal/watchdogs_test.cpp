@@ -229,6 +229,18 @@ TEST_F(WatchdogsTest, ACallerGoneJustAfterAPollIsNoticedByTheNextOne) {
   EXPECT_EQ(MaskedLog(), "> hh:mm:ss  Carrier lost.\r\n");
 }
 
+// The chunks between two writes to the line share one clock reading, and
+// the watchdogs do not look again at what they saw after the chunk before;
+// a write that failed is new, and the next chunk ends the call.
+TEST_F(WatchdogsTest, AWriteTheLineCouldNotMakeEndsTheCallAtTheNextChunk) {
+  Write("a");  // the watchdogs look after this chunk
+  close(caller_);
+  caller_ = -1;
+  platform::LineFlushOutput();  // fails: the caller is gone
+  EXPECT_EXIT(Write("b"), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(MaskedLog(), "> hh:mm:ss  Carrier lost.\r\n");
+}
+
 TEST_F(WatchdogsTest, ALocalCallHasNoCarrierToLose) {
   platform::CloseLinePort();
   LineInUse = false;
