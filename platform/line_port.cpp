@@ -350,6 +350,10 @@ bool LineCarrier() {
   return !LinePort.HungUp;
 }
 
+bool LineCarrierHeld() {
+  return !LinePort.HungUp && !LinePort.HasModemLines;
+}
+
 void LineSetDtr(bool on) {
   if (LinePort.Kind == LineKind::None) return;
   if (on) {

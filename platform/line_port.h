@@ -75,6 +75,11 @@ void LineAwaitOutput();
 void LinePurgeOutput();
 
 bool LineCarrier();
+// True when LineCarrier, asked again before the shared clock reading moves,
+// can only say what it said: it looks for a closed peer at most once per
+// reading, and a failed write or a poll sets the hang-up it reports. A
+// modem's carrier is asked of the port every time, so it may always change.
+bool LineCarrierHeld();
 // DTR: lowering it hangs up (on every kind of line the call is gone after).
 void LineSetDtr(bool on);
 // A break on the line (serial devices only).

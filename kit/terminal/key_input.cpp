@@ -63,13 +63,11 @@ struct OutputPassSeen {
 OutputPassSeen LastOutputPass;
 
 // True when the watchdogs would see what they saw after the chunk before:
-// no new clock reading, and a carrier that only a write or a poll changes
-// (a modem's is asked of the port each time, so it is always looked at).
+// no new clock reading, and a carrier that says the same until it moves.
 bool WatchdogsSawThisAlready() {
-  const platform::LinePortState& line = platform::LinePort;
   OutputPassSeen now{platform::SharedRealNs(), platform::SharedTickCount()};
   bool same = now.ReadingNs == LastOutputPass.ReadingNs && now.Ticks == LastOutputPass.Ticks &&
-              !line.HungUp && !line.HasModemLines;
+              platform::LineCarrierHeld();
   LastOutputPass = now;
   return same;
 }
