@@ -270,16 +270,18 @@ void OpenDataFiles(platform::File settingsFile) {
   } else {
     platform::CheckIo(PollFiles.SettingsFile.Open(SettingsFileName(), platform::Access::ReadWrite));
   }
-  platform::CheckIo(PollFiles.QuestionFile.Open(QuestionFileName(), platform::Access::ReadWrite));
   {
+    // Opened under the settings file's lock, which keeps out the changes
+    // that add or pack questions, so that the length the open sees goes
+    // with the count read.
     PollLock lock(PollFiles.SettingsFile, platform::LockKind::Shared);
     Settings = ReadSettingsRecord();
+    platform::CheckIo(PollFiles.QuestionFile.Open(QuestionFileName(), platform::Access::ReadWrite));
   }
   // A question file shorter than the count of questions would be misread
   // later; stop now as reading past its end would.
-  uint64_t size;
-  platform::CheckIo(PollFiles.QuestionFile.Size(size));
-  if (size < uint64_t{Settings.QuestionCount} * kQuestionRecordSize) {
+  if (PollFiles.QuestionFile.OpenedSize() <
+      uint64_t{Settings.QuestionCount} * kQuestionRecordSize) {
     platform::RunError(platform::kDiskReadError);
   }
 }

@@ -68,12 +68,11 @@ void ShowPlebsNotice() {
 // left open in file; one that opens for reading alone is closed again and
 // its reopen reports the fault.
 bool SettingsFileHoldsData(platform::File& file) {
-  uint64_t size = 0;
   bool writable = file.Open(SettingsFileName(), platform::Access::ReadWrite) == platform::kNoError;
   if (!writable && file.Open(SettingsFileName(), platform::Access::Read) != platform::kNoError) {
     return false;
   }
-  bool holdsData = file.Size(size) == platform::kNoError && size > 0;
+  bool holdsData = file.OpenedSize() > 0;
   if (!holdsData || !writable) (void)file.Close();
   return holdsData;
 }

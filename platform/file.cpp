@@ -561,6 +561,7 @@ File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       device_(other.device_),
       inode_(other.inode_),
+      openedSize_(other.openedSize_),
       accessFlags_(other.accessFlags_),
       path_(std::move(other.path_)),
       queue_(std::move(other.queue_)) {}
@@ -571,6 +572,7 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     device_ = other.device_;
     inode_ = other.inode_;
+    openedSize_ = other.openedSize_;
     accessFlags_ = other.accessFlags_;
     path_ = std::move(other.path_);
     queue_ = std::move(other.queue_);
@@ -626,6 +628,7 @@ uint16_t File::OpenWith(std::string_view path, int flags, Share share) {
   fd_ = fd;
   device_ = opened.Device;
   inode_ = opened.Inode;
+  openedSize_ = truncate ? 0 : opened.Size;
   accessFlags_ = flags & (O_ACCMODE | O_APPEND);
   path_ = resolved;
   if (share == Share::DenyWrite || share == Share::DenyAll) {

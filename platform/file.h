@@ -100,6 +100,9 @@ class File {
   bool Replaced() const;
 
   bool IsOpen() const { return fd_ >= 0; }
+  // The size the open saw (0 after a truncating one), before any lock it
+  // took: what Size() would say at once after an open without a lock.
+  uint64_t OpenedSize() const { return openedSize_; }
   int Descriptor() const { return fd_; }
   const std::string& Path() const { return path_; }
 
@@ -133,6 +136,7 @@ class File {
   // The open file's, as its lock queue is named.
   uint64_t device_ = 0;
   uint64_t inode_ = 0;
+  uint64_t openedSize_ = 0;
   int accessFlags_ = 0;  // O_RDONLY, O_WRONLY or O_RDWR, plus O_APPEND
   std::string path_;
   std::unique_ptr<LockQueueAccess> queue_;  // from the first lock that queued

@@ -43,10 +43,9 @@ bool OpenLanguage(uint32_t n) {
                 platform::Share::DenyWrite) != platform::kNoError) {
     return false;
   }
-  uint64_t size = 0;
+  // A file too short to hold record n fails the read.
   LanguageBytes bytes;
-  if (n == 0 || file.Size(size) != platform::kNoError || size / kLanguageSize < n ||
-      file.ReadAt((n - 1) * uint64_t{kLanguageSize}, bytes) != platform::kNoError) {
+  if (n == 0 || file.ReadAt((n - 1) * uint64_t{kLanguageSize}, bytes) != platform::kNoError) {
     return false;
   }
   DoorState.LanguageRec = DecodeRecord<LanguageRecord>(bytes);
