@@ -3,6 +3,7 @@
 #include "kit/bbs/caller_drop_file.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "kit/bbs/door32_sys.h"
 #include "kit/bbs/door_state.h"
@@ -10,6 +11,7 @@
 #include "kit/bbs/dor_info.h"
 #include "kit/bbs/drop_file.h"
 #include "kit/bbs/text_format.h"
+#include "platform/dos_error.h"
 #include "platform/environment.h"
 #include "platform/file.h"
 #include "platform/line_choice.h"
@@ -48,6 +50,17 @@ DropFileKind KindOfName(std::string_view fileName) {
   return DropFileKind::None;
 }
 
+// Whether the drop file of that kind is at path. EXITINFO.BBS is opened
+// into FoundExitInfo for ReadDropFiles, so that it is looked at once. A
+// name missing says so in the open; after any other failure the directory
+// is asked, as a file there that cannot be opened is still the call's.
+bool DropFileThere(DropFileKind kind, const std::string& path) {
+  if (kind != DropFileKind::ExitInfo) return platform::FileExists(path);
+  uint16_t err = DoorState.FoundExitInfo.Open(path, platform::Access::Read);
+  return err == platform::kNoError ||
+         (err != platform::kFileNotFound && platform::FileExists(path));
+}
+
 bool UseAlias() {
   return platform::EnvironmentValue("PLEBISCAN_USER_NAME") == "alias";
 }
@@ -66,11 +79,12 @@ bool TakeDropFilePlace(std::string_view parameter) {
 bool FindDropFile() {
   DoorState.DropFile = DropFileKind::None;
   DoorState.DropFilePath.clear();
+  DoorState.FoundExitInfo = platform::File();
   std::string dir = DoorState.StartDir;
   const std::string& place = DoorState.DropFilePlace;
   if (!place.empty() && !platform::DirectoryExists(place)) {
     DropFileKind kind = KindOfName(std::filesystem::path(place).filename().string());
-    if (kind == DropFileKind::None || !platform::FileExists(place)) return false;
+    if (kind == DropFileKind::None || !DropFileThere(kind, place)) return false;
     DoorState.DropFile = kind;
     DoorState.DropFilePath = place;
     return true;
@@ -78,7 +92,7 @@ bool FindDropFile() {
   if (!place.empty()) dir = AddBackslash(place);
   for (const KindName& k : kKinds) {
     std::string path = dir + std::string(k.Name);
-    if (platform::FileExists(path)) {
+    if (DropFileThere(k.Kind, path)) {
       DoorState.DropFile = k.Kind;
       DoorState.DropFilePath = path;
       return true;
@@ -88,13 +102,17 @@ bool FindDropFile() {
 }
 
 void ReadDropFiles() {
+  // Used now or not at all: later reads open the file afresh.
+  platform::File found = std::move(DoorState.FoundExitInfo);
   if (!ForeignDropFile()) {
     // A place the door command named wins over the system directory.
     if (DoorState.DropFile == DropFileKind::ExitInfo && !DoorState.DropFilePlace.empty()) {
       DoorState.ExitInfoPath = DoorState.DropFilePath;
     }
     if (DoorState.BbsDetectState == 0) {
-      ReadExitInfo();
+      // A single-line system's CONFIG.RA may name another one.
+      if (DoorState.ExitInfoPath != DoorState.DropFilePath) found = platform::File();
+      ReadExitInfoFrom(std::move(found));
       ReadDorInfo();
     }
     return;

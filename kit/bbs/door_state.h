@@ -74,6 +74,9 @@ struct DoorStateRecord {
   std::string DropFilePath;
   std::string DropFilePlace;
   std::string DropFileLine;
+  // EXITINFO.BBS as FindDropFile found it, open for reading and not yet
+  // locked, until ReadDropFiles reads it from there: bbs/caller_drop_file.cpp.
+  platform::File FoundExitInfo;
 
   // The BBS's files. ConfigRec: start-up (zeroed, then its defaults),
   // bbs/system_config.cpp (CONFIG.RA), bbs/caller_drop_file.cpp (the BBS

@@ -25,12 +25,18 @@ bool ForeignDropFile() {
 }
 
 void ReadExitInfo() {
+  ReadExitInfoFrom(platform::File());
+}
+
+void ReadExitInfoFrom(platform::File file) {
   if (DoorState.BbsDetectState != 0 && !DoorState.ExitInfoWritten) return;
   // A foreign drop file was read once at the start; nothing comes back in it.
   if (ForeignDropFile()) return;
-  platform::File file;
-  if (file.Open(DoorState.ExitInfoPath, platform::Access::Read, platform::Share::DenyWrite) !=
-      platform::kNoError) {
+  // Others denied write while it is read, as an open for that would.
+  uint16_t err = file.IsOpen() ? file.Lock(platform::LockKind::Shared)
+                               : file.Open(DoorState.ExitInfoPath, platform::Access::Read,
+                                           platform::Share::DenyWrite);
+  if (err != platform::kNoError) {
     platform::SysopNotice("\xFE Error opening EXITINFO.BBS! (READ)");
     platform::EndProgram(0);
   }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/file.h"
+
 namespace kit {
 
 // The drop file is another BBS package's: read alone, with the
@@ -13,6 +15,9 @@ bool ForeignDropFile();
 // Loads DoorState.ExitInfo from ExitInfoPath; a file that cannot be opened
 // ends the program with exit code 0. Nothing for a foreign drop file.
 void ReadExitInfo();
+// The same from file when it is open (ExitInfoPath's file, unlocked), not
+// opened again.
+void ReadExitInfoFrom(platform::File file);
 
 // Writes DoorState.ExitInfo back with CreationTime stamped; a file that
 // cannot be opened ends the program with exit code 0. A foreign drop file

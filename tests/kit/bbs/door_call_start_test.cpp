@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "bbs_files_fixture.h"
+#include "kit/bbs/caller_drop_file.h"
 #include "kit/bbs/exit_info.h"
 #include "kit/bbs/modem_ra.h"
 #include "kit/terminal/door_start_up.h"
@@ -114,6 +115,23 @@ TEST_F(DoorCallStartTest, AnUnopenableNodeCONFIGRAFallsBackToTheRADirectory) {
   unsetenv("RA");
   EXPECT_EQ(DoorState.BbsDetectState, 0);
   EXPECT_EQ(DoorState.ConfigRec.SystemName, "Rabox");
+}
+
+// The drop file found in the node directory is not the one read where a
+// single-line system's CONFIG.RA puts it in the system directory.
+TEST_F(DoorCallStartTest, ASingleLineSystemReadsTheSystemDirectorysDropFile) {
+  Bytes config(6331);
+  PutU16(config, 0, 0x0200);
+  PutStr(config, 1056, Ra(""));
+  WriteFile(Node("CONFIG.RA"), config);
+  Bytes drop(kExitInfoSize);
+  PutStr(drop, 241, "Anna Ra");
+  drop[675] = 0x08;
+  WriteFile(Ra("EXITINFO.BBS"), drop);
+  ASSERT_TRUE(FindDropFile());
+  StartDoor();
+  EXPECT_EQ(DoorState.ExitInfoPath, Ra("EXITINFO.BBS"));
+  EXPECT_EQ(DoorState.ExitInfo.UserName, "Anna Ra");
 }
 
 TEST_F(DoorCallStartTest, ALocalCallNeverOpensTheLine) {
