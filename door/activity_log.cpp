@@ -1,5 +1,6 @@
-// The activity log. Every line goes to the file in one append, so it is
-// complete there however the program ends afterwards.
+// The activity log. Every line goes to the file in one append, lines
+// written together in the same one, so they are complete there however the
+// program ends afterwards and no other node's line comes between them.
 #include "door/activity_log.h"
 
 #include <string>
@@ -20,13 +21,18 @@ std::string LogFileName() {
   return DataDirectory() + "Plebisc.log";
 }
 
-void AppendLine(platform::File& file, std::string_view text) {
-  platform::CheckIo(file.Append(kit::LineText(text) + "\r\n"));
+// One line of the log, ended by CR LF.
+std::string Line(std::string_view text) {
+  return kit::LineText(text) + "\r\n";
+}
+
+std::string TimedText(std::string_view text) {
+  return "> " + TimeText() + std::string(text);
 }
 
 }  // namespace
 
-void OpenActivityLog() {
+void OpenActivityLog(std::span<const std::string> timedLines) {
   // Created by opening for appending and introduced under a lock, so two
   // nodes starting on an empty directory at once neither truncate the new
   // log nor introduce it twice.
@@ -38,20 +44,21 @@ void OpenActivityLog() {
     uint64_t size = 0;
     platform::CheckIo(Session.LogFile.Size(size));
     if (size == 0) {
-      AppendLine(Session.LogFile, today + " / " + TimeText() + std::string(texts.LogCreated));
-      AppendLine(Session.LogFile, "");
+      platform::CheckIo(Session.LogFile.Append(
+          Line(today + " / " + TimeText() + std::string(texts.LogCreated)) + Line("")));
     }
   }
-  AppendLine(Session.LogFile,
-             std::string(texts.LogHeader) + today + std::string(texts.LogHeaderEnd));
+  std::string lines = Line(std::string(texts.LogHeader) + today + std::string(texts.LogHeaderEnd));
+  for (const std::string& text : timedLines) lines += Line(TimedText(text));
+  platform::CheckIo(Session.LogFile.Append(lines));
 }
 
 void LogLine(std::string_view text) {
-  if (Session.LogFile.IsOpen()) AppendLine(Session.LogFile, text);
+  if (Session.LogFile.IsOpen()) platform::CheckIo(Session.LogFile.Append(Line(text)));
 }
 
 void LogTimed(std::string_view text) {
-  LogLine("> " + TimeText() + std::string(text));
+  LogLine(TimedText(text));
 }
 
 void CloseActivityLog() {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "door/activity_log.h"
 #include "door/bbs_call.h"
@@ -146,8 +147,7 @@ void RunDoor(int argc, char** argv) {
     kit::OfferLocalWatch();
   }
   if (Session.CommandParam == "/CONFIG") {
-    OpenActivityLog();
-    LogTimed(LogTexts().LogConfigMode);
+    OpenActivityLog(std::vector{std::string(LogTexts().LogConfigMode)});
     LogLine("");
     HideCursor();
     RunConfigMode();
@@ -162,9 +162,10 @@ void RunDoor(int argc, char** argv) {
   if (Session.CommandParam == "/LOCAL") RunLocalStart();
   if (!Session.LocalMode) RunBbsCallStart();
 
-  OpenActivityLog();
-  if (Session.LocalMode) LogTimed(LogTexts().LogLocalMode);
-  LogTimed(" " + kit::UserName() + std::string(LogTexts().LogStarted));
+  std::vector<std::string> started;
+  if (Session.LocalMode) started.emplace_back(LogTexts().LogLocalMode);
+  started.push_back(" " + kit::UserName() + std::string(LogTexts().LogStarted));
+  OpenActivityLog(started);
   ShowLastMessage();
   while (true) RunMainMenuPass();
 }

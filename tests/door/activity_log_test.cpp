@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 #include "door/process_state.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
+#include "tests/file_steps.h"
 #include "tests/scratch_dir.h"
 
 namespace door {
@@ -93,6 +96,28 @@ TEST_F(ActivityLogTest, LinesArriveAtOnceAndInOrder) {
             "> 09:06:31 Plebiscan beendet\r\n\r\n");
   LogTimed(" nach dem Schliessen");
   EXPECT_EQ(Log().find("Schliessen"), std::string::npos);
+}
+
+// Whenever the program may end, the session's header is either not yet in
+// the log or followed by all of the start's lines, in order.
+TEST_F(ActivityLogTest, TheHeaderAndTheStartsLinesArriveTogether) {
+  std::ofstream(dir_ / "Plebisc.log", std::ios::binary) << "alt\r\n";
+  static std::filesystem::path path;
+  static std::vector<std::string> seen;  // the log after each step
+  path = dir_ / "Plebisc.log";
+  seen.clear();
+  tests::CountFileSteps();
+  tests::FileSteps.After = [](int) {
+    std::ifstream in(path, std::ios::binary);
+    seen.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  OpenActivityLog(std::vector<std::string>{" LOKALER-MODUS", " Hans startete Plebiscan"});
+  platform::FileOps = {};
+  const std::string whole =
+      "alt\r\n---------- 24 Dez 95, Plebiscan v1.0b3\r\n> 09:05:30 LOKALER-MODUS\r\n"
+      "> 09:05:30 Hans startete Plebiscan\r\n";
+  EXPECT_EQ(Log(), whole);
+  for (const std::string& log : seen) EXPECT_TRUE(log == "alt\r\n" || log == whole) << log;
 }
 
 TEST_F(ActivityLogTest, NothingIsWrittenBeforeTheLogIsOpened) {
