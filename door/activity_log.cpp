@@ -41,9 +41,7 @@ void OpenActivityLog(std::span<const std::string> timedLines) {
   platform::CheckIo(Session.LogFile.OpenAppend(LogFileName()));
   {
     PollLock lock(Session.LogFile, platform::LockKind::Exclusive);
-    uint64_t size = 0;
-    platform::CheckIo(Session.LogFile.Size(size));
-    if (size == 0) {
+    if (lock.Size() == 0) {
       platform::CheckIo(Session.LogFile.Append(
           Line(today + " / " + TimeText() + std::string(texts.LogCreated)) + Line("")));
     }

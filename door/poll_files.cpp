@@ -222,10 +222,10 @@ std::string VoterFileName(int n) {
   return DataDir + VoterFile(n);
 }
 
-uint16_t LockNamedFile(platform::File& file, platform::LockKind kind) {
+uint16_t LockNamedFile(platform::File& file, platform::LockKind kind, uint64_t* size) {
   while (true) {
     if (uint16_t err = file.Lock(kind); err != platform::kNoError) return err;
-    if (!file.Replaced()) return platform::kNoError;
+    if (!file.Replaced(size)) return platform::kNoError;
     if (uint16_t err = file.Unlock(); err != platform::kNoError) return err;
     if (uint16_t err = file.Reopen(); err != platform::kNoError) return err;
   }
@@ -255,7 +255,7 @@ uint16_t WriteQuestionTo(platform::File& file, int n, const QuestionRecord& ques
 
 PollLock::PollLock(platform::File& file, platform::LockKind kind, std::source_location where)
     : file_(file) {
-  platform::CheckIo(LockNamedFile(file_, kind), where);
+  platform::CheckIo(LockNamedFile(file_, kind, &size_), where);
 }
 
 PollLock::~PollLock() {

@@ -100,15 +100,20 @@ class PollLock {
   ~PollLock();
   PollLock(const PollLock&) = delete;
   PollLock& operator=(const PollLock&) = delete;
+  // The file's size as the lock found it, not asked again.
+  uint64_t Size() const { return size_; }
 
  private:
   platform::File& file_;
+  uint64_t size_ = 0;
 };
 
 // The loop of PollLock without the stop: kNoError with the lock held on the
 // file the name stands for, else the DOS error (for the sysop's tools,
-// which report it themselves).
-[[nodiscard]] [[nodiscard]] uint16_t LockNamedFile(platform::File& file, platform::LockKind kind);
+// which report it themselves). size, when given, gets the file's size from
+// the look at its name under the lock.
+[[nodiscard]] uint16_t LockNamedFile(platform::File& file, platform::LockKind kind,
+                                     uint64_t* size = nullptr);
 
 // The settings record, and question record n (from 1), read from or
 // written to an open record file: kNoError, else the DOS error, a record

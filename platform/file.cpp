@@ -691,11 +691,13 @@ uint16_t File::RenameTo(std::string_view to) {
   return kNoError;
 }
 
-bool File::Replaced() const {
+bool File::Replaced(uint64_t* size) const {
   if (fd_ < 0) return false;
   FileIdentity named;
   if (!Identify(AT_FDCWD, path_.c_str(), named)) return true;
-  return named.Device != device_ || named.Inode != inode_;
+  if (named.Device != device_ || named.Inode != inode_) return true;
+  if (size != nullptr) *size = named.Size;
+  return false;
 }
 
 uint16_t File::ReadSomeAt(uint64_t offset, std::span<uint8_t> out, size_t& got) {

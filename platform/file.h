@@ -96,8 +96,9 @@ class File {
   // step; the file stays open under its new name.
   [[nodiscard]] uint16_t RenameTo(std::string_view to);
   // True when the path no longer names the open file (it was renamed over
-  // or deleted).
-  bool Replaced() const;
+  // or deleted). Else size, when given, gets the file's size from the same
+  // look.
+  bool Replaced(uint64_t* size = nullptr) const;
 
   bool IsOpen() const { return fd_ >= 0; }
   // The size the open saw (0 after a truncating one), before any lock it
