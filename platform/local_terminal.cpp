@@ -12,11 +12,13 @@ namespace platform {
 
 bool OpenLocalTerminal() {
   CloseLocalTerminal();
-  if (!isatty(STDOUT_FILENO)) return false;
+  // The view's size, asked first, says whether standard output is a
+  // terminal: nothing is taken over unless it is.
+  if (!MeasureTerminalView(STDOUT_FILENO)) return false;
   if (CallerOnStandardIo()) return false;  // that terminal is the caller's
   // Fails unless standard input is a terminal too.
   if (!OpenLocalKeyboard(STDIN_FILENO)) return false;
-  if (!OpenTerminalView(STDOUT_FILENO)) {
+  if (!EnterTerminalView()) {
     CloseLocalKeyboard();
     return false;
   }

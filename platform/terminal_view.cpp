@@ -165,6 +165,10 @@ std::string RenderFrame(const LocalScreen& screen, const LocalScreen* shown, boo
 }
 
 bool OpenTerminalView(int fd) {
+  return MeasureTerminalView(fd) && EnterTerminalView();
+}
+
+bool MeasureTerminalView(int fd) {
   CloseTerminalView();
   View = TerminalViewState{};
   View.Fd = fd;
@@ -172,6 +176,11 @@ bool OpenTerminalView(int fd) {
     View.Fd = -1;
     return false;
   }
+  return true;
+}
+
+bool EnterTerminalView() {
+  if (View.Fd < 0 || View.Active) return false;
   View.LinuxConsole = EnvironmentValue("TERM").starts_with("linux");
   if (!WriteAll(kEnter)) return false;
   View.Active = true;

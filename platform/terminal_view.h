@@ -16,6 +16,11 @@ namespace platform {
 // (and headless) when fd is not a terminal. A terminal smaller than 80 x 25
 // shows a message instead of the screen until it is made large enough.
 bool OpenTerminalView(int fd);
+// The same in two steps, for a caller with more to set up in between:
+// whether fd is a terminal, its size asked (nothing is written yet), and
+// then the taking over, false where the first step failed.
+bool MeasureTerminalView(int fd);
+bool EnterTerminalView();
 void CloseTerminalView();
 bool TerminalViewActive();
 // Gives the terminal back to an external program, and takes it again (the

@@ -78,5 +78,26 @@ TEST_F(LocalTerminalDeathTest, HeadlessWhenInputIsNoTerminal) {
   EXPECT_EQ(pty_.Output(), "");  // nothing drawn on the terminal of stdout
 }
 
+// Output that is no terminal leaves the terminal of standard input as it
+// was, and nothing goes to the output.
+TEST_F(LocalTerminalDeathTest, HeadlessWhenOutputIsNoTerminal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_EXIT(
+      {
+        dup2(pty_.Terminal, STDIN_FILENO);
+        dup2(fds[1], STDOUT_FILENO);
+        if (OpenLocalTerminal() || HasLocalTerminal()) _exit(10);
+        if (TerminalViewActive() || LocalKeyboardFd() >= 0) _exit(11);
+        if (Raw(STDIN_FILENO)) _exit(12);
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  close(fds[1]);
+  char byte;
+  EXPECT_EQ(read(fds[0], &byte, 1), 0);
+  close(fds[0]);
+}
+
 }  // namespace
 }  // namespace platform
